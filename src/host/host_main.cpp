@@ -1,0 +1,5 @@
+#include "host/host_main.h"
+
+namespace host {
+int Main(int, char**) { return 0; }
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/bios_video.h"
+
+namespace host {
+
+enum class HostKind { Auto, Window, Terminal, Script };
+enum class MpuKind { Normal, None, NoIrq, NoVersion };
+
+// Everything the command line says to the hosts; the other words go to the program.
+struct HostOptions {
+  HostKind Host = HostKind::Auto;
+  std::string ScriptFile;
+  std::string MidiApi = "auto";
+  std::string MidiIn, MidiOut;
+  bool ListMidi = false;
+  std::string MidiLog;
+  MpuKind Mpu = MpuKind::Normal;
+  pc::Adapter Display = pc::Adapter::Vga;
+  int MpuIrq = 2;
+  bool Mouse = true;
+  std::string DriveC;
+  bool Help = false;
+  bool Version = false;
+  std::vector<std::string> ProgramWords;
+};
+
+// Reads the command line; on a bad host option gives false and a one-line message.
+bool ParseOptions(const std::vector<std::string>& args, HostOptions& options, std::string& error);
+std::string UsageText();
+
+}  // namespace host

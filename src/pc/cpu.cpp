@@ -1,0 +1,34 @@
+#include "pc/cpu.h"
+
+namespace pc {
+
+namespace {
+// The BIOS's handler for vectors nobody claimed: an IRET.
+void ReturnFromInterrupt() {}
+}  // namespace
+
+Cpu::Cpu(AddressMap& memory) : Memory(memory) {
+  FarPointer iret = Memory.CodeAddress(&ReturnFromInterrupt);
+  Vectors.fill(iret);
+}
+
+void Cpu::CallFar(FarPointer address) {
+  if (CodeRoutine routine = Memory.RoutineAt(address)) routine();
+}
+
+void Cpu::Deliver() {
+  // The flag is cleared before the controller is asked, so a request raised meanwhile is seen
+  // again on the next pass.
+  while (InterruptFlag) {
+    AttentionFlag.store(false, std::memory_order_relaxed);
+    uint8_t vector = 0;
+    if (!Controller || !Controller->Acknowledge(vector)) return;
+    AttentionFlag.store(true, std::memory_order_relaxed);
+    ++Delivered;
+    InterruptFlag = false;  // the processor clears IF on entry; IRET sets it again
+    CallFar(Vectors[vector]);
+    InterruptFlag = true;
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// DOS error codes as int 21h returns them in AX with the carry flag set.
+enum class DosError : uint16_t {
+  None = 0,
+  InvalidFunction = 1,
+  FileNotFound = 2,
+  PathNotFound = 3,
+  TooManyOpenFiles = 4,
+  AccessDenied = 5,
+  InvalidHandle = 6,
+  InvalidDrive = 15,
+};
+
+// Drive C: as a host folder. DOS names are matched case-insensitively against what the folder
+// holds; a name that would leave the folder (.., a device, a link, an odd character) is refused.
+class DriveC {
+ public:
+  static constexpr int FirstHandle = 5;  // 0 to 4 are the standard devices
+  static constexpr int MaxOpenFiles = 15;
+
+  explicit DriveC(std::filesystem::path root);
+  ~DriveC();
+  DriveC(const DriveC&) = delete;
+  DriveC& operator=(const DriveC&) = delete;
+
+  const std::filesystem::path& Root() const { return RootPath; }
+  // The current directory as DOS gives it: without drive and leading backslash.
+  std::string CurrentDirectory() const;
+  DosError ChangeDirectory(std::string_view dosPath);
+
+  enum class Access : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
+  DosError Open(std::string_view dosName, Access access, uint16_t& handle);
+  DosError Create(std::string_view dosName, uint16_t& handle);
+  DosError Close(uint16_t handle);
+  DosError Read(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& done);
+  // A write of 0 bytes cuts the file at the current position, as DOS does.
+  DosError Write(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& done);
+  DosError Seek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position);
+  DosError Delete(std::string_view dosName);
+  DosError Rename(std::string_view oldName, std::string_view newName);
+  void CloseAll();
+
+  // The host path a DOS name stands for; existing entries are matched case-insensitively.
+  // mustExist false lets the last component be new (for create and rename).
+  DosError Resolve(std::string_view dosName, bool mustExist, std::filesystem::path& hostPath) const;
+
+ private:
+  DosError Components(std::string_view dosName, std::vector<std::string>& parts) const;
+  int Slot(uint16_t handle) const;
+
+  std::filesystem::path RootPath;
+  std::vector<std::string> Cwd;  // components below the root
+  std::vector<int> Files;        // host descriptors by slot, -1 when free
+};
+
+}  // namespace pc

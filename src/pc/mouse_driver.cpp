@@ -1,0 +1,45 @@
+#include "pc/mouse_driver.h"
+
+#include <cstring>
+
+#include "pc/far_pointer.h"
+
+namespace pc {
+
+namespace {
+constexpr uint16_t FnReset = 0;
+constexpr uint16_t FnButtonStatus = 3;
+constexpr uint16_t FnGraphicsPointer = 9;
+constexpr uint16_t FnMotionCounters = 11;
+}  // namespace
+
+void MouseDriver::Service(Registers& regs) {
+  if (!Input) return;  // no driver: int 33h points at an IRET and the registers come back as given
+  switch (regs.AX) {
+    case FnReset:
+      ++Resets;
+      Input->TakeVerticalMotion();
+      regs.AX = Installed;
+      regs.BX = ButtonCount;
+      break;
+    case FnButtonStatus:
+      regs.BX = Input->Buttons() & (LeftButton | RightButton | MiddleButton);
+      regs.CX = 0;
+      regs.DX = 0;
+      break;
+    case FnGraphicsPointer:
+      HotColumn = regs.BX;
+      HotRow = regs.CX;
+      if (const uint8_t* masks = Memory.DataAt({regs.ES, regs.DX}))
+        std::memcpy(Masks.data(), masks, sizeof(Masks));
+      break;
+    case FnMotionCounters:
+      regs.CX = 0;
+      regs.DX = static_cast<uint16_t>(Input->TakeVerticalMotion());
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,3 @@
+#include "practice/program_state.h"
+
+void ResetProgramState() {}
