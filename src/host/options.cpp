@@ -1,0 +1,127 @@
+#include "host/options.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace host {
+
+namespace {
+
+constexpr std::pair<std::string_view, pc::Adapter> Adapters[] = {
+    {"vga", pc::Adapter::Vga},         {"mcga", pc::Adapter::Mcga},   {"ega", pc::Adapter::Ega},
+    {"ega64", pc::Adapter::Ega64},     {"egamono", pc::Adapter::EgaMono},
+    {"ibm8514", pc::Adapter::Ibm8514}, {"herc", pc::Adapter::Herc},   {"att400", pc::Adapter::Att400},
+    {"cga", pc::Adapter::Cga},         {"pc3270", pc::Adapter::Pc3270}, {"none", pc::Adapter::None},
+};
+constexpr std::pair<std::string_view, MpuKind> MpuKinds[] = {
+    {"normal", MpuKind::Normal}, {"none", MpuKind::None},
+    {"no-irq", MpuKind::NoIrq},  {"no-version", MpuKind::NoVersion},
+};
+constexpr std::string_view MidiApis[] = {"auto", "alsa", "jack", "coremidi", "winmm", "none"};
+
+template <typename T, size_t N>
+bool Lookup(const std::pair<std::string_view, T> (&table)[N], std::string_view name, T& value) {
+  for (const auto& [key, entry] : table)
+    if (key == name) {
+      value = entry;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "Usage: clavimar [options] [MAN|CGA|EGA|VGA|VGA0|VGA1|VGA2|HERC]\n"
+         "Clavimar shows one note at a time on a grand staff; play it on your MIDI keyboard.\n"
+         "\n"
+         "  --host=window|terminal   where to show the screen (window when a display is there)\n"
+         "  --midi=auto|alsa|jack|coremidi|winmm|none\n"
+         "                           the MIDI system (auto: the first that works)\n"
+         "  --midi-in=NAME           connect the input port whose name contains NAME\n"
+         "  --midi-out=NAME          connect the output port whose name contains NAME\n"
+         "  --list-midi              list the MIDI ports and end\n"
+         "  --adapter=vga|mcga|ega|ega64|egamono|ibm8514|herc|att400|cga|pc3270|none\n"
+         "                           the display adapter of the PC (vga)\n"
+         "  --mpu-irq=2|3|5|7        the interrupt line of the MIDI interface (2)\n"
+         "  --no-mouse               a PC without a mouse\n"
+         "  --drive-c=DIR            the folder that is drive C:, where the settings live\n"
+         "  --script=FILE            run headless under a test script\n"
+         "  --midi-log=FILE          with --script: log every byte sent to the MIDI interface\n"
+         "  --mpu=normal|none|no-irq|no-version\n"
+         "                           with --script: the MIDI interface the PC has\n"
+         "  --help, --version        this text; the program's version\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, HostOptions& options, std::string& error) {
+  for (const std::string& arg : args) {
+    if (arg.rfind("--", 0) != 0) {
+      options.ProgramWords.push_back(arg);
+      continue;
+    }
+    size_t equals = arg.find('=');
+    std::string name = arg.substr(0, equals);
+    bool hasValue = equals != std::string::npos;
+    std::string value = hasValue ? arg.substr(equals + 1) : std::string();
+    auto bad = [&](std::string_view why) {
+      error = "clavimar: " + std::string(why) + ": " + arg + " (see --help)";
+      return false;
+    };
+    auto flag = [&](bool& target) {
+      if (hasValue) return bad("option takes no value");
+      target = true;
+      return true;
+    };
+    auto text = [&](std::string& target) {
+      if (!hasValue || value.empty()) return bad("option needs a value");
+      target = value;
+      return true;
+    };
+    bool ok = true;
+    if (name == "--host") {
+      if (value == "window") options.Host = HostKind::Window;
+      else if (value == "terminal") options.Host = HostKind::Terminal;
+      else ok = bad("unknown host");
+    } else if (name == "--script") {
+      ok = text(options.ScriptFile);
+      if (ok) options.Host = HostKind::Script;
+    } else if (name == "--midi") {
+      if (std::find(std::begin(MidiApis), std::end(MidiApis), value) == std::end(MidiApis))
+        ok = bad("unknown MIDI system");
+      else options.MidiApi = value;
+    } else if (name == "--midi-in") {
+      ok = text(options.MidiIn);
+    } else if (name == "--midi-out") {
+      ok = text(options.MidiOut);
+    } else if (name == "--list-midi") {
+      ok = flag(options.ListMidi);
+    } else if (name == "--midi-log") {
+      ok = text(options.MidiLog);
+    } else if (name == "--mpu") {
+      if (!Lookup(MpuKinds, value, options.Mpu)) ok = bad("unknown MIDI interface kind");
+    } else if (name == "--adapter") {
+      if (!Lookup(Adapters, value, options.Display)) ok = bad("unknown display adapter");
+    } else if (name == "--mpu-irq") {
+      if (value == "2" || value == "3" || value == "5" || value == "7") options.MpuIrq = value[0] - '0';
+      else ok = bad("the interrupt line must be 2, 3, 5 or 7");
+    } else if (name == "--no-mouse") {
+      bool noMouse = false;
+      ok = flag(noMouse);
+      options.Mouse = !noMouse;
+    } else if (name == "--drive-c") {
+      ok = text(options.DriveC);
+    } else if (name == "--help") {
+      ok = flag(options.Help);
+    } else if (name == "--version") {
+      ok = flag(options.Version);
+    } else {
+      ok = bad("unknown option");
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace host
