@@ -10,16 +10,4 @@ bool BiosKeyboard::Push(Keystroke key) {
   return true;
 }
 
-std::optional<Keystroke> BiosKeyboard::Peek() const {
-  if (Empty()) return std::nullopt;
-  return Buffer[Head];
-}
-
-std::optional<Keystroke> BiosKeyboard::Take() {
-  if (Empty()) return std::nullopt;
-  Keystroke key = Buffer[Head];
-  Head = (Head + 1) % Slots;
-  return key;
-}
-
 }  // namespace pc

@@ -18,8 +18,17 @@ class BiosKeyboard {
   static constexpr int Capacity = 15;
 
   bool Push(Keystroke key);
-  std::optional<Keystroke> Peek() const;
-  std::optional<Keystroke> Take();
+  // Inline: every idle poll of the program peeks here.
+  std::optional<Keystroke> Peek() const {
+    if (Empty()) return std::nullopt;
+    return Buffer[Head];
+  }
+  std::optional<Keystroke> Take() {
+    if (Empty()) return std::nullopt;
+    Keystroke key = Buffer[Head];
+    Head = (Head + 1) % Slots;
+    return key;
+  }
   void Flush() { Head = Tail = 0; }
   bool Empty() const { return Head == Tail; }
   int Count() const { return (Tail - Head + Slots) % Slots; }

@@ -44,7 +44,7 @@ const uint8_t* BiosVideo::VisiblePage() const {
   return const_cast<BiosVideo*>(this)->PageCells(Page);
 }
 
-void BiosVideo::SetMode(uint8_t mode) {
+void BiosVideo::SetMode(uint8_t mode, bool clear) {
   // A monochrome adapter has only mode 7; a colour one shows mode 3 for any other text mode.
   if (IsMonochrome(Display)) mode = MonoTextMode;
   else if (mode != MonoTextMode || Display == Adapter::Cga) mode = ColorTextMode;
@@ -57,8 +57,10 @@ void BiosVideo::SetMode(uint8_t mode) {
       cells[i + 1] = BlankAttribute;
     }
   };
-  fill(ColorMemory.data(), ColorMemory.size());
-  fill(MonoMemory.data(), MonoMemory.size());
+  if (clear) {
+    fill(ColorMemory.data(), ColorMemory.size());
+    fill(MonoMemory.data(), MonoMemory.size());
+  }
   bool mono = mode == MonoTextMode;
   ShapeStart = mono ? MonoCursorStart : ColorCursorStart;
   ShapeEnd = mono ? MonoCursorEnd : ColorCursorEnd;
@@ -93,9 +95,12 @@ void BiosVideo::Scroll(const Registers& regs, bool up) {
 
 void BiosVideo::Service(Registers& regs) {
   switch (regs.AH()) {
-    case FnSetMode:
-      if (regs.AL() <= ColorTextMode || (regs.AL() & 0x7F) == MonoTextMode) SetMode(regs.AL() & 0x7F);
+    case FnSetMode: {
+      // Bit 7 of the mode number keeps the screen memory as it is.
+      uint8_t mode = regs.AL() & 0x7F;
+      if (mode <= ColorTextMode || mode == MonoTextMode) SetMode(mode, (regs.AL() & 0x80) == 0);
       break;
+    }
     case FnSetCursorShape:
       ShapeStart = regs.CH();
       ShapeEnd = regs.CL();
@@ -118,6 +123,10 @@ void BiosVideo::Service(Registers& regs) {
       break;
     case FnReadCell: {
       const Position& position = Cursor[regs.BH() % Pages];
+      if (!OnScreen(position)) {
+        regs.AX = 0;  // a cursor off the screen has no cell under it
+        break;
+      }
       const uint8_t* cell = PageCells(regs.BH()) + (position.Row * TextColumns + position.Column) * 2;
       regs.AX = Registers::Word(cell[1], cell[0]);
       break;
@@ -136,25 +145,30 @@ void BiosVideo::Service(Registers& regs) {
     case FnTeletype: {
       Position& position = Cursor[Page];
       uint8_t* cells = PageCells(Page);
+      bool lineFeed = false;
       switch (regs.AL()) {
         case '\r': position.Column = 0; break;
-        case '\n': ++position.Row; break;
+        case '\n': lineFeed = true; break;
         case '\b': if (position.Column > 0) --position.Column; break;
         case '\a': break;
         default:
-          cells[(position.Row * TextColumns + position.Column) * 2] = regs.AL();
+          // A cursor put below the screen (the usual way to hide it) writes nowhere visible.
+          if (OnScreen(position)) cells[(position.Row * TextColumns + position.Column) * 2] = regs.AL();
           if (++position.Column >= TextColumns) {
             position.Column = 0;
-            ++position.Row;
+            lineFeed = true;
           }
       }
-      if (position.Row >= TextRows) {
+      // The BIOS scrolls only for a line feed on the bottom row; below it the cursor moves on.
+      if (lineFeed && position.Row == TextRows - 1) {
+        int column = std::min<int>(position.Column, TextColumns - 1);
         Registers scroll;
         scroll.AX = Registers::Word(FnScrollUp, 1);
-        scroll.BX = Registers::Word(cells[((TextRows - 1) * TextColumns + position.Column) * 2 + 1], 0);
+        scroll.BX = Registers::Word(cells[((TextRows - 1) * TextColumns + column) * 2 + 1], 0);
         scroll.DX = Registers::Word(TextRows - 1, TextColumns - 1);
         Scroll(scroll, true);
-        position.Row = TextRows - 1;
+      } else if (lineFeed) {
+        ++position.Row;
       }
       break;
     }

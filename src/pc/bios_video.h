@@ -48,7 +48,10 @@ class BiosVideo {
   struct Position {
     uint8_t Column = 0, Row = 0;
   };
-  void SetMode(uint8_t mode);
+  static bool OnScreen(const Position& position) {
+    return position.Row < TextRows && position.Column < TextColumns;
+  }
+  void SetMode(uint8_t mode, bool clear = true);
   void Scroll(const Registers& regs, bool up);
   uint8_t* PageCells(uint8_t page);
 

@@ -17,10 +17,11 @@ void Cpu::CallFar(FarPointer address) {
 }
 
 void Cpu::Deliver() {
-  // The flag is cleared before the controller is asked, so a request raised meanwhile is seen
-  // again on the next pass.
+  // The flag is taken before the controller is asked. An acquiring exchange makes a request that
+  // another thread raised before it visible to the controller; one raised after it leaves the
+  // flag set for the next pass.
   while (InterruptFlag) {
-    AttentionFlag.store(false, std::memory_order_relaxed);
+    AttentionFlag.exchange(false, std::memory_order_acquire);
     uint8_t vector = 0;
     if (!Controller || !Controller->Acknowledge(vector)) return;
     AttentionFlag.store(true, std::memory_order_relaxed);

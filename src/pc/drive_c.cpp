@@ -58,6 +58,8 @@ void DriveC::CloseAll() {
 }
 
 DosError DriveC::Components(std::string_view name, std::vector<std::string>& parts) const {
+  // A drive without a folder holds no files; an empty root would name the host's working folder.
+  if (RootPath.empty()) return DosError::PathNotFound;
   if (name.size() >= 2 && name[1] == ':') {
     if (std::toupper(static_cast<unsigned char>(name[0])) != 'C') return DosError::PathNotFound;
     name.remove_prefix(2);

@@ -30,7 +30,7 @@ constexpr uint8_t DriveCNumber = 2;  // zero-based: A 0, B 1, C 2
 constexpr uint8_t LastDrive = 3;
 
 constexpr int64_t MicrosPerHundredth = 10'000;
-constexpr int64_t MicrosPerTick = 54'925;  // the 18.2 Hz timer
+constexpr int64_t TicksPerDay = 0x1800B0;  // the 18.2 Hz timer's day; the BIOS count wraps there
 
 constexpr uint8_t Bcd(int value) { return static_cast<uint8_t>((value / 10) << 4 | (value % 10)); }
 
@@ -74,8 +74,8 @@ int Machine::Run(void (*body)()) {
 
 void Machine::Halt(int code) {
   ExitCode = code;
-  if (Halting) throw ProgramExit{ExitCode};  // a Halt inside an exit routine ends the chain
-  Halting = true;
+  // A Halt inside an exit routine goes on with the routines still in the chain, as the
+  // runtime's Halt does; only the rest of the halting routine is skipped.
   while (CodeRoutine routine = ExitProc) {
     ExitProc = nullptr;
     routine();
@@ -144,7 +144,7 @@ void Machine::SystemService(Registers& regs) {
 void Machine::TimeService(Registers& regs) {
   int64_t now = Clock.Now() % MicrosPerDay;
   if (regs.AH() == RtcReadTicks) {
-    auto ticks = static_cast<uint32_t>(now / MicrosPerTick);
+    auto ticks = static_cast<uint32_t>(now * TicksPerDay / MicrosPerDay);
     regs.CX = static_cast<uint16_t>(ticks >> 16);
     regs.DX = static_cast<uint16_t>(ticks);
     regs.SetAL(0);

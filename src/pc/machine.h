@@ -37,11 +37,11 @@ class MachineHost {
 struct MachineConfig {
   Adapter Display = Adapter::Vga;
   bool MousePresent = true;
-  std::filesystem::path DriveFolder;  // drive C:; empty leaves the drive without files
-  std::vector<std::string> ProgramWords;
-  TimeSource* Clock = nullptr;        // null: the machine's own virtual clock
-  MouseInput* Mouse = nullptr;        // null: the machine's own MouseState
-  MachineHost* Host = nullptr;        // null: a wait for input with nothing typed ahead fails
+  std::filesystem::path DriveFolder{};  // drive C:; empty leaves the drive without files
+  std::vector<std::string> ProgramWords{};
+  TimeSource* Clock = nullptr;          // null: the machine's own virtual clock
+  MouseInput* Mouse = nullptr;          // null: the machine's own MouseState
+  MachineHost* Host = nullptr;          // null: a wait for input with nothing typed ahead fails
 };
 
 class Machine {
@@ -81,7 +81,6 @@ class Machine {
   void SystemService(Registers& regs);
   void DosService(Registers& regs);
   void DosFileService(Registers& regs);
-  bool Halting = false;
 };
 
 // The machine the program runs on; set by a host or a test for the program's lifetime.
