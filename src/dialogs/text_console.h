@@ -23,6 +23,7 @@ struct WindowCorners {
 void ResetTextConsole();
 
 void SetTextMode(uint8_t mode);
+// The text mode the console writes in: the one on show at start, or the one SetTextMode got.
 uint8_t CurrentMode();
 
 void SetWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
@@ -45,5 +46,6 @@ void WriteText(char character);
 void Pause(uint16_t milliseconds);
 
 std::string ReadLine(uint8_t maxLength);
+// Also true while ReadChar holds the scan code of an extended key it gave as 0.
 bool KeyWaiting();
 uint8_t ReadChar();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +108,7 @@ struct NamedKeyCase {
   const char* Name;
   pc::Keystroke Key;
 };
+void PrintTo(const NamedKeyCase& c, std::ostream* os) { *os << c.Name; }
 
 class ScriptKeyNames : public testing::TestWithParam<NamedKeyCase> {};
 
@@ -245,6 +247,7 @@ TEST(ScriptExpect, GivenMatchingExpectationsWhenRunThenProgramCodeComesBack) {
 struct FailedExpectCase {
   const char* Line;
 };
+void PrintTo(const FailedExpectCase& c, std::ostream* os) { *os << c.Line; }
 
 class ScriptFailedExpect : public testing::TestWithParam<FailedExpectCase> {};
 
@@ -302,6 +305,7 @@ TEST(ScriptEnd, GivenProgramHaltsWithCodeThenThatCodeComesBack) {
 struct BadLineCase {
   const char* Line;
 };
+void PrintTo(const BadLineCase& c, std::ostream* os) { *os << c.Line; }
 
 class ScriptSyntax : public testing::TestWithParam<BadLineCase> {};
 
@@ -329,6 +333,9 @@ struct OptionCase {
   std::vector<std::string> Args;
   bool Valid;
 };
+void PrintTo(const OptionCase& c, std::ostream* os) {
+  for (const auto& arg : c.Args) *os << arg << ' ';
+}
 
 class HostOptionParsing : public testing::TestWithParam<OptionCase> {};
 
