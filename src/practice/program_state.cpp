@@ -1,13 +1,19 @@
 #include "practice/program_state.h"
 
+#include "dialogs/dialog_record.h"
 #include "dialogs/text_console.h"
 #include "dialogs/window_stack.h"
 #include "input/keys.h"
 #include "input/mouse.h"
+#include "practice/practice_range.h"
+#include "practice/program_settings.h"
 
 void ResetProgramState() {
   ResetTextConsole();
   ResetWindowStack();
+  ResetDialogLayout();
   ResetKeys();
   ResetMouse();
+  ResetProgramSettings();
+  ResetPracticeRange();
 }
