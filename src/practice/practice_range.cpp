@@ -2,7 +2,15 @@
 
 #include <array>
 
+#include "dialogs/dialog_record.h"
+#include "dialogs/menu.h"
+#include "dialogs/message_box.h"
+#include "dialogs/text_console.h"
+#include "input/keys.h"
+#include "input/mouse.h"
 #include "pc/pc.h"
+#include "practice/options_screen.h"
+#include "practice/program_settings.h"
 
 namespace {
 
@@ -15,6 +23,73 @@ constexpr std::array<uint8_t, StepsPerOctave> OctaveBase = {19, 21, 23, 24, 26, 
 
 // A linear congruential generator with the constants of the Borland run-time.
 constexpr uint32_t RandomMultiplier = 134775813;
+
+struct RangeMenuLine {
+  const char* Text;
+  char HotKey;
+  uint8_t Range;
+};
+
+constexpr int RangeMenuLines = 15;
+constexpr int OptionsLine = 16;
+
+// The menu's order, which is not the codes' order.
+constexpr std::array<RangeMenuLine, RangeMenuLines> RangeMenu = {{
+    {"C Position", 'C', CPosition},
+    {"Middle C Position", 'M', MiddleCPosition},
+    {"D Position", 'D', DPosition},
+    {"E Position", 'E', EPosition},
+    {"F Position", 'F', FPosition},
+    {"G Position", 'G', GPosition},
+    {"A Position", 'A', APosition},
+    {"B Position", 'B', BPosition},
+    {"All notes on the staff", '1', OnStaff},
+    {"Notes above the staff", '2', AboveStaff},
+    {"Notes below the staff", '3', BelowStaff},
+    {"Notes above and below the staff", '4', AboveOrBelowStaff},
+    {"Notes on the staff and above and below the staff", '5', AllNotes},
+    {"Notes on the Bass Clef and below", '6', BassClefAndBelow},
+    {"Notes on the Treble Clef and above", '7', TrebleClefAndAbove},
+}};
+
+constexpr std::array<const char*, 5> LowNotesLines = {
+    "Several of the notes below the staff are too low to play on the",
+    "electronic keyboard, because its keyboard doesn't go as low as a",
+    "normal piano.  You can play these notes an octave higher on the",
+    "electronic keyboard, or you can change the 'Octave' control on",
+    "your keyboard to compensate.",
+};
+
+// The menu's record, which the notice takes over with the menu's hot keys still in it.
+DialogRecord RangeMenuRecord;
+
+void UseMenuColors(DialogRecord& dialog) {
+  dialog.ForeColor = ProgramSettings.MenuForeColor;
+  dialog.BackColor = ProgramSettings.MenuBackColor;
+}
+
+void FitMenuBox(DialogRecord& dialog) {
+  FitMenuWidth(dialog);
+  CenterLeft(dialog);
+  CenterTop(dialog);
+}
+
+void FillRangeMenu(DialogRecord& dialog) {
+  dialog = {};
+  dialog.Title = "Clavimar by Orrin Tamsley";
+  dialog.HelpLine = "Choose the notes to practice  <Enter> accepts, <Esc> ends";
+  dialog.LineCount = OptionsLine;
+  dialog.Selected = 1;
+  for (int i = 1; i <= RangeMenuLines; ++i) {
+    dialog.Lines[i] = RangeMenu[i - 1].Text;
+    dialog.HotKeys[i] = RangeMenu[i - 1].HotKey;
+  }
+  dialog.Lines[OptionsLine] = "Options menu";
+  dialog.HotKeys[OptionsLine] = 'O';
+  UseMenuColors(dialog);
+}
+
+bool HasNotesBelowStaff(uint8_t range) { return range >= BelowStaff && range <= BassClefAndBelow; }
 
 }  // namespace
 
@@ -62,7 +137,39 @@ StaffStep ChooseStaffStep() {
   return static_cast<StaffStep>(step);
 }
 
+void ChoosePracticeRange() {
+  int16_t line = 0;
+  do {
+    SetTextMode(ColorTextMode);
+    FillRangeMenu(RangeMenuRecord);
+    FitMenuBox(RangeMenuRecord);
+    line = RunMenu(RangeMenuRecord);
+    // Esc ends the program at once; nothing is saved.
+    if (line == 0) pc::Halt(0);
+    if (line == OptionsLine) EditOptions();
+  } while (line == OptionsLine);
+  PracticeRange = RangeMenu[line - 1].Range;
+  if (HasNotesBelowStaff(PracticeRange)) ShowLowNotesNotice();
+}
+
+void ShowLowNotesNotice() {
+  SetTextMode(ColorTextMode);
+  DialogRecord& dialog = RangeMenuRecord;
+  dialog.Title = "Notes Below the Staff";
+  dialog.HelpLine = "Press space to continue";
+  dialog.LineCount = static_cast<int16_t>(LowNotesLines.size());
+  for (int i = 1; i <= dialog.LineCount; ++i) dialog.Lines[i] = LowNotesLines[i - 1];
+  UseMenuColors(dialog);
+  FitMenuBox(dialog);
+  ShowPanel(dialog);
+  // Any key or mouse button continues, whatever the help line says.
+  HideCursor();
+  WaitKeyOrButton();
+  RestoreCursor();
+}
+
 void ResetPracticeRange() {
   PracticeRange = CPosition;
   RandomSeed = 0;
+  RangeMenuRecord = {};
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The note ranges the student practises, and the random choice of a note in them.
+// The note ranges the student practises, the menu that picks one, and the random choice of a
+// note in them.
 #include <cstdint>
 
 // Diatonic steps upwards from G0, one line or one space of the staff each; 24 is middle C.
@@ -35,5 +36,11 @@ void SeedRandomFromClock();
 uint16_t RandomBelow(uint16_t n);
 
 StaffStep ChooseStaffStep();
+
+// The range menu, once before graphics start: sets PracticeRange, opens the options screen when
+// asked, and ends the program on Esc.
+void ChoosePracticeRange();
+// The advice for the ranges with notes below the staff; waits for a key or a mouse button.
+void ShowLowNotesNotice();
 
 void ResetPracticeRange();

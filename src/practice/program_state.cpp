@@ -5,6 +5,7 @@
 #include "dialogs/window_stack.h"
 #include "input/keys.h"
 #include "input/mouse.h"
+#include "practice/home_directory.h"
 #include "practice/practice_range.h"
 #include "practice/program_settings.h"
 
@@ -16,4 +17,5 @@ void ResetProgramState() {
   ResetMouse();
   ResetProgramSettings();
   ResetPracticeRange();
+  ResetHomeDirectory();
 }
