@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -28,7 +29,7 @@ constexpr int StalledMotionLimit = 100000;
 
 enum class LineKind {
   Key, Type, AltNum, MouseMove, MousePress, MouseRelease, MouseClick, Wait,
-  Clock, ExpectText, ExpectRow, ExpectCell, DumpText,
+  Clock, ExpectText, ExpectRow, ExpectCell, ExpectPixel, ExpectGText, DumpText,
 };
 
 bool IsInput(LineKind kind) { return kind <= LineKind::Wait; }
@@ -39,8 +40,8 @@ struct ScriptLine {
   std::string Source;
   std::vector<pc::Keystroke> Keys;  // key, type (one per character), altnum
   std::string Text;                 // in the PC's characters for expectations; a file name
-  int Column = 0, Row = 0, Count = 1;
-  int Value = 0;                    // motion, attribute, button mask
+  int Column = 0, Row = 0, Count = 1;  // a cell, or a graphics point (x, y)
+  int Value = 0;                    // motion, attribute, button mask, colour number
   int64_t Micros = 0;               // wait, clock
 };
 
@@ -244,6 +245,25 @@ std::optional<ScriptLine> ParseLine(std::string_view source, int number, std::st
     line.Column = *column;
     line.Row = *row;
     line.Value = *attribute;
+  } else if (verb == "expect-pixel") {
+    line.Kind = LineKind::ExpectPixel;
+    if (count != 3) return fail("expect-pixel needs an x, a y and a colour number");
+    auto x = Integer(word(1).Text), y = Integer(word(2).Text), colour = Integer(word(3).Text);
+    if (!x || !y || *x < 0 || *y < 0 || *x > 32767 || *y > 32767)
+      return fail("expect-pixel needs an x and a y of 0 to 32767");
+    if (!colour || *colour < 0 || *colour > 255) return fail("expect-pixel needs a colour number 0 to 255");
+    line.Column = *x;
+    line.Row = *y;
+    line.Value = *colour;
+  } else if (verb == "expect-gtext") {
+    line.Kind = LineKind::ExpectGText;
+    if (count != 3) return fail("expect-gtext needs an x, a y and a text");
+    auto x = Integer(word(1).Text), y = Integer(word(2).Text);
+    if (!x || !y || *x < -32768 || *y < -32768 || *x > 32767 || *y > 32767)
+      return fail("expect-gtext needs an x and a y of -32768 to 32767");
+    if (!pcText(word(3), line.Text) || line.Text.empty()) return fail("expect-gtext needs a text the PC can show");
+    line.Column = *x;
+    line.Row = *y;
   } else if (verb == "dump-text") {
     line.Kind = LineKind::DumpText;
     if (count != 1) return fail("dump-text needs a file name");
@@ -320,6 +340,19 @@ class ScriptSession : public pc::MachineHost, public pc::MouseInput {
     return text;
   }
 
+  // A graphics expectation fails on a text screen, and shows that screen.
+  void NeedGraphics(const ScriptLine& line) {
+    if (!Machine->Graphics.OnShow()) Failed(line, "the screen is in text mode, not graphics\n" + Screen());
+  }
+
+  static std::string TextsDrawn(const std::vector<pc::DrawnText>& texts) {
+    if (texts.empty()) return "no text was drawn since the screen was last cleared\n";
+    std::string found = "texts drawn since the screen was last cleared:\n";
+    for (const pc::DrawnText& text : texts)
+      found += "  " + std::to_string(text.X) + " " + std::to_string(text.Y) + " " + Quote(text.Text) + "\n";
+    return found;
+  }
+
   void TypeNext() {
     Machine->Keyboard.Push(TypeLine->Keys[TypeAt++]);
     if (TypeAt == TypeLine->Keys.size()) TypeLine = nullptr;
@@ -388,6 +421,26 @@ class ScriptSession : public pc::MachineHost, public pc::MouseInput {
           Failed(line, "the cell holds " + Quote(std::string(1, static_cast<char>(cell[0]))) + " " + attribute +
                            "\n" + Screen());
         }
+        break;
+      }
+      case LineKind::ExpectPixel: {
+        NeedGraphics(line);
+        const pc::GraphicsLibrary& graphics = Machine->Graphics;
+        std::string point = std::to_string(line.Column) + " " + std::to_string(line.Row);
+        if (line.Column >= graphics.Width() || line.Row >= graphics.Height())
+          Failed(line, "the pixel " + point + " is outside the " + std::to_string(graphics.Width()) + " x " +
+                           std::to_string(graphics.Height()) + " graphics screen\n");
+        int colour = graphics.Pixel(line.Column, line.Row);
+        if (colour != line.Value) Failed(line, "the pixel " + point + " has colour " + std::to_string(colour) + "\n");
+        break;
+      }
+      case LineKind::ExpectGText: {
+        NeedGraphics(line);
+        const auto& texts = Machine->Graphics.TextsDrawn();
+        bool found = std::any_of(texts.begin(), texts.end(), [&](const pc::DrawnText& text) {
+          return text.X == line.Column && text.Y == line.Row && text.Text == line.Text;
+        });
+        if (!found) Failed(line, TextsDrawn(texts));
         break;
       }
       case LineKind::DumpText: {

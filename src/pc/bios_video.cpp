@@ -49,6 +49,7 @@ void BiosVideo::SetMode(uint8_t mode, bool clear) {
   if (IsMonochrome(Display)) mode = MonoTextMode;
   else if (mode != MonoTextMode || Display == Adapter::Cga) mode = ColorTextMode;
   CurrentMode = mode;
+  Graphics = false;
   Page = 0;
   Cursor = {};
   auto fill = [](uint8_t* cells, size_t bytes) {
@@ -173,7 +174,7 @@ void BiosVideo::Service(Registers& regs) {
       break;
     }
     case FnVideoState:
-      regs.AX = Registers::Word(TextColumns, CurrentMode);
+      regs.AX = Registers::Word(TextColumns, Mode());
       regs.SetBH(Page);
       break;
     default:

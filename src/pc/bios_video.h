@@ -28,8 +28,9 @@ class BiosVideo {
   void Service(Registers& regs);
   void Reset();  // power-on state: text mode, blank screen, cursor at the top left
 
-  uint8_t Mode() const { return CurrentMode; }
-  bool InTextMode() const { return CurrentMode == ColorTextMode || CurrentMode == MonoTextMode; }
+  // The BIOS mode on show: a graphics mode while the graphics library shows one.
+  uint8_t Mode() const { return Graphics ? GraphicsMode : CurrentMode; }
+  bool InTextMode() const { return !Graphics; }
   uint16_t TextSegment() const { return CurrentMode == MonoTextMode ? MonoTextSegment : ColorTextSegment; }
   uint8_t* Memory(uint16_t segment);
   // The cells of the page on show: 80 x 25, character then attribute.
@@ -41,8 +42,12 @@ class BiosVideo {
   uint8_t CursorEnd() const { return ShapeEnd; }
   // Bit 5 of the start line hides the cursor.
   bool CursorHidden() const { return (ShapeStart & 0x20) != 0; }
-  // A graphics mode set by the graphics library: the text screen is not shown meanwhile.
-  void EnterGraphicsMode(uint8_t mode) { CurrentMode = mode; }
+  // A graphics mode set by the graphics library: the text screen is not shown meanwhile, but its
+  // mode, memory and cursors stay as they are. Any BIOS text mode set ends it.
+  void EnterGraphicsMode(uint8_t mode) {
+    GraphicsMode = mode;
+    Graphics = true;
+  }
 
  private:
   struct Position {
@@ -56,7 +61,9 @@ class BiosVideo {
   uint8_t* PageCells(uint8_t page);
 
   Adapter Display;
-  uint8_t CurrentMode = ColorTextMode;
+  uint8_t CurrentMode = ColorTextMode;  // the text mode, also under a graphics screen
+  bool Graphics = false;
+  uint8_t GraphicsMode = 0;
   uint8_t Page = 0;
   uint8_t ShapeStart = 6, ShapeEnd = 7;
   std::array<Position, Pages> Cursor{};

@@ -48,9 +48,34 @@ Machine::Machine(MachineConfig config)
     : Config(std::move(config)),
       Processor(Memory),
       Video(Config.Display),
+      Graphics(Config.Display, Video),
       Clock(Config.Clock ? *Config.Clock : OwnClock),
       Mouse(Config.MousePresent ? (Config.Mouse ? Config.Mouse : &OwnMouse) : nullptr, Memory),
-      Drive(Config.DriveFolder) {}
+      Drive(Config.DriveFolder) {
+  ConnectInterruptDevices();
+}
+
+namespace {
+// The BIOS's handler for a hardware interrupt nobody hooked: end of interrupt, then IRET.
+void EndUnhookedInterrupt() { PortOut(Pic8259::CommandPort, Pic8259::NonSpecificEoi); }
+}  // namespace
+
+void Machine::ConnectInterruptDevices() {
+  Ports.Claim(Pic8259::CommandPort, Pic8259::MaskPort, Pic);
+  Processor.ConnectController(&Pic);
+  FarPointer endOfInterrupt = Memory.CodeAddress(&EndUnhookedInterrupt);
+  for (uint8_t line = 0; line < Pic8259::LineCount; ++line)
+    Processor.SetVector(static_cast<uint8_t>(Pic8259::FirstVector + line), endOfInterrupt);
+
+  if (!Config.MpuPresent) return;
+  bool wired = Config.MpuIrqConnected && Config.MpuIrq >= 0 && Config.MpuIrq < Pic8259::LineCount;
+  IrqLine irq = wired ? IrqLine(Pic, static_cast<uint8_t>(Config.MpuIrq)) : IrqLine();
+  InstrumentPort& instrument = Config.Instrument ? *Config.Instrument : OwnInstrument;
+  Mpu = std::make_unique<Mpu401>(irq, instrument,
+                                 Mpu401Options{.AnswersVersion = Config.MpuAnswersVersion,
+                                               .WriteObserver = Config.MpuWrites});
+  Ports.Claim(MpuBasePort, MpuBasePort + 1, *Mpu);
+}
 
 Machine::~Machine() {
   if (ActiveMachine == this) ActiveMachine = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/bgi/graphics_library.h"
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
 #include "pc/clock.h"
@@ -12,6 +13,8 @@
 #include "pc/drive_c.h"
 #include "pc/far_pointer.h"
 #include "pc/mouse_driver.h"
+#include "pc/mpu401.h"
+#include "pc/pic8259.h"
 #include "pc/port_bus.h"
 #include "pc/registers.h"
 
@@ -42,11 +45,19 @@ struct MachineConfig {
   TimeSource* Clock = nullptr;          // null: the machine's own virtual clock
   MouseInput* Mouse = nullptr;          // null: the machine's own MouseState
   MachineHost* Host = nullptr;          // null: a wait for input with nothing typed ahead fails
+  // The MIDI interface at 0x330. A fresh machine has none; the hosts and tests that want one say so.
+  bool MpuPresent = false;
+  int MpuIrq = 2;                       // its line on the first 8259, 0 to 7; any other is unwired
+  bool MpuIrqConnected = true;          // false: the line is not wired, no request ever arrives
+  bool MpuAnswersVersion = true;        // false: the version request 0xAC gets no answer at all
+  InstrumentPort* Instrument = nullptr; // its MIDI output; null: the machine's OwnInstrument
+  MpuWriteObserver MpuWrites{};         // every data and command byte the program writes to it
 };
 
 class Machine {
  public:
   static constexpr const char* ProgramPath = "C:\\CLAVIMAR.EXE";
+  static constexpr uint16_t MpuBasePort = 0x330;
 
   explicit Machine(MachineConfig config = {});
   ~Machine();
@@ -65,17 +76,22 @@ class Machine {
   Cpu Processor;
   PortBus Ports;
   BiosVideo Video;
+  GraphicsLibrary Graphics;
   BiosKeyboard Keyboard;
   VirtualClock OwnClock;
   TimeSource& Clock;
   MouseState OwnMouse;
   MouseDriver Mouse;
   DriveC Drive;
+  Pic8259 Pic{Processor};
+  RecordingInstrument OwnInstrument;
+  std::unique_ptr<Mpu401> Mpu;  // null when Config.MpuPresent is false
 
   CodeRoutine ExitProc = nullptr;
   int ExitCode = 0;
 
  private:
+  void ConnectInterruptDevices();
   void KeyboardService(Registers& regs);
   void TimeService(Registers& regs);
   void SystemService(Registers& regs);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/bgi/bgi.h"  // the graphics library's operations
 #include "pc/far_pointer.h"
 #include "pc/machine.h"
 #include "pc/registers.h"

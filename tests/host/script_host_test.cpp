@@ -285,6 +285,62 @@ TEST(ScriptExpect, GivenDumpTextWhenRunThenFileHoldsTwentyFiveTrimmedRows) {
   EXPECT_EQ(text.str(), expected);
 }
 
+// A 640 x 480 screen: a text that a clear wipes out, a red line from (10, 10) to (20, 10),
+// and a centred text at (100, 50); then it waits for Esc.
+void DrawAndWait() {
+  pc::RegisterBGIdriver(pc::DriverImage("EGAVGA").data());
+  int16_t driver = pc::VgaDriver, mode = 2;
+  pc::InitGraph(driver, mode, "");
+  pc::OutTextXY(5, 5, "Old");
+  pc::ClearDevice();
+  pc::SetColor(4);
+  pc::Line(10, 10, 20, 10);
+  pc::SetColor(15);
+  pc::SetTextJustify(pc::CenterText, pc::TopText);
+  pc::OutTextXY(100, 50, "Bass");
+  while (ReadKey().Character != 27) {}
+}
+
+TEST(ScriptGraphics, GivenMatchingPixelsAndTextsWhenRunThenProgramCodeComesBack) {
+  auto run = RunScript(Script({"expect-pixel 10 10 4", "expect-pixel 20 10 4", "expect-pixel 21 10 0",
+                               R"(expect-gtext 100 50 "Bass")", "key Esc", "expect-pixel 15 10 4"}),
+                       &DrawAndWait);
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Errors, "");
+}
+
+struct GraphicsExpectCase {
+  const char* Line;
+  const char* Found;
+};
+void PrintTo(const GraphicsExpectCase& c, std::ostream* os) { *os << c.Line; }
+
+class ScriptFailedGraphicsExpect : public testing::TestWithParam<GraphicsExpectCase> {};
+
+TEST_P(ScriptFailedGraphicsExpect, GivenWrongExpectationWhenRunThenExitFourWithWhatWasFound) {
+  auto run = RunScript(Script({"# graphics", "", GetParam().Line, "key Esc"}), &DrawAndWait);
+  EXPECT_EQ(run.ExitCode, host::ExitExpectFailed);
+  EXPECT_NE(run.Errors.find("script line 3"), std::string::npos) << run.Errors;
+  EXPECT_NE(run.Errors.find(GetParam().Found), std::string::npos) << run.Errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScriptFailedGraphicsExpect,
+    testing::Values(GraphicsExpectCase{"expect-pixel 10 10 15", "the pixel 10 10 has colour 4"},
+                    GraphicsExpectCase{"expect-pixel 640 0 0", "outside the 640 x 480 graphics screen"},
+                    GraphicsExpectCase{R"(expect-gtext 100 50 "Bas")", "  100 50 \"Bass\""},
+                    GraphicsExpectCase{R"(expect-gtext 84 50 "Bass")", "  100 50 \"Bass\""},
+                    GraphicsExpectCase{R"(expect-gtext 5 5 "Old")", "since the screen was last cleared"}));
+
+TEST(ScriptGraphics, GivenTextScreenWhenGraphicsExpectedThenExitFourSayingSo) {
+  for (const char* line : {"expect-pixel 0 0 0", R"(expect-gtext 0 0 "Practice")"}) {
+    auto run = RunScript(Script({line, "key Esc"}), &ShowAndWait);
+    EXPECT_EQ(run.ExitCode, host::ExitExpectFailed) << line;
+    EXPECT_NE(run.Errors.find("text mode, not graphics"), std::string::npos) << run.Errors;
+    EXPECT_NE(run.Errors.find(" 1|Practice range"), std::string::npos) << run.Errors;
+  }
+}
+
 TEST(ScriptEnd, GivenScriptRunsOutWhileProgramWaitsThenExitThree) {
   auto run = RunScript(Script({"key \"a\""}), &WaitForever);
   EXPECT_EQ(run.ExitCode, host::ExitScriptRanOut);
@@ -327,7 +383,11 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLineCase{"expect-row 1 x"}, BadLineCase{"expect-cell 81 1 \"x\" 07"},
                     BadLineCase{"expect-cell 1 1 \"xy\" 07"}, BadLineCase{"expect-cell 1 1 \"x\" 107"},
                     BadLineCase{"expect-text \"\""}, BadLineCase{"dump-text"},
-                    BadLineCase{"wait 1s 2s"}));
+                    BadLineCase{"wait 1s 2s"}, BadLineCase{"expect-pixel 1 2"},
+                    BadLineCase{"expect-pixel -1 0 0"}, BadLineCase{"expect-pixel 1 2 256"},
+                    BadLineCase{"expect-pixel x 2 3"}, BadLineCase{"expect-gtext 1 2"},
+                    BadLineCase{"expect-gtext 1 2 \"\""}, BadLineCase{"expect-gtext 1 2 Bass"},
+                    BadLineCase{"expect-gtext 1 40000 \"Bass\""}));
 
 struct OptionCase {
   std::vector<std::string> Args;
