@@ -4,6 +4,7 @@
 
 #include "host/text_font.h"
 #include "pc/bios_video.h"
+#include "pc/machine.h"
 
 namespace host {
 
@@ -117,6 +118,14 @@ bool WritePng(const Picture& picture, const std::string& path, std::string& erro
     return false;
   }
   return true;
+}
+
+Picture PictureOfScreen(const pc::Machine& machine) {
+  const pc::GraphicsLibrary& graphics = machine.Graphics;
+  if (graphics.OnShow())
+    return RenderIndexed(graphics.Width(), graphics.Height(), graphics.Framebuffer().data(),
+                         StandardPalette(graphics.Colours()));
+  return RenderTextScreen(machine.Video.VisiblePage(), machine.Video.Mode() == pc::MonoTextMode);
 }
 
 }  // namespace host

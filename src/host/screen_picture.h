@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace pc {
+class Machine;
+}
+
 namespace host {
 
 // An RGB picture: rows top to bottom, three bytes (red, green, blue) a pixel.
@@ -33,5 +37,9 @@ Picture RenderIndexed(int width, int height, const uint8_t* colours, std::span<c
 
 // Writes the picture as a PNG file; on failure gives false and a one-line message.
 bool WritePng(const Picture& picture, const std::string& path, std::string& error);
+
+// What the machine's display shows: the graphics screen at its own size while graphics is on
+// show, else the text screen in the text font.
+Picture PictureOfScreen(const pc::Machine& machine);
 
 }  // namespace host

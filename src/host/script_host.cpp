@@ -13,6 +13,7 @@
 
 #include "host/cp437.h"
 #include "host/pc_keys.h"
+#include "host/screen_picture.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -29,7 +30,7 @@ constexpr int StalledMotionLimit = 100000;
 
 enum class LineKind {
   Key, Type, AltNum, MouseMove, MousePress, MouseRelease, MouseClick, Wait,
-  Clock, ExpectText, ExpectRow, ExpectCell, ExpectPixel, ExpectGText, DumpText,
+  Clock, ExpectText, ExpectRow, ExpectCell, ExpectPixel, ExpectGText, DumpText, DumpPng,
 };
 
 bool IsInput(LineKind kind) { return kind <= LineKind::Wait; }
@@ -264,9 +265,9 @@ std::optional<ScriptLine> ParseLine(std::string_view source, int number, std::st
     if (!pcText(word(3), line.Text) || line.Text.empty()) return fail("expect-gtext needs a text the PC can show");
     line.Column = *x;
     line.Row = *y;
-  } else if (verb == "dump-text") {
-    line.Kind = LineKind::DumpText;
-    if (count != 1) return fail("dump-text needs a file name");
+  } else if (verb == "dump-text" || verb == "dump-png") {
+    line.Kind = verb == "dump-text" ? LineKind::DumpText : LineKind::DumpPng;
+    if (count != 1) return fail(verb + " needs a file name");
     line.Text = word(1).Text;
   } else {
     return fail("unknown line " + verb);
@@ -447,6 +448,12 @@ class ScriptSession : public pc::MachineHost, public pc::MouseInput {
         std::ofstream out(line.Text, std::ios::binary | std::ios::trunc);
         out << ScreenText(Cells());
         if (!out) throw ScriptError{ExitBadScript, Where(line) + "cannot write " + line.Text};
+        break;
+      }
+      case LineKind::DumpPng: {
+        std::string error;
+        if (!WritePng(PictureOfScreen(*Machine), line.Text, error))
+          throw ScriptError{ExitBadScript, Where(line) + error};
         break;
       }
     }

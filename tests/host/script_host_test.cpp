@@ -435,3 +435,43 @@ TEST(HostOptionParsing, GivenProgramWordsWhenParsedThenTheyReachTheProgramInOrde
 }
 
 }  // namespace
+
+namespace {
+
+// Width and height from a PNG file's header chunk.
+std::pair<int, int> PngSize(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char header[24] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  auto word = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+  return {word(16), word(20)};
+}
+
+TEST(ScriptDumpPng, GivenTextScreenWhenDumpedThenPictureOfEightyByTwentyFiveCells) {
+  auto file = std::filesystem::temp_directory_path() / "clavimar-dump-test.png";
+  auto run = RunScript(Script({"dump-png " + file.string(), "key Esc"}), &ShowAndWait);
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(PngSize(file), (std::pair<int, int>{720, 400}));
+  std::filesystem::remove(file);
+}
+
+TEST(ScriptDumpPng, GivenGraphicsScreenWhenDumpedThenPictureAtTheModesOwnSize) {
+  auto file = std::filesystem::temp_directory_path() / "clavimar-dump-graphics.png";
+  auto run = RunScript(Script({"dump-png " + file.string(), "wait 0ms"}), [] {
+    int16_t driver = 9, mode = 1;
+    pc::RegisterBGIdriver(pc::DriverImage("EGAVGA").data());
+    pc::InitGraph(driver, mode, "");
+    KeyWaiting();
+  });
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(PngSize(file), (std::pair<int, int>{640, 350}));
+  std::filesystem::remove(file);
+}
+
+TEST(ScriptDumpPng, GivenUnwritablePathWhenDumpedThenExitTwoNamingTheLine) {
+  auto run = RunScript(Script({"dump-png /nonexistent-folder/x.png", "key Esc"}), &ShowAndWait);
+  EXPECT_EQ(run.ExitCode, host::ExitBadScript);
+  EXPECT_NE(run.Errors.find("script line 1"), std::string::npos) << run.Errors;
+}
+
+}  // namespace
