@@ -53,14 +53,20 @@ void Mpu401::WriteCommand(uint8_t command) {
     PushForHost(MpuAcknowledge);
     return;
   }
-  if (CurrentMode == MpuMode::Uart) return;  // in UART mode reset is the only command recognised
+  // The UART-mode command is acknowledged in UART mode too, as many compatible interfaces do;
+  // every other command is ignored there.
+  if (command == MpuUartCommand) {
+    CurrentMode = MpuMode::Uart;
+    PushForHost(MpuAcknowledge);
+    return;
+  }
+  if (CurrentMode == MpuMode::Uart) return;
   if (command == MpuVersionCommand) {
     if (!Options.AnswersVersion) return;
     PushForHost(MpuAcknowledge);
     PushForHost(VersionByte);
     return;
   }
-  if (command == MpuUartCommand) CurrentMode = MpuMode::Uart;
   PushForHost(MpuAcknowledge);  // the intelligent mode acknowledges every command
 }
 

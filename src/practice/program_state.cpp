@@ -5,9 +5,12 @@
 #include "dialogs/window_stack.h"
 #include "input/keys.h"
 #include "input/mouse.h"
+#include "midi/mpu_port.h"
 #include "practice/home_directory.h"
 #include "practice/practice_range.h"
 #include "practice/program_settings.h"
+#include "practice/session_clock.h"
+#include "practice/session_score.h"
 
 void ResetProgramState() {
   ResetTextConsole();
@@ -15,7 +18,10 @@ void ResetProgramState() {
   ResetDialogLayout();
   ResetKeys();
   ResetMouse();
+  ResetMpuPort();
   ResetProgramSettings();
   ResetPracticeRange();
   ResetHomeDirectory();
+  ResetSessionScore();
+  ResetSessionClock();
 }

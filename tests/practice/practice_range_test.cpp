@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct StepNoteCase {
   int Step;
   int Note;
 };
+
+void PrintTo(const StepNoteCase& c, std::ostream* os) { *os << "step " << c.Step; }
 
 class StaffStepNotes : public testing::TestWithParam<StepNoteCase> {};
 
@@ -42,6 +45,8 @@ std::set<int> Join(std::set<int> a, const std::set<int>& b) {
   a.insert(b.begin(), b.end());
   return a;
 }
+
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << "range " << int(c.Range); }
 
 class RangeSteps : public testing::TestWithParam<RangeCase> {};
 
