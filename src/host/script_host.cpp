@@ -29,8 +29,8 @@ constexpr int64_t ClickLength = 50 * Millisecond;
 constexpr int StalledMotionLimit = 100000;
 
 enum class LineKind {
-  Key, Type, AltNum, MouseMove, MousePress, MouseRelease, MouseClick, Wait,
-  Clock, ExpectText, ExpectRow, ExpectCell, ExpectPixel, ExpectGText, DumpText, DumpPng,
+  Key, Type, AltNum, MouseMove, MousePress, MouseRelease, MouseClick, Midi, Wait,
+  Clock, ExpectText, ExpectRow, ExpectCell, ExpectPixel, ExpectGText, ExpectMidiOut, DumpText, DumpPng,
 };
 
 bool IsInput(LineKind kind) { return kind <= LineKind::Wait; }
@@ -40,6 +40,7 @@ struct ScriptLine {
   int Number = 0;
   std::string Source;
   std::vector<pc::Keystroke> Keys;  // key, type (one per character), altnum
+  std::vector<uint8_t> Bytes;       // midi, expect-midi-out
   std::string Text;                 // in the PC's characters for expectations; a file name
   int Column = 0, Row = 0, Count = 1;  // a cell, or a graphics point (x, y)
   int Value = 0;                    // motion, attribute, button mask, colour number
@@ -265,6 +266,14 @@ std::optional<ScriptLine> ParseLine(std::string_view source, int number, std::st
     if (!pcText(word(3), line.Text) || line.Text.empty()) return fail("expect-gtext needs a text the PC can show");
     line.Column = *x;
     line.Row = *y;
+  } else if (verb == "midi" || verb == "expect-midi-out") {
+    line.Kind = verb == "midi" ? LineKind::Midi : LineKind::ExpectMidiOut;
+    if (line.Kind == LineKind::Midi && count == 0) return fail("midi needs at least one byte");
+    for (size_t i = 1; i < tokens.size(); ++i) {
+      auto byte = word(i).Quoted || word(i).Text.size() > 2 ? std::nullopt : Integer(word(i).Text, 16);
+      if (!byte) return fail(verb + " takes bytes in hex, such as 90 3C 40");
+      line.Bytes.push_back(static_cast<uint8_t>(*byte));
+    }
   } else if (verb == "dump-text" || verb == "dump-png") {
     line.Kind = verb == "dump-text" ? LineKind::DumpText : LineKind::DumpPng;
     if (count != 1) return fail(verb + " needs a file name");
@@ -273,6 +282,18 @@ std::optional<ScriptLine> ParseLine(std::string_view source, int number, std::st
     return fail("unknown line " + verb);
   }
   return line;
+}
+
+std::string HexBytes(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) return "nothing\n";
+  std::string text;
+  for (uint8_t byte : bytes) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X ", byte);
+    text += hex;
+  }
+  text.back() = '\n';
+  return text;
 }
 
 std::string Quote(std::string_view pcText) {
@@ -391,6 +412,10 @@ class ScriptSession : public pc::MachineHost, public pc::MouseInput {
       case LineKind::MouseRelease:
         Pressed &= static_cast<uint8_t>(~line.Value);
         break;
+      case LineKind::Midi:
+        if (Machine->Mpu)
+          for (uint8_t byte : line.Bytes) Machine->Mpu->Receive(byte);
+        break;
       case LineKind::Wait:
         Clock.Advance(line.Micros);
         break;
@@ -448,6 +473,11 @@ class ScriptSession : public pc::MachineHost, public pc::MouseInput {
         std::ofstream out(line.Text, std::ios::binary | std::ios::trunc);
         out << ScreenText(Cells());
         if (!out) throw ScriptError{ExitBadScript, Where(line) + "cannot write " + line.Text};
+        break;
+      }
+      case LineKind::ExpectMidiOut: {
+        std::vector<uint8_t> received = Machine->OwnInstrument.Take();
+        if (received != line.Bytes) Failed(line, "the instrument received: " + HexBytes(received));
         break;
       }
       case LineKind::DumpPng: {
@@ -531,6 +561,20 @@ ScriptRun RunScript(std::string_view script, void (*body)(), const HostOptions& 
   config.Clock = &clock;
   config.Mouse = &session;
   config.Host = &session;
+  config.MpuPresent = options.Mpu != MpuKind::None;
+  config.MpuIrq = options.MpuIrq;
+  config.MpuIrqConnected = options.Mpu != MpuKind::NoIrq;
+  config.MpuAnswersVersion = options.Mpu != MpuKind::NoVersion;
+  std::ofstream midiLog;
+  if (!options.MidiLog.empty()) {
+    midiLog.open(options.MidiLog, std::ios::binary | std::ios::trunc);
+    if (!midiLog) return {ExitBadScript, "clavimar: cannot write the MIDI log " + options.MidiLog + "\n"};
+    config.MpuWrites = [&midiLog](pc::MpuRegister target, uint8_t byte) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%s %02X\n", target == pc::MpuRegister::Data ? "data" : "command", byte);
+      midiLog << text;
+    };
+  }
   pc::Machine machine(std::move(config));
   session.Attach(machine);
 

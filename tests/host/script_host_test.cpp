@@ -475,3 +475,139 @@ TEST(ScriptDumpPng, GivenUnwritablePathWhenDumpedThenExitTwoNamingTheLine) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr uint16_t MpuData = 0x330, MpuStatus = 0x331;
+constexpr uint8_t NoByteWaiting = 0x80;
+
+void EnterUartMode() {
+  pc::PortOut(MpuStatus, 0x3F);
+  while (pc::PortIn(MpuStatus) & NoByteWaiting) {}
+  pc::PortIn(MpuData);  // the acknowledge
+}
+
+// Collects what the instrument sends until Esc is typed.
+void ListenUntilEsc() {
+  Seen = {};
+  EnterUartMode();
+  for (;;) {
+    while (!(pc::PortIn(MpuStatus) & NoByteWaiting)) Seen.Values.push_back(pc::PortIn(MpuData));
+    if (KeyWaiting() && ReadKey().Character == 27) return;
+  }
+}
+
+TEST(ScriptMidi, GivenMidiLineWhenProgramPollsThenBytesArriveAtTheInterfaceInOrder) {
+  auto run = RunScript(Script({"midi 90 3c 40", "midi F8", "key Esc"}), &ListenUntilEsc);
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Seen.Values, (std::vector<int>{0x90, 0x3C, 0x40, 0xF8}));
+}
+
+void SendTwoMessages() {
+  EnterUartMode();
+  pc::PortOut(MpuData, 0xC0);
+  pc::PortOut(MpuData, 0x00);
+  KeyWaiting();
+  pc::PortOut(MpuData, 0x7B);
+  KeyWaiting();
+}
+
+TEST(ScriptMidi, GivenExpectMidiOutWhenBytesMatchSinceTheLastOneThenRunPasses) {
+  auto run = RunScript(Script({"expect-midi-out C0 00", "wait 0ms", "expect-midi-out 7B", "expect-midi-out",
+                               "wait 0ms"}),
+                       &SendTwoMessages);
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+}
+
+TEST(ScriptMidi, GivenExpectMidiOutWhenBytesDifferThenExitFourShowingWhatCame) {
+  auto run = RunScript(Script({"expect-midi-out C0 01", "wait 0ms", "wait 0ms"}), &SendTwoMessages);
+  EXPECT_EQ(run.ExitCode, host::ExitExpectFailed);
+  EXPECT_NE(run.Errors.find("C0 00"), std::string::npos) << run.Errors;
+}
+
+TEST(ScriptMidi, GivenMidiLogWhenProgramWritesThenEachByteIsLoggedWithItsRegister) {
+  auto log = std::filesystem::temp_directory_path() / "clavimar-midi-log-test.txt";
+  host::HostOptions options;
+  options.MidiLog = log.string();
+  auto run = RunScript(Script({"wait 0ms", "wait 0ms"}), &SendTwoMessages, options);
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::filesystem::remove(log);
+  EXPECT_EQ(text.str(), "command 3F\ndata C0\ndata 00\ndata 7B\n");
+}
+
+TEST(ScriptMidi, GivenNoInterfaceWhenProgramLooksThenPortsReadAllOnesAndLogStaysEmpty) {
+  auto log = std::filesystem::temp_directory_path() / "clavimar-midi-log-none.txt";
+  host::HostOptions options;
+  options.Mpu = host::MpuKind::None;
+  options.MidiLog = log.string();
+  auto run = RunScript(Script({"midi 90 3C 40"}), [] {
+    Seen = {};
+    pc::PortOut(MpuStatus, 0xFF);
+    KeyWaiting();
+    Seen.Values.push_back(pc::PortIn(MpuStatus));
+  }, options);
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Seen.Values, std::vector<int>{0xFF});
+  EXPECT_EQ(std::filesystem::file_size(log), 0u);
+  std::filesystem::remove(log);
+}
+
+struct MpuKindCase {
+  host::MpuKind Kind = host::MpuKind::Normal;
+  bool Acknowledges = false;
+  bool AnswersVersion = false;
+};
+
+std::string MpuKindName(const testing::TestParamInfo<MpuKindCase>& info) {
+  constexpr const char* Names[] = {"Normal", "None", "NoIrq", "NoVersion"};
+  return Names[static_cast<int>(info.param.Kind)];
+}
+
+class ScriptMpuKinds : public testing::TestWithParam<MpuKindCase> {};
+
+TEST_P(ScriptMpuKinds, GivenInterfaceKindWhenResetAndAskedForVersionThenItAnswersAsThatKind) {
+  host::HostOptions options;
+  options.Mpu = GetParam().Kind;
+  auto run = RunScript("", [] {
+    Seen = {};
+    for (uint8_t command : {0xFF, 0xAC}) {
+      pc::PortOut(MpuStatus, command);
+      while (!(pc::PortIn(MpuStatus) & NoByteWaiting)) Seen.Values.push_back(pc::PortIn(MpuData));
+    }
+  }, options);
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  std::vector<int> expected;
+  if (GetParam().Acknowledges) expected.push_back(0xFE);
+  if (GetParam().AnswersVersion) expected.push_back(0xFE), expected.push_back(0x15);
+  EXPECT_EQ(Seen.Values, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ScriptMpuKinds,
+                         testing::Values(MpuKindCase{host::MpuKind::Normal, true, true},
+                                         MpuKindCase{host::MpuKind::NoIrq, true, true},
+                                         MpuKindCase{host::MpuKind::NoVersion, true, false},
+                                         MpuKindCase{host::MpuKind::None, false, false}),
+                         &MpuKindName);
+
+struct BadMidiLineCase {
+  const char* Line = "";
+};
+void PrintTo(const BadMidiLineCase& c, std::ostream* os) { *os << c.Line; }
+
+class ScriptMidiSyntax : public testing::TestWithParam<BadMidiLineCase> {};
+
+TEST_P(ScriptMidiSyntax, GivenBadMidiLineWhenLoadedThenExitTwo) {
+  auto run = RunScript(Script({GetParam().Line}), &Nothing);
+  EXPECT_EQ(run.ExitCode, host::ExitBadScript);
+  EXPECT_EQ(run.Errors.rfind("script line 1:", 0), 0u) << run.Errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ScriptMidiSyntax,
+                         testing::Values(BadMidiLineCase{"midi"}, BadMidiLineCase{"midi 100"},
+                                         BadMidiLineCase{"midi 9G"}, BadMidiLineCase{"midi \"90\""},
+                                         BadMidiLineCase{"expect-midi-out 1FF"}));
+
+}  // namespace
