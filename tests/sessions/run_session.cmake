@@ -1,6 +1,7 @@
 # Runs one scripted session: clavimar --script=SCRIPT in WORK, with the options of a first
 # "# args: ..." line, and checks the exit code of a "# exit: N" line (0 when left out).
-# Every "dump-text FILE" whose FILE also stands beside the script is compared with it.
+# Every "dump-text FILE" or "dump-png FILE" whose FILE also stands beside the script is
+# compared with it byte for byte.
 file(STRINGS ${SCRIPT} lines)
 set(args "")
 set(expected_exit 0)
@@ -10,8 +11,8 @@ foreach(line IN LISTS lines)
     separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_1}")
   elseif(line MATCHES "^# exit: ([0-9]+)$")
     set(expected_exit ${CMAKE_MATCH_1})
-  elseif(line MATCHES "^dump-text +([^ ]+)$")
-    list(APPEND dumps ${CMAKE_MATCH_1})
+  elseif(line MATCHES "^dump-(text|png) +([^ ]+)$")
+    list(APPEND dumps ${CMAKE_MATCH_2})
   endif()
 endforeach()
 get_filename_component(name ${SCRIPT} NAME_WE)
@@ -28,6 +29,9 @@ foreach(dump IN LISTS dumps)
   if(EXISTS ${dir}/${dump})
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${work}/${dump} ${dir}/${dump} RESULT_VARIABLE differ)
     if(differ)
+      if(dump MATCHES "\\.png$")
+        message(FATAL_ERROR "${dump} differs from the expected picture; the new one is ${work}/${dump}")
+      endif()
       file(READ ${work}/${dump} got)
       message(FATAL_ERROR "${dump} differs from the expected screen; it reads:\n${got}")
     endif()
