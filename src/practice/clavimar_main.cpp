@@ -2,20 +2,47 @@
 
 #include "dialogs/text_console.h"
 #include "dialogs/window_stack.h"
+#include "graphics/graphics_start.h"
 #include "input/mouse.h"
 #include "pc/pc.h"
+#include "practice/answer_events.h"
+#include "practice/exit_handler.h"
 #include "practice/home_directory.h"
+#include "practice/midi_start.h"
 #include "practice/practice_range.h"
 #include "practice/program_settings.h"
+#include "practice/question_cycle.h"
+#include "practice/session_clock.h"
+#include "practice/session_score.h"
 #include "practice/settings_file.h"
 
 namespace {
 
+constexpr uint16_t StartUpChannel = 1;
+constexpr uint8_t StartUpProgram = 0;
+constexpr uint8_t StartUpVolume = 127;
+
 // The practice session's own start values; the other modules' state starts with the program.
 void SetStartValues() {
+  ResetSessionScore();
   ResetProgramSettings();
+  ResetSessionClock();
   ResetPracticeRange();
   ResetHomeDirectory();
+}
+
+// One question after another on a freshly cleared screen, until a quit key; there is exactly
+// one practice per run.
+[[noreturn]] void Practise() {
+  for (;;) {
+    pc::ClearDevice();
+    AskQuestion();
+    if (IsQuitKey(AnswerKey)) {
+      ShowFinalReport();
+      SaveSettings(SettingsFilePath());
+      pc::Halt(0);
+    }
+  }
 }
 
 }  // namespace
@@ -26,15 +53,20 @@ void ClavimarMain() {
   MouseStart();
   WindowStackStart();
   SetStartValues();
-  // The exit handler is installed here, in front of the mouse module's exit routine.
+  InstallExitHandler();
   FindHomeDirectory();
   SeedRandomFromClock();
-  // The MIDI interface is found and opened here.
+  OpenMidiInterface();
+  // The settings come after the interface and before the menu, whose colours they give.
   LoadSettings(SettingsFilePath());
-  // The start-up program change and volume go out here.
+  // Sent whatever the settings hold.
+  SendProgramAndVolume(StartUpChannel, StartUpProgram, StartUpVolume);
   MouseReset();
-  // The graphics library detects the adapter here.
+  GraphDriver = 0;
+  GraphMode = 0;
+  pc::DetectGraph(GraphDriver, GraphMode);
+  BgiDriverPath = DefaultBgiDriverPath;
   ChoosePracticeRange();
-  // The drill comes here: graphics start, then one question after another.
-  pc::Halt(0);
+  StartGraphics();
+  Practise();
 }

@@ -3,12 +3,15 @@
 #include "dialogs/dialog_record.h"
 #include "dialogs/text_console.h"
 #include "dialogs/window_stack.h"
+#include "graphics/graphics_start.h"
 #include "input/keys.h"
 #include "input/mouse.h"
 #include "midi/mpu_port.h"
+#include "practice/exit_handler.h"
 #include "practice/home_directory.h"
 #include "practice/practice_range.h"
 #include "practice/program_settings.h"
+#include "practice/question_cycle.h"
 #include "practice/session_clock.h"
 #include "practice/session_score.h"
 
@@ -24,4 +27,7 @@ void ResetProgramState() {
   ResetHomeDirectory();
   ResetSessionScore();
   ResetSessionClock();
+  ResetQuestionCycle();
+  ResetExitHandler();
+  ResetGraphicsStart();
 }

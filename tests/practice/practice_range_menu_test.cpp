@@ -259,7 +259,9 @@ TEST(RangeMenu, GivenSettingsFileOnDriveCWhenProgramStartsThenFirstMenuInItsColo
 }
 
 TEST(RangeMenu, GivenNoticeWhenMouseButtonPressedThenProgramGoesOn) {
-  auto run = host::RunScript(Script({R"(key "4")", R"(expect-text "Notes Below the Staff")", "mouse click left"}),
+  // Past the notice the drill starts; Esc and a key at the report end it.
+  auto run = host::RunScript(Script({R"(key "4")", R"(expect-text "Notes Below the Staff")", "mouse click left",
+                                     "key Esc", "key Space"}),
                              &FreshProgram);
 
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;

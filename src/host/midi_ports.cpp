@@ -1,0 +1,364 @@
+#include "host/midi_ports.h"
+
+#include <RtMidi.h>
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <regex>
+#include <type_traits>
+#include <utility>
+
+#ifdef _WIN32
+#include <io.h>
+#define CLAVIMAR_DUP _dup
+#define CLAVIMAR_DUP2 _dup2
+#define CLAVIMAR_CLOSE _close
+#define CLAVIMAR_OPEN _open
+#define CLAVIMAR_NULL_DEVICE "NUL"
+#else
+#include <unistd.h>
+#define CLAVIMAR_DUP dup
+#define CLAVIMAR_DUP2 dup2
+#define CLAVIMAR_CLOSE close
+#define CLAVIMAR_OPEN open
+#define CLAVIMAR_NULL_DEVICE "/dev/null"
+#endif
+
+namespace host {
+
+namespace {
+
+constexpr const char* InputClient = "Clavimar In";
+constexpr const char* OutputClient = "Clavimar Out";
+constexpr const char* JackSystemClient = "system:";
+constexpr const char* ThroughPort = "through";
+
+struct SystemInfo {
+  MidiSystem System;
+  RtMidi::Api Api;
+  const char* Option;  // its --midi value
+  const char* Title;
+  bool VirtualPorts;
+};
+
+constexpr SystemInfo Systems[] = {
+    {MidiSystem::Alsa, RtMidi::LINUX_ALSA, "alsa", "ALSA", true},
+    {MidiSystem::Jack, RtMidi::UNIX_JACK, "jack", "JACK", true},
+    {MidiSystem::CoreMidi, RtMidi::MACOSX_CORE, "coremidi", "CoreMIDI", true},
+    {MidiSystem::WinMm, RtMidi::WINDOWS_MM, "winmm", "WinMM", false},
+};
+
+const SystemInfo& Info(MidiSystem system) {
+  return *std::find_if(std::begin(Systems), std::end(Systems),
+                       [system](const SystemInfo& info) { return info.System == system; });
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return Lower(text).find(Lower(part)) != std::string::npos;
+}
+
+bool IsOurs(const std::string& name) { return name.starts_with(MidiPortName); }
+
+// The systems to try for --midi, in RtMidi's own order for auto.
+std::vector<MidiSystem> Candidates(const std::string& option) {
+  std::vector<RtMidi::Api> compiled;
+  RtMidi::getCompiledApi(compiled);
+  std::vector<MidiSystem> systems;
+  for (RtMidi::Api api : compiled)
+    for (const SystemInfo& info : Systems)
+      if (info.Api == api && (option == "auto" || option == info.Option)) systems.push_back(info.System);
+  return systems;
+}
+
+std::vector<std::string> PortNames(RtMidi& port) {
+  std::vector<std::string> names;
+  unsigned int count = port.getPortCount();
+  for (unsigned int index = 0; index < count; ++index) names.push_back(port.getPortName(index));
+  return names;
+}
+
+// RtMidi's messages begin with the class and function that report them.
+std::string WithoutPlace(const std::string& text) {
+  static const std::regex place(R"(^\w+::\w+: )");
+  return std::regex_replace(text, place, "");
+}
+
+int FindIdentity(MidiSystem system, const std::vector<std::string>& names, const std::string& identity) {
+  for (std::size_t index = 0; index < names.size(); ++index)
+    if (!names[index].empty() && MidiPortIdentity(system, names[index]) == identity) return static_cast<int>(index);
+  return -1;
+}
+
+// ALSA, JACK and RtMidi each print their own complaints on standard error when a system cannot
+// be used; Open reports one message instead, so while a system is tried they go nowhere.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::cerr.flush();
+    std::fflush(stderr);
+    int sink = CLAVIMAR_OPEN(CLAVIMAR_NULL_DEVICE, O_WRONLY);
+    if (sink < 0) return;
+    Saved = CLAVIMAR_DUP(2);
+    if (Saved >= 0 && CLAVIMAR_DUP2(sink, 2) < 0) {
+      CLAVIMAR_CLOSE(Saved);
+      Saved = -1;
+    }
+    CLAVIMAR_CLOSE(sink);
+  }
+  ~QuietStderr() {
+    if (Saved < 0) return;
+    std::cerr.flush();
+    std::fflush(stderr);
+    CLAVIMAR_DUP2(Saved, 2);
+    CLAVIMAR_CLOSE(Saved);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int Saved = -1;
+};
+
+}  // namespace
+
+std::string MidiPortIdentity(MidiSystem system, const std::string& name) {
+  static const std::regex alsaAddress(R"( \d+:\d+$)");
+  static const std::regex winMmIndex(R"( \d+$)");
+  switch (system) {
+    case MidiSystem::Alsa: return std::regex_replace(name, alsaAddress, "");
+    case MidiSystem::WinMm: return std::regex_replace(name, winMmIndex, "");
+    default: return name;
+  }
+}
+
+int ChooseMidiPort(MidiSystem system, const std::vector<std::string>& names, const std::string& wanted) {
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    const std::string& name = names[index];
+    if (name.empty() || IsOurs(name)) continue;
+    bool suits = wanted.empty() ? !Contains(name, ThroughPort) &&
+                                      !(system == MidiSystem::Jack && name.starts_with(JackSystemClient))
+                                : Contains(name, wanted);
+    if (suits) return static_cast<int>(index);
+  }
+  return -1;
+}
+
+void MidiConnection::StreamOutput::Send(uint8_t byte) {
+  std::span<const uint8_t> message = Stream.Put(byte);
+  if (!message.empty()) Owner.SendMessage(message.data(), message.size());
+}
+
+MidiConnection::MidiConnection(MidiSystem api, const HostOptions& options) : Api(api) {
+  In.Wanted = options.MidiIn;
+  Out.Wanted = options.MidiOut;
+}
+
+MidiConnection::~MidiConnection() {
+  // The input ports first: their threads may be handing a message over.
+  In.Link.reset();
+  In.Own.reset();
+  Out.Link.reset();
+  Out.Own.reset();
+}
+
+std::unique_ptr<MidiConnection> MidiConnection::Open(const HostOptions& options, std::string& message) {
+  if (options.MidiApi == "none") {
+    message = "MIDI is off (--midi=none)";
+    return nullptr;
+  }
+  std::vector<MidiSystem> candidates = Candidates(options.MidiApi);
+  if (candidates.empty()) {
+    message = "This build of RtMidi has no " + options.MidiApi + " support";
+    return nullptr;
+  }
+  QuietStderr quiet;
+  std::string failures;
+  for (MidiSystem system : candidates) {
+    std::unique_ptr<MidiConnection> connection(new MidiConnection(system, options));
+    std::string why;
+    if (connection->Start(why)) {
+      connection->Refresh();
+      connection->LastPoll = std::chrono::steady_clock::now();
+      message = connection->Describe();
+      return connection;
+    }
+    failures += (failures.empty() ? "" : "; ") + std::string(Info(system).Title) + ": " + why;
+  }
+  message = "No usable MIDI system (" + failures + ")";
+  return nullptr;
+}
+
+std::string ListMidiPorts(const HostOptions& options) {
+  if (options.MidiApi == "none") return "MIDI system: none\n";
+  std::vector<MidiSystem> candidates = Candidates(options.MidiApi);
+  if (candidates.empty()) return "MIDI system: none (this build of RtMidi has no " + options.MidiApi + " support)\n";
+  QuietStderr quiet;
+  std::string failures;
+  for (MidiSystem system : candidates) {
+    MidiConnection connection(system, options);
+    std::string why;
+    if (connection.Start(why)) return connection.ListPorts();
+    failures += (failures.empty() ? "" : "; ") + std::string(Info(system).Title) + ": " + why;
+  }
+  return "MIDI system: none (" + failures + ")\n";
+}
+
+bool MidiConnection::Start(std::string& why) {
+  bool virtualPorts = Info(Api).VirtualPorts;
+  In.Own = NewPort<RtMidiIn>(virtualPorts);
+  if (!TakeFailure(why) && In.Own) Out.Own = NewPort<RtMidiOut>(virtualPorts);
+  if (TakeFailure(why) || !In.Own || !Out.Own) {
+    In.Own.reset();
+    Out.Own.reset();
+    return false;
+  }
+  return true;
+}
+
+template <typename Port>
+std::unique_ptr<Port> MidiConnection::NewPort(bool virtualPort) {
+  constexpr bool input = std::is_same_v<Port, RtMidiIn>;
+  std::unique_ptr<Port> port;
+  try {
+    port = std::make_unique<Port>(Info(Api).Api, input ? InputClient : OutputClient);
+  } catch (const RtMidiError& error) {
+    std::lock_guard guard(Errors.Lock);
+    Errors.Text = WithoutPlace(error.getMessage());
+    Errors.Failed = true;
+    return nullptr;
+  }
+  // From here on RtMidi reports to the log instead of throwing or printing.
+  port->setErrorCallback(
+      [](RtMidiError::Type type, const std::string& text, void* log) {
+        auto& errors = *static_cast<ErrorLog*>(log);
+        std::lock_guard guard(errors.Lock);
+        if (type == RtMidiError::DEBUG_WARNING) return;
+        if (errors.Text.empty()) errors.Text = WithoutPlace(text);  // the first says why
+        if (type != RtMidiError::WARNING) errors.Failed = true;
+      },
+      &Errors);
+  if constexpr (input) {
+    port->ignoreTypes(false, false, false);  // sysex, timing and active sensing reach the program too
+    port->setCallback(&OnMessage, &Received);
+  }
+  if (virtualPort) port->openVirtualPort(MidiPortName);
+  return port;
+}
+
+bool MidiConnection::TakeFailure(std::string& text) {
+  std::lock_guard guard(Errors.Lock);
+  bool failed = Errors.Failed;
+  text = std::exchange(Errors.Text, {});
+  Errors.Failed = false;
+  return failed;
+}
+
+void MidiConnection::Poll() {
+  auto now = std::chrono::steady_clock::now();
+  if (now - LastPoll < PollInterval) return;
+  LastPoll = now;
+  Refresh();
+}
+
+void MidiConnection::Refresh() {
+  Refresh(In);
+  Refresh(Out);
+}
+
+template <typename Port>
+void MidiConnection::Refresh(Direction<Port>& direction) {
+  std::string ignored;
+  TakeFailure(ignored);
+  std::vector<std::string> names = PortNames(*direction.Own);
+  if (direction.Link) {
+    if (FindIdentity(Api, names, direction.Target) >= 0) return;
+    // The device went away; its name is kept to connect it again when it comes back.
+    direction.Link.reset();
+    direction.DeviceName.clear();
+    return;
+  }
+  if (direction.Target.empty()) {
+    int chosen = ChooseMidiPort(Api, names, direction.Wanted);
+    if (chosen < 0) return;
+    direction.Target = MidiPortIdentity(Api, names[chosen]);
+  } else if (FindIdentity(Api, names, direction.Target) < 0) {
+    return;
+  }
+  QuietStderr quiet;
+  std::unique_ptr<Port> link = NewPort<Port>(false);
+  if (!link) {
+    TakeFailure(ignored);
+    return;
+  }
+  // A new client numbers the ports itself, and openPort takes its numbering.
+  std::vector<std::string> linkNames = PortNames(*link);
+  int index = FindIdentity(Api, linkNames, direction.Target);
+  if (index < 0) return;
+  link->openPort(static_cast<unsigned int>(index), MidiPortName);
+  if (TakeFailure(ignored) || !link->isPortOpen()) return;
+  direction.DeviceName = linkNames[index];
+  direction.Link = std::move(link);
+}
+
+void MidiConnection::SendMessage(const uint8_t* bytes, std::size_t count) {
+  if (Info(Api).VirtualPorts) Out.Own->sendMessage(bytes, count);
+  if (Out.Link) Out.Link->sendMessage(bytes, count);
+}
+
+void MidiConnection::Attach(pc::Mpu401& mpu, std::function<void()> wake) {
+  std::lock_guard guard(Received.Lock);
+  Received.Mpu = &mpu;
+  Received.Wake = std::move(wake);
+}
+
+void MidiConnection::Detach() {
+  std::lock_guard guard(Received.Lock);
+  Received.Mpu = nullptr;
+  Received.Wake = nullptr;
+}
+
+void MidiConnection::OnMessage(double, std::vector<unsigned char>* message, void* receiver) {
+  auto& received = *static_cast<Receiver*>(receiver);
+  // One message at a time, so that the bytes of two ports' messages never interleave.
+  std::lock_guard guard(received.Lock);
+  if (!received.Mpu) return;
+  for (unsigned char byte : *message) received.Mpu->Receive(byte);
+  if (received.Wake) received.Wake();
+}
+
+std::string MidiConnection::Describe() const {
+  std::string text = std::string(Info(Api).Title) + ": ";
+  if (Info(Api).VirtualPorts) text += "ports named " + std::string(MidiPortName) + ", ";
+  text += "input from " + (In.DeviceName.empty() ? std::string("no device yet") : In.DeviceName);
+  text += ", output to " + (Out.DeviceName.empty() ? std::string("no device yet") : Out.DeviceName);
+  return text;
+}
+
+std::string MidiConnection::ListPorts() const {
+  std::string text = "MIDI system: " + std::string(Info(Api).Title) + "\n";
+  auto list = [&](const char* label, RtMidi& port, const std::string& wanted) {
+    std::vector<std::string> names = PortNames(port);
+    int chosen = ChooseMidiPort(Api, names, wanted);
+    for (std::size_t index = 0; index < names.size(); ++index) {
+      if (names[index].empty() || IsOurs(names[index])) continue;
+      text += std::string(label) + ": " + names[index];
+      if (static_cast<int>(index) == chosen) text += " (connects)";
+      text += "\n";
+    }
+  };
+  list("input", *In.Own, In.Wanted);
+  list("output", *Out.Own, Out.Wanted);
+  return text;
+}
+
+}  // namespace host

@@ -1,0 +1,443 @@
+#include "host/terminal_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "host/cp437.h"
+#include "host/idle_pacer.h"
+#include "host/terminal_input.h"
+#include "host/terminal_screen.h"
+#include "pc/clock.h"
+#include "pc/machine.h"
+
+namespace host {
+
+namespace {
+
+constexpr int InputFd = STDIN_FILENO, OutputFd = STDOUT_FILENO;
+
+constexpr int64_t RedrawInterval = 16'667;     // microseconds: at most 60 redraws a second
+constexpr int64_t StaleInputInterval = 5'000;  // mouse polls outside idle polls read input this often
+constexpr int MinimumColumns = pc::TextColumns, MinimumRows = pc::TextRows;
+constexpr std::string_view SmallTerminalNote = "Clavimar needs a terminal of at least 80 x 25 characters";
+constexpr double UsualCellAspect = 0.5;  // a cell's width over its height when the terminal does not say
+
+constexpr std::string_view EnterScreen = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J";
+constexpr std::string_view MouseReportsOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view ClearScreen = "\x1b[0m\x1b[2J";
+// Synchronized output: terminals that know it show a redraw whole, the others ignore it.
+constexpr std::string_view BeginFrame = "\x1b[?2026h", EndFrame = "\x1b[?2026l";
+constexpr char LeaveScreen[] = "\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+constexpr std::array EndSignals = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+
+// What the signal handlers share with the host. Signals are process-wide, so this is too.
+termios SavedModes{};
+std::atomic<bool> TerminalTaken{false};
+std::atomic<int> PendingSignal{0};
+std::atomic<bool> PendingResize{false};
+std::atomic<int> WakeReadFd{-1}, WakeWriteFd{-1};
+
+// Async-signal-safe: only write(2) and poll(2).
+void WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = write(fd, data, size);
+    if (written > 0) {
+      data += written;
+      size -= static_cast<size_t>(written);
+    } else if (written < 0 && errno == EAGAIN) {
+      pollfd ready{fd, POLLOUT, 0};
+      poll(&ready, 1, 100);
+    } else if (written < 0 && errno != EINTR) {
+      return;  // the terminal is gone; nothing more can be shown
+    }
+  }
+}
+
+void WriteAll(int fd, std::string_view text) { WriteAll(fd, text.data(), text.size()); }
+
+// Async-signal-safe, and does its work once however many ways out call it.
+void RestoreTerminal() {
+  if (!TerminalTaken.exchange(false)) return;
+  WriteAll(OutputFd, LeaveScreen, sizeof LeaveScreen - 1);
+  // Flushing drops mouse reports still on their way, which the shell would show as text.
+  tcsetattr(InputFd, TCSAFLUSH, &SavedModes);
+}
+
+void Wake() {
+  int fd = WakeWriteFd.load();
+  if (fd < 0) return;
+  char byte = 1;
+  [[maybe_unused]] ssize_t ignored = write(fd, &byte, 1);
+}
+
+void ResendDefault(int signal) {
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+void OnEndSignal(int signal) {
+  // A second one before the program took the first: it is not polling, so end it here.
+  if (PendingSignal.exchange(signal) != 0) {
+    RestoreTerminal();
+    ResendDefault(signal);
+    return;
+  }
+  Wake();
+}
+
+void OnCrashSignal(int signal) {
+  RestoreTerminal();
+  ResendDefault(signal);
+}
+
+void OnResize(int) {
+  PendingResize = true;
+  Wake();
+}
+
+// The wake pipe lives as long as the process, so a late Wake from another thread never writes
+// to a closed descriptor.
+bool OpenWakePipe() {
+  if (WakeReadFd.load() >= 0) return true;
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  WakeReadFd = fds[0];
+  WakeWriteFd = fds[1];
+  return true;
+}
+
+void DrainWakePipe() {
+  char bytes[64];
+  while (read(WakeReadFd.load(), bytes, sizeof bytes) > 0) {
+  }
+}
+
+// Raw input without echo, non-blocking reads (VMIN and VTIME 0), the alternate screen and mouse
+// reports; given back on every way out.
+class TerminalSession {
+ public:
+  bool Enter(bool mouse, std::string& error) {
+    if (tcgetattr(InputFd, &SavedModes) != 0) {
+      error = "clavimar: cannot read the terminal's settings: " + std::system_category().message(errno);
+      return false;
+    }
+    termios raw = SavedModes;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    // ISIG stays: Ctrl-C ends the program through its exit chain, as on the PC. Ctrl-\ and Ctrl-Z
+    // become keys, so no core dump or stop leaves the terminal raw.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+
+    PendingSignal = 0;
+    PendingResize = false;
+    DrainWakePipe();
+    InstallHandlers();
+    TerminalTaken = true;
+    if (tcsetattr(InputFd, TCSAFLUSH, &raw) != 0) {
+      error = "clavimar: cannot set the terminal to raw input: " + std::system_category().message(errno);
+      Leave();
+      return false;
+    }
+    static bool restoreAtExit = std::atexit(RestoreTerminal) == 0;
+    (void)restoreAtExit;
+    std::string start(EnterScreen);
+    if (mouse) start += MouseReportsOn;
+    WriteAll(OutputFd, start);
+    return true;
+  }
+
+  void Leave() {
+    RestoreTerminal();
+    for (size_t i = 0; i < Installed.size(); ++i) sigaction(Installed[i].first, &Installed[i].second, nullptr);
+    Installed.clear();
+  }
+
+  ~TerminalSession() { Leave(); }
+
+ private:
+  void Install(int signal, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous {};
+    if (sigaction(signal, &action, &previous) == 0) Installed.emplace_back(signal, previous);
+  }
+
+  void InstallHandlers() {
+    for (int signal : EndSignals) Install(signal, OnEndSignal, SA_RESTART);
+    for (int signal : CrashSignals) Install(signal, OnCrashSignal, SA_RESETHAND);
+    Install(SIGWINCH, OnResize, SA_RESTART);
+  }
+
+  std::vector<std::pair<int, struct sigaction>> Installed;
+};
+
+// What the terminal shows: nothing yet, the text screen, the note that it is too small for
+// the text screen, or the graphics screen.
+enum class Showing { Nothing, Text, SmallNote, Graphics };
+
+class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::TimeSource {
+ public:
+  void Attach(pc::Machine& machine) {
+    Machine = &machine;
+    ReadSize();
+  }
+
+  // The program found no key waiting: take the terminal's input, show the screen when a redraw
+  // is due, and after enough idle polls in a row sleep until input or a wake, 1 ms at most.
+  void IdlePoll() override {
+    HaltOnSignal();
+    int64_t now = Clock.Now();
+    if (now >= NextRedraw) Redraw(now);
+    if (++IdlePolls < IdlePacer::PollsBeforeSleep) return;
+    if (WaitForInput()) {
+      ReadInput();
+    } else {
+      LastRead = Clock.Now();
+      SettleInput();
+    }
+    HaltOnSignal();
+  }
+
+  // The program's spin waits on the mouse (a held button's release) poll no keyboard, so the
+  // mouse reads the terminal itself when nothing else has for a while.
+  int16_t TakeVerticalMotion() override {
+    ReadInputIfStale();
+    return Mouse.TakeVerticalMotion();
+  }
+  uint8_t Buttons() override {
+    ReadInputIfStale();
+    return Mouse.Buttons();
+  }
+
+  int64_t Now() override { return Clock.Now(); }
+  // A pause shows what the program drew before it, within the redraw pace.
+  void Pause(int64_t micros) override {
+    if (micros <= 0) return;
+    int64_t now = Clock.Now(), end = now + micros;
+    if (NextRedraw < end) {
+      if (NextRedraw > now) Clock.Pause(NextRedraw - now);
+      Redraw(Clock.Now());
+    }
+    if (int64_t left = end - Clock.Now(); left > 0) Clock.Pause(left);
+  }
+
+ private:
+  void HaltOnSignal() {
+    if (int signal = PendingSignal.exchange(0)) Machine->Halt(ExitSignalBase + signal);
+  }
+
+  // True when the terminal has bytes to read.
+  bool WaitForInput() {
+    std::array<pollfd, 2> fds{{{InputFd, POLLIN, 0}, {WakeReadFd.load(), POLLIN, 0}}};
+    timespec timeout{0, std::chrono::duration_cast<std::chrono::nanoseconds>(IdlePacer::LongestSleep).count()};
+    if (ppoll(fds.data(), fds.size(), &timeout, nullptr) <= 0) return false;
+    if (fds[1].revents & POLLIN) {
+      DrainWakePipe();
+      IdlePolls = 0;
+    }
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      // The terminal went away: end as a hang-up would.
+      int none = 0;
+      PendingSignal.compare_exchange_strong(none, SIGHUP);
+      return false;
+    }
+    return (fds[0].revents & POLLIN) != 0;
+  }
+
+  void ReadInputIfStale() {
+    if (Clock.Now() - LastRead >= StaleInputInterval) ReadInput();
+  }
+
+  void ReadInput() {
+    int64_t now = Clock.Now();
+    LastRead = now;
+    std::array<char, 4096> buffer;
+    for (;;) {
+      ssize_t count = read(InputFd, buffer.data(), buffer.size());
+      if (count <= 0) break;
+      Input.Feed({buffer.data(), static_cast<size_t>(count)}, now, Events);
+      if (static_cast<size_t>(count) < buffer.size()) break;
+    }
+    SettleInput();
+  }
+
+  void SettleInput() {
+    Input.Expire(Clock.Now(), Events);
+    if (Events.empty()) return;
+    for (const TerminalEvent& event : Events) {
+      if (event.Type == TerminalEvent::Kind::Key) Machine->Keyboard.Push(event.Key);
+      else Reports.Apply(event.Mouse, Mouse);
+    }
+    Events.clear();
+    IdlePolls = 0;
+  }
+
+  void ReadSize() {
+    winsize size{};
+    if (ioctl(OutputFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+      Columns = size.ws_col;
+      Rows = size.ws_row;
+      CellAspect = size.ws_xpixel > 0 && size.ws_ypixel > 0
+                       ? (static_cast<double>(size.ws_xpixel) / Columns) / (static_cast<double>(size.ws_ypixel) / Rows)
+                       : UsualCellAspect;
+    } else {
+      Columns = MinimumColumns;
+      Rows = MinimumRows;
+      CellAspect = UsualCellAspect;
+    }
+  }
+
+  void Redraw(int64_t now) {
+    NextRedraw = now + RedrawInterval;
+    if (PendingResize.exchange(false)) {
+      ReadSize();
+      Shown = Showing::Nothing;
+    }
+    const pc::Machine& machine = *Machine;
+    Showing wanted = Showing::Text;
+    if (machine.Graphics.OnShow()) wanted = Showing::Graphics;
+    else if (Columns < MinimumColumns || Rows < MinimumRows) wanted = Showing::SmallNote;
+    std::string out;
+    if (wanted != Shown) {
+      out = ClearScreen;
+      Text.Invalidate();
+      Graphics.Invalidate();
+      if (wanted == Showing::SmallNote) {
+        out += "\x1b[H\x1b[?25l";
+        out += SmallTerminalNote.substr(0, static_cast<size_t>(Columns));
+      }
+      Shown = wanted;
+    }
+    if (wanted == Showing::Text) {
+      const pc::BiosVideo& video = machine.Video;
+      TextCursor cursor{video.CursorColumn(), video.CursorRow(), video.CursorStart(), video.CursorEnd()};
+      out += Text.Update(video.VisiblePage(), video.Mode() == pc::MonoTextMode, cursor);
+    } else if (wanted == Showing::Graphics) {
+      const pc::GraphicsLibrary& graphics = machine.Graphics;
+      out += Graphics.Update(graphics.Framebuffer(), graphics.Width(), graphics.Height(), Columns, Rows, CellAspect);
+    }
+    if (out.empty()) return;
+    WriteAll(OutputFd, std::string(BeginFrame) + out + std::string(EndFrame));
+  }
+
+  pc::RealClock Clock;
+  pc::MouseState Mouse;
+  pc::Machine* Machine = nullptr;
+  TerminalInput Input;
+  TerminalMouse Reports;
+  std::vector<TerminalEvent> Events;
+  TextScreenWriter Text;
+  GraphicsScreenWriter Graphics;
+  Showing Shown = Showing::Nothing;
+  int Columns = MinimumColumns, Rows = MinimumRows;
+  double CellAspect = UsualCellAspect;
+  int IdlePolls = 0;
+  int64_t NextRedraw = 0;
+  int64_t LastRead = 0;
+};
+
+// The last text screen, from its first to its last row with text, left below the shell's output.
+void PrintLastScreen(const pc::Machine& machine) {
+  const uint8_t* cells = machine.Video.VisiblePage();
+  int first = -1, last = -1;
+  for (int row = 0; row < pc::TextRows; ++row)
+    if (!ScreenRowText(cells, row).empty()) {
+      if (first < 0) first = row;
+      last = row;
+    }
+  if (first < 0) return;
+  std::string text;
+  for (int row = first; row <= last; ++row) text += ScreenRowText(cells, row) + "\n";
+  WriteAll(OutputFd, text);
+}
+
+int Refuse(const std::string& message) {
+  std::cerr << message << "\n";
+  return ExitNoTerminal;
+}
+
+}  // namespace
+
+std::filesystem::path DefaultDataFolder(const char* xdgConfigHome, const char* home) {
+  if (xdgConfigHome && xdgConfigHome[0] == '/') return std::filesystem::path(xdgConfigHome) / "clavimar";
+  if (home && home[0] != '\0') return std::filesystem::path(home) / ".config" / "clavimar";
+  return {};
+}
+
+int RunTerminalHost(const HostOptions& options, void (*body)()) { return RunTerminalHost(options, body, {}); }
+
+int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHostHooks& hooks) {
+  if (!isatty(InputFd) || !isatty(OutputFd))
+    return Refuse("clavimar: the terminal host needs a terminal on standard input and output");
+
+  std::filesystem::path drive = options.DriveC;
+  if (drive.empty()) {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home)
+      if (const passwd* user = getpwuid(getuid())) home = user->pw_dir;
+    drive = DefaultDataFolder(std::getenv("XDG_CONFIG_HOME"), home);
+    if (drive.empty()) return Refuse("clavimar: no home folder for the data folder; choose one with --drive-c=DIR");
+  }
+  std::error_code error;
+  std::filesystem::create_directories(drive, error);
+  if (error) return Refuse("clavimar: cannot create the data folder " + drive.string() + ": " + error.message());
+  if (!OpenWakePipe()) return Refuse("clavimar: cannot make the wake-up pipe: " + std::system_category().message(errno));
+
+  TerminalHost host;
+  pc::MachineConfig config;
+  config.Display = options.Display;
+  config.MousePresent = options.Mouse;
+  config.DriveFolder = drive;
+  config.ProgramWords = options.ProgramWords;
+  config.Clock = &host;
+  config.Mouse = &host;
+  config.Host = &host;
+  config.MpuPresent = false;
+  config.MpuIrq = options.MpuIrq;
+  if (hooks.Configure) hooks.Configure(config);
+  pc::Machine machine(std::move(config));
+  host.Attach(machine);
+  if (hooks.Started) hooks.Started(machine, [] { Wake(); });
+
+  TerminalSession session;
+  std::string message;
+  if (!session.Enter(options.Mouse, message)) return Refuse(message);
+  int code = 0;
+  try {
+    code = machine.Run(body);
+  } catch (...) {
+    session.Leave();
+    throw;
+  }
+  session.Leave();
+  PrintLastScreen(machine);
+  return code;
+}
+
+}  // namespace host

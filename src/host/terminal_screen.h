@@ -1,0 +1,76 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "pc/bios_video.h"
+
+namespace host {
+
+enum class CursorLook { Hidden, Block, Underline };
+
+// The cursor's look from its scan lines: hidden by bit 5 of the start line or by a start below
+// the end; an underline when it starts in the bottom quarter of the cell (8 lines, 14 in mode 7),
+// else a block.
+CursorLook CursorLookOf(uint8_t start, uint8_t end, bool monochrome);
+
+// The SGR sequence that sets a text attribute: 16 colours, or mode 7's intensity and underline;
+// bit 7 blinks.
+std::string AttributeSgr(uint8_t attribute, bool monochrome);
+
+struct TextCursor {
+  int Column = 0, Row = 0;
+  uint8_t Start = 6, End = 7;
+};
+
+// Brings a terminal from the text screen it shows to the next: only changed cells are written,
+// each character as Unicode (screen memory never reaches the terminal as a control byte), then
+// the cursor placed, shaped and shown or hidden. The screen sits at the terminal's top left.
+class TextScreenWriter {
+ public:
+  // The bytes to write; empty when nothing changed. The first call, and the first after
+  // Invalidate, draws every cell.
+  std::string Update(const uint8_t* cells, bool monochrome, const TextCursor& cursor);
+  void Invalidate() { Valid = false; }
+
+ private:
+  static constexpr size_t CellBytes = pc::TextColumns * pc::TextRows * 2;
+  std::array<uint8_t, CellBytes> Last{};
+  bool Valid = false;
+  bool LastMonochrome = false;
+  CursorLook LastLook = CursorLook::Hidden;
+  int LastColumn = -1, LastRow = -1;
+};
+
+// A graphics screen in Unicode braille cells of 2 x 4 dots, fitted into columns x rows as a 4:3
+// picture (`cellAspect` is a terminal cell's width over its height). A dot is lit when any pixel
+// under it has a colour other than 0, so thin lines survive the shrinking.
+struct BraillePicture {
+  int Columns = 0, Rows = 0;
+  std::vector<std::string> Lines;  // UTF-8; an unlit cell is a space
+};
+BraillePicture RenderBraille(std::span<const uint8_t> pixels, int width, int height, int columns, int rows,
+                             double cellAspect);
+
+// Brings a terminal of columns x rows from the graphics screen it shows to the next, centred,
+// in the terminal's own foreground colour; rewrites changed lines only.
+class GraphicsScreenWriter {
+ public:
+  std::string Update(std::span<const uint8_t> pixels, int width, int height, int columns, int rows,
+                     double cellAspect);
+  void Invalidate() { Valid = false; }
+
+ private:
+  bool Valid = false;
+  std::vector<uint8_t> LastPixels;
+  int LastWidth = 0, LastHeight = 0, LastColumns = 0, LastRows = 0;
+  double LastAspect = 0;
+  std::vector<std::string> LastLines;
+};
+
+// Moves the terminal's cursor to a cell, both counted from 0.
+void AppendCursorMove(std::string& out, int row, int column);
+
+}  // namespace host

@@ -1,0 +1,447 @@
+#include "host/window_host.h"
+
+#include <SDL.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/idle_pacer.h"
+#include "host/text_font.h"
+#include "host/window_display.h"
+#include "host/window_keys.h"
+#include "host/window_screen.h"
+#include "pc/machine.h"
+
+namespace host {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Steady = std::chrono::steady_clock;
+using std::chrono::microseconds;
+
+constexpr microseconds FrameInterval{16'667};  // 60 frames a second at most
+// A VGA blinks the cursor every 16 frames of its 70 Hz picture and blinking characters every 32.
+constexpr microseconds CursorBlinkPhase{8 * 1'000'000 / 70};
+constexpr microseconds TextBlinkPhase{16 * 1'000'000 / 70};
+// Between idle polls (a clock read, a mouse read, a pause) events are taken at most this often.
+constexpr microseconds PumpInterval{1000};
+constexpr int TextWidth = pc::TextColumns * TextCellWidth, TextHeight = pc::TextRows * TextCellHeight;
+constexpr int WindowMargin = 10;  // per cent of the display left around the first window
+
+// Adds one to an eventfd's count; safe in a signal handler.
+void Knock(int eventFd) {
+  uint64_t one = 1;
+  ssize_t written = write(eventFd, &one, sizeof one);
+  (void)written;  // a full count already wakes the sleeper
+}
+
+volatile std::sig_atomic_t PendingSignal = 0;
+volatile std::sig_atomic_t SignalWakeFd = -1;
+extern "C" void NoteSignal(int number) {
+  PendingSignal = number;
+  if (SignalWakeFd >= 0) Knock(SignalWakeFd);
+}
+
+// IdlePacer's rule (sleep after many idle polls in a row, for at most its longest sleep, and
+// wake at once on any event) with the sleep spent waiting on the display's connection as well,
+// so a window event ends it at once: a thousand waits a second that wake for nothing then cost
+// one system call each. Wake works from any thread and from a signal handler.
+class DisplayPacer {
+ public:
+  DisplayPacer() : WakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+  ~DisplayPacer() {
+    if (WakeFd >= 0) close(WakeFd);
+  }
+  DisplayPacer(const DisplayPacer&) = delete;
+  DisplayPacer& operator=(const DisplayPacer&) = delete;
+
+  void Watch(int connection) { Connection = connection; }
+  int WakeHandle() const { return WakeFd; }
+
+  void Idle() {
+    if (++IdlePolls < IdlePacer::PollsBeforeSleep) return;
+    pollfd waits[2] = {{WakeFd, POLLIN, 0}, {Connection, POLLIN, 0}};
+    constexpr int LongestSleepMs = static_cast<int>(IdlePacer::LongestSleep.count() / 1000);
+    bool woken = poll(waits, Connection >= 0 ? 2 : 1, LongestSleepMs) > 0;
+    if (woken && waits[0].revents) {
+      uint64_t count = 0;
+      ssize_t taken = read(WakeFd, &count, sizeof count);
+      (void)taken;  // only emptied, so the next sleep waits again
+    }
+    DisplayNews = Connection >= 0 && woken && waits[1].revents != 0;
+  }
+  // Whether the display had something for us when the last sleep ended; unknown when there was
+  // no sleep since the last time this was asked.
+  std::optional<bool> TakeDisplayNews() {
+    std::optional<bool> news = DisplayNews;
+    DisplayNews.reset();
+    return news;
+  }
+  void Busy() { IdlePolls = 0; }
+  void Wake() { Knock(WakeFd); }
+
+ private:
+  int WakeFd;
+  int Connection = -1;
+  int IdlePolls = 0;
+  std::optional<bool> DisplayNews;
+};
+
+// Ctrl-C and SIGTERM are noted for the program's thread, which ends the program through its exit
+// chain at its next idle poll or pause; a second one ends the process at once.
+class SignalCatcher {
+ public:
+  SignalCatcher() {
+    PendingSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = NoteSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &SavedInterrupt);
+    sigaction(SIGTERM, &action, &SavedTerminate);
+  }
+  ~SignalCatcher() {
+    sigaction(SIGINT, &SavedInterrupt, nullptr);
+    sigaction(SIGTERM, &SavedTerminate, nullptr);
+  }
+  SignalCatcher(const SignalCatcher&) = delete;
+  SignalCatcher& operator=(const SignalCatcher&) = delete;
+
+ private:
+  struct sigaction SavedInterrupt {}, SavedTerminate {};
+};
+
+fs::path UserDataFolder() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && fs::path(config).is_absolute()) return fs::path(config) / "clavimar";
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) {
+    const passwd* user = getpwuid(getuid());
+    home = user ? user->pw_dir : nullptr;
+  }
+  if (!home || !*home) return {};
+  return fs::path(home) / ".config" / "clavimar";
+}
+
+// The host side of a windowed machine: SDL's events and frames, the wall clock, the mouse.
+// Everything runs on the program's thread.
+class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::MouseInput {
+ public:
+  WindowSession() = default;
+  WindowSession(const WindowSession&) = delete;
+  WindowSession& operator=(const WindowSession&) = delete;
+  ~WindowSession() {
+    SignalWakeFd = -1;
+    if (Texture) SDL_DestroyTexture(Texture);
+    if (Renderer) SDL_DestroyRenderer(Renderer);
+    if (Window) SDL_DestroyWindow(Window);
+    if (SdlStarted) SDL_Quit();
+  }
+
+  bool Open(std::string& error) {
+    // The host catches the signals itself, to end the program with their own exit codes.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return Failed(error);
+    SdlStarted = true;
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      int room = 100 - WindowMargin;
+      scale = std::max(1, std::min(usable.w * room / 100 / TextWidth, usable.h * room / 100 / TextHeight));
+    }
+    Window = SDL_CreateWindow("Clavimar", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, TextWidth * scale,
+                              TextHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!Window) return Failed(error);
+    // No vsync: a present must never hold the program up for a frame.
+    Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
+    if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+    if (!Renderer) return Failed(error);
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+    Connection = DisplayConnection(Window);
+    Pacer.Watch(Connection);
+    SignalWakeFd = Pacer.WakeHandle();
+    return true;
+  }
+
+  void Attach(pc::Machine& machine) { Machine = &machine; }
+
+  void IdlePoll() override {
+    Service();
+    HaltIfAsked();
+    Pacer.Idle();
+  }
+
+  int64_t Now() override {
+    ServiceIfDue();
+    return Wall.Now();
+  }
+
+  // Frames go on being shown while the program waits, so what it drew before the pause is seen.
+  void Pause(int64_t micros) override {
+    Steady::time_point end = Steady::now() + microseconds(std::max<int64_t>(micros, 0));
+    for (;;) {
+      Service();
+      HaltIfAsked();
+      Steady::time_point now = Steady::now();
+      if (now >= end) return;
+      std::this_thread::sleep_for(std::min<Steady::duration>(end - now, PumpInterval));
+    }
+  }
+
+  int16_t TakeVerticalMotion() override {
+    ServiceIfDue();
+    return Mouse.TakeVerticalMotion();
+  }
+  uint8_t Buttons() override {
+    ServiceIfDue();
+    return Mouse.Buttons();
+  }
+
+ private:
+  bool Failed(std::string& error) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+
+  void ServiceIfDue() {
+    if (Machine && Steady::now() - LastService >= PumpInterval) Service();
+  }
+
+  // Takes the window's events, then shows a new frame when one is due and the screen changed.
+  void Service() {
+    Steady::time_point now = LastService = Steady::now();
+    bool frameDue = now >= NextFrame;
+    std::optional<bool> news = Pacer.TakeDisplayNews();
+    if (frameDue || (news ? *news : EventsWaiting())) TakeEvents();
+    if (!frameDue) return;
+    NextFrame = now + FrameInterval;
+    // Drawing talks to the display, which may queue events that the connection no longer shows.
+    if (Present(now)) TakeEvents();
+  }
+
+  // Taking SDL's events costs many reads of the display connection; a look at it costs one.
+  bool EventsWaiting() const {
+    if (Connection < 0) return true;
+    pollfd connection{Connection, POLLIN, 0};
+    return poll(&connection, 1, 0) != 0;
+  }
+
+  void TakeEvents() {
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event);
+  }
+
+  void Push(std::optional<pc::Keystroke> key) {
+    if (!key) return;
+    Machine->Keyboard.Push(*key);
+    Pacer.Busy();
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        CloseAsked = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) CloseAsked = true;
+        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Keys.Reset();
+        else Redraw = true;
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        // The texture's pixels are gone: draw the picture afresh.
+        Shown.clear();
+        break;
+      case SDL_KEYDOWN:
+        Push(Keys.KeyDown(event.key.keysym));
+        break;
+      case SDL_KEYUP:
+        Push(Keys.KeyUp(event.key.keysym));
+        break;
+      case SDL_TEXTINPUT:
+        for (pc::Keystroke key : Keys.Text(event.text.text)) Push(key);
+        break;
+      case SDL_MOUSEMOTION: {
+        Motion += event.motion.yrel * MickeysPerPoint;
+        auto whole = static_cast<int16_t>(std::clamp(Motion, -32768.0, 32767.0));
+        Motion -= whole;
+        if (whole != 0) Mouse.Move(whole);
+        Pacer.Busy();
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        uint8_t bit = event.button.button == SDL_BUTTON_LEFT     ? pc::LeftButton
+                      : event.button.button == SDL_BUTTON_RIGHT  ? pc::RightButton
+                      : event.button.button == SDL_BUTTON_MIDDLE ? pc::MiddleButton
+                                                                 : 0;
+        ButtonMask = event.type == SDL_MOUSEBUTTONDOWN ? ButtonMask | bit : ButtonMask & ~bit;
+        Mouse.SetButtons(static_cast<uint8_t>(ButtonMask));
+        Pacer.Busy();
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  // Closing the window ends the program as its own way out does (0); a signal with 128 plus its
+  // number, as a shell reports it.
+  void HaltIfAsked() {
+    if (Halting || (!CloseAsked && PendingSignal == 0)) return;
+    Halting = true;
+    int code = PendingSignal == SIGINT ? ExitInterrupted : PendingSignal == SIGTERM ? ExitTerminated : 0;
+    Machine->Halt(code);
+  }
+
+  // What decides the picture: the screen's memory and, on a text screen, the cursor and the
+  // phases of the blinking that it shows.
+  void DescribeScreen(std::vector<uint8_t>& scene, bool blinkShown, bool cursorShown) const {
+    const pc::GraphicsLibrary& graphics = Machine->Graphics;
+    const pc::BiosVideo& video = Machine->Video;
+    scene.clear();
+    if (graphics.OnShow()) {
+      std::span<const uint8_t> frame = graphics.Framebuffer();
+      auto put16 = [&](int value) {
+        scene.push_back(static_cast<uint8_t>(value));
+        scene.push_back(static_cast<uint8_t>(value >> 8));
+      };
+      scene.push_back(1);
+      put16(graphics.Width());
+      put16(graphics.Height());
+      put16(graphics.Colours());
+      scene.insert(scene.end(), frame.begin(), frame.end());
+      return;
+    }
+    const uint8_t* cells = video.VisiblePage();
+    scene = {0, video.Mode(), video.CursorColumn(), video.CursorRow(), video.CursorStart(), video.CursorEnd(),
+             blinkShown, cursorShown};
+    scene.insert(scene.end(), cells, cells + pc::TextColumns * pc::TextRows * 2);
+  }
+
+  // Gives true when it drew.
+  bool Present(Steady::time_point now) {
+    auto since = now - Start;
+    bool blinkShown = !ScreenBlinks(*Machine) || since / TextBlinkPhase % 2 == 0;
+    bool cursorShown = CursorOnShow(*Machine) && since / CursorBlinkPhase % 2 == 0;
+    DescribeScreen(Scene, blinkShown, cursorShown);
+    if (Scene != Shown) {
+      Shown.swap(Scene);
+      if (!Upload(WindowPicture(*Machine, blinkShown, cursorShown))) return false;
+      Kind = Machine->Graphics.OnShow() ? ScreenKind::Graphics : ScreenKind::Text;
+      Redraw = true;
+    }
+    if (!Redraw) return false;
+    Draw();
+    return true;
+  }
+
+  bool Upload(const Picture& picture) {
+    if (!Texture || picture.Width != PictureWidth || picture.Height != PictureHeight) {
+      if (Texture) SDL_DestroyTexture(Texture);
+      Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, picture.Width,
+                                  picture.Height);
+      PictureWidth = Texture ? picture.Width : 0;
+      PictureHeight = Texture ? picture.Height : 0;
+      if (!Texture) {
+        Shown.clear();
+        return false;
+      }
+    }
+    SDL_UpdateTexture(Texture, nullptr, picture.Rgb.data(), picture.Width * 3);
+    return true;
+  }
+
+  void Draw() {
+    Redraw = false;
+    int outputWidth = 0, outputHeight = 0, windowWidth = 0, windowHeight = 0;
+    if (SDL_GetRendererOutputSize(Renderer, &outputWidth, &outputHeight) != 0) return;
+    SDL_GetWindowSize(Window, &windowWidth, &windowHeight);
+    ScreenRect place = PlaceScreen(Kind, PictureWidth, PictureHeight, outputWidth, outputHeight);
+    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(Renderer);
+    if (place.Width > 0 && Texture) {
+      // Sharp pixels when enlarging; smoothing only when shrinking, so thin lines do not vanish.
+      bool shrinks = place.Width < PictureWidth || place.Height < PictureHeight;
+      SDL_SetTextureScaleMode(Texture, shrinks ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+      SDL_Rect target{place.X, place.Y, place.Width, place.Height};
+      SDL_RenderCopy(Renderer, Texture, nullptr, &target);
+      // One mickey for each pixel of the PC's screen that the pointer moves over.
+      if (windowHeight > 0)
+        MickeysPerPoint = static_cast<double>(outputHeight) / windowHeight * PictureHeight / place.Height;
+    }
+    SDL_RenderPresent(Renderer);
+  }
+
+  pc::Machine* Machine = nullptr;
+  pc::RealClock Wall;
+  pc::MouseState Mouse;
+  DisplayPacer Pacer;
+  WindowKeyboard Keys;
+  bool SdlStarted = false;
+  SDL_Window* Window = nullptr;
+  SDL_Renderer* Renderer = nullptr;
+  SDL_Texture* Texture = nullptr;
+  int Connection = -1;  // the X server's socket, when SDL talks to one
+  int PictureWidth = 0, PictureHeight = 0;
+  ScreenKind Kind = ScreenKind::Text;
+  std::vector<uint8_t> Scene, Shown;
+  bool Redraw = true;
+  Steady::time_point Start = Steady::now(), LastService{}, NextFrame{};
+  double Motion = 0, MickeysPerPoint = 1;
+  unsigned ButtonMask = 0;
+  bool CloseAsked = false, Halting = false;
+};
+
+}  // namespace
+
+int RunWindowHost(const HostOptions& options, void (*body)()) {
+  fs::path drive = options.DriveC;
+  if (drive.empty()) {
+    drive = UserDataFolder();
+    std::error_code error;
+    if (!drive.empty()) fs::create_directories(drive, error);
+    if (drive.empty() || error) {
+      std::cerr << "clavimar: cannot make the data folder " << drive.string() << (error ? ": " + error.message() : "")
+                << "\n";
+      return ExitNoWindow;
+    }
+  }
+
+  WindowSession session;
+  std::string error;
+  if (!session.Open(error)) {
+    std::cerr << "clavimar: " << error << "\n";
+    return ExitNoWindow;
+  }
+  SignalCatcher signals;
+  pc::MachineConfig config;
+  config.Display = options.Display;
+  config.MousePresent = options.Mouse;
+  config.DriveFolder = drive;
+  config.ProgramWords = options.ProgramWords;
+  config.Clock = &session;
+  config.Mouse = &session;
+  config.Host = &session;
+  config.MpuPresent = false;  // no MIDI interface until the host has real MIDI ports
+  pc::Machine machine(std::move(config));
+  session.Attach(machine);
+  return machine.Run(body);
+}
+
+}  // namespace host

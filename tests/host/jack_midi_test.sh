@@ -1,0 +1,73 @@
+#!/bin/sh
+# Real MIDI through JACK: a server on the dummy driver, a test keyboard with ports of its own, and
+# Clavimar's side, each its own process. Both sides are tests in the test binary given.
+# Usage: jack_midi_test.sh CLAVIMAR_TESTS
+# Exit code 0 when both sides pass, 77 (skipped) without jackd, 1 otherwise.
+set -u
+
+tests=${1:?usage: jack_midi_test.sh CLAVIMAR_TESTS}
+if ! command -v jackd >/dev/null 2>&1; then
+  echo "jackd is not installed (Debian: apt-get install jackd2); skipped"
+  exit 77
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/clavimar-jack.XXXXXX")
+# A server of our own, so that a JACK session of the user's is neither used nor disturbed.
+JACK_DEFAULT_SERVER="clavimar-test-$$"
+CLAVIMAR_JACK_TEST=1
+CLAVIMAR_JACK_READY="$work/keyboard-ready"
+export JACK_DEFAULT_SERVER CLAVIMAR_JACK_TEST CLAVIMAR_JACK_READY
+jackd_pid="" keyboard_pid="" clavimar_pid=""
+
+finish() {
+  for pid in $clavimar_pid $keyboard_pid $jackd_pid; do kill "$pid" 2>/dev/null; done
+  for pid in $clavimar_pid $keyboard_pid $jackd_pid; do wait "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap finish EXIT
+trap 'exit 1' INT TERM
+
+show_logs() {
+  for log in "$work"/*.log; do
+    echo "---- $(basename "$log")"
+    cat "$log"
+  done
+}
+
+# A side passed when its one test ran and passed: a filter that matches nothing also exits 0.
+passed() {
+  grep -q '^\[  PASSED  \] 1 test' "$1"
+}
+
+jackd --no-realtime -d dummy -r 48000 -p 128 >"$work/jackd.log" 2>&1 &
+jackd_pid=$!
+if ! jack_wait --wait --timeout 10 >/dev/null 2>&1; then
+  echo "the JACK server did not start"
+  show_logs
+  exit 1
+fi
+
+"$tests" --gtest_filter='JackMidiKeyboard.*' >"$work/keyboard.log" 2>&1 &
+keyboard_pid=$!
+tries=0
+while [ ! -e "$CLAVIMAR_JACK_READY" ] && [ $tries -lt 200 ] && kill -0 "$keyboard_pid" 2>/dev/null; do
+  sleep 0.05
+  tries=$((tries + 1))
+done
+
+"$tests" --gtest_filter='MidiConnectionJack.*' >"$work/clavimar.log" 2>&1 &
+clavimar_pid=$!
+
+wait "$keyboard_pid"
+keyboard_pid=""
+# A keyboard that gave up leaves Clavimar's side waiting for notes.
+passed "$work/keyboard.log" || kill "$clavimar_pid" 2>/dev/null
+wait "$clavimar_pid"
+clavimar_pid=""
+
+if passed "$work/keyboard.log" && passed "$work/clavimar.log"; then
+  echo "MIDI through JACK: passed"
+  exit 0
+fi
+show_logs
+exit 1

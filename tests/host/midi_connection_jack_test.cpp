@@ -1,0 +1,118 @@
+// Clavimar's side of tests/host/jack_midi_test.sh: a machine whose MPU-401 goes through
+// MidiConnection to a JACK server, running a stand-in for the practice program.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/idle_pacer.h"
+#include "host/midi_jack_test_support.h"
+#include "host/midi_ports.h"
+#include "host/midi_stream.h"
+#include "midi/mpu_port.h"
+#include "pc/pc.h"
+
+namespace {
+
+using namespace midi_jack_test;
+
+constexpr uint16_t BasePort = 0x330;
+constexpr uint8_t KeyboardInterrupt = 0x16, KbPeek = 0x01;
+constexpr uint8_t NoteOn = 0x90;
+constexpr int ExitNoInterface = 10;
+constexpr int ExitTimedOut = 11;
+constexpr std::chrono::seconds LongestRun{60};
+
+host::MidiConnection* Connection = nullptr;
+bool CutFinishedUnplugged = false;
+Bytes Taken;  // every byte the program took from the interface
+
+class JackHost : public pc::MachineHost {
+ public:
+  void IdlePoll() override {
+    Connection->Poll();
+    Pacer.Idle();
+    if (std::chrono::steady_clock::now() > Deadline) pc::Halt(ExitTimedOut);
+  }
+
+  host::IdlePacer Pacer;
+  std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::now() + LongestRun;
+};
+
+// A poll of the keyboard that finds nothing, as the program's waits make them.
+void IdlePoll() {
+  pc::Registers regs;
+  regs.SetAH(KbPeek);
+  pc::Intr(KeyboardInterrupt, regs);
+}
+
+void Send(const Bytes& bytes) {
+  for (uint8_t byte : bytes) MpuSendData(byte);
+}
+
+// The key of the next note-on on channel 1, waiting for it.
+uint8_t NextNote(host::MidiStream& input) {
+  while (true) {
+    int16_t value = MpuTakeByte();
+    if (value < 0) {
+      IdlePoll();
+      continue;
+    }
+    Taken.push_back(static_cast<uint8_t>(value));
+    std::span<const uint8_t> message = input.Put(static_cast<uint8_t>(value));
+    if (message.size() == 3 && message[0] == NoteOn && message[2] != 0) return message[1];
+  }
+}
+
+// Opens the interface as the program does, sends the start-up bytes and answers notes.
+void PracticeStandIn() {
+  ResetMpuPort();
+  uint16_t irq = MpuFindIrq(BasePort);
+  if (irq == 0 || !MpuOpen(BasePort, irq) || !MpuSendCommand(MpuCommandUartMode)) pc::Halt(ExitNoInterface);
+  MpuQueueInput();
+  Send(StartUpStream);
+  host::MidiStream input;
+  for (uint8_t note = NextNote(input); note != EndNote; note = NextNote(input)) {
+    if (note == AnswerNote) Send(AnswerStream);
+    if (note == CutNote) {
+      Send(CutFirstHalf);
+      while (!Connection->OutputDevice().empty()) IdlePoll();
+      Send(CutSecondHalf);
+      CutFinishedUnplugged = true;
+    }
+  }
+  MpuClose();
+}
+
+TEST(MidiConnectionJack, GivenAKeyboardOnJackThenItGetsTheStartUpAndEveryAnswerAcrossAnUnplugging) {
+  if (!std::getenv(JackTestVariable)) GTEST_SKIP() << "needs a JACK server; tests/host/jack_midi_test.sh runs it";
+  host::HostOptions options;
+  options.MidiApi = "jack";
+  std::string message;
+  std::unique_ptr<host::MidiConnection> connection = host::MidiConnection::Open(options, message);
+  ASSERT_NE(connection, nullptr) << message;
+  EXPECT_EQ(connection->InputDevice(), std::string(KeysOutClient) + ":" + KeysPort) << message;
+  EXPECT_EQ(connection->OutputDevice(), std::string(KeysInClient) + ":" + KeysPort) << message;
+  Connection = connection.get();
+
+  JackHost host;
+  pc::Machine machine({.Host = &host, .MpuPresent = true, .Instrument = &connection->Output()});
+  connection->Attach(*machine.Mpu, [&host] { host.Pacer.Wake(); });
+  int code = machine.Run(&PracticeStandIn);
+  connection->Detach();
+  Connection = nullptr;
+
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(CutFinishedUnplugged);
+  Bytes firstPlayed;
+  for (const Messages* part : {&AnsweredPlay, &CutPlay})
+    for (const Bytes& played : *part) firstPlayed.insert(firstPlayed.end(), played.begin(), played.end());
+  ASSERT_GE(Taken.size(), firstPlayed.size());
+  EXPECT_EQ(Bytes(Taken.begin(), Taken.begin() + static_cast<std::ptrdiff_t>(firstPlayed.size())), firstPlayed);
+  EXPECT_EQ(connection->InputDevice(), std::string(KeysOutClient) + ":" + KeysPort);
+}
+
+}  // namespace
