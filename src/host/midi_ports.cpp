@@ -216,8 +216,12 @@ std::string ListMidiPorts(const HostOptions& options) {
 bool MidiConnection::Start(std::string& why) {
   bool virtualPorts = Info(Api).VirtualPorts;
   In.Own = NewPort<RtMidiIn>(virtualPorts);
-  if (!TakeFailure(why) && In.Own) Out.Own = NewPort<RtMidiOut>(virtualPorts);
-  if (TakeFailure(why) || !In.Own || !Out.Own) {
+  bool failed = TakeFailure(why) || !In.Own;
+  if (!failed) {
+    Out.Own = NewPort<RtMidiOut>(virtualPorts);
+    failed = TakeFailure(why) || !Out.Own;
+  }
+  if (failed) {
     In.Own.reset();
     Out.Own.reset();
     return false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -243,7 +244,7 @@ TEST(TerminalTextCursor, GivenCellsWrittenWhenUpdatedThenCursorEndsWhereTheProgr
 // Braille dots by row and column of a cell, as Unicode numbers them.
 constexpr char32_t Braille(uint8_t bits) { return U'\u2800' + bits; }
 
-std::string Utf8(std::u32string_view text) {
+std::string Utf8(std::initializer_list<char32_t> text) {
   std::string out;
   for (char32_t c : text) host::AppendUtf8(out, c);
   return out;

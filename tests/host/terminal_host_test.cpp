@@ -1,0 +1,421 @@
+// The terminal host on a real pseudo-terminal: a child process runs a small program body under
+// it, the test types into the terminal, reads what the host draws through a model terminal, and
+// looks at the terminal's modes once the child has ended.
+#include "host/terminal_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "host/terminal_vt_model.h"
+#include "pc/pc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using terminal_test::VtModel;
+
+// The small program bodies the child runs, reaching the PC as a program does.
+
+void Write(int row, int column, std::string_view text) {
+  uint8_t* cells = pc::TextMemory(pc::ColorTextSegment);
+  for (char c : text) {
+    cells[(row * pc::TextColumns + column) * 2] = static_cast<uint8_t>(c);
+    cells[(row * pc::TextColumns + column) * 2 + 1] = 0x07;
+    ++column;
+  }
+}
+
+pc::CodeRoutine SavedExitProc = nullptr;
+
+// The exit handler: leaves "Bye" on the screen, as the program's own does.
+void SayBye() {
+  pc::SetExitProc(SavedExitProc);
+  Write(3, 0, "Bye");
+}
+
+void Start() {
+  SavedExitProc = pc::ExitProc();
+  pc::SetExitProc(SayBye);
+  Write(0, 0, "ready");
+}
+
+pc::Keystroke ReadKey() {
+  pc::Registers regs;
+  regs.SetAH(0x00);
+  pc::Intr(0x16, regs);
+  return {regs.AL(), regs.AH()};
+}
+
+bool KeyWaiting() {
+  pc::Registers regs;
+  regs.SetAH(0x01);
+  pc::Intr(0x16, regs);
+  return !regs.Zero();
+}
+
+// Shows each key pair as "CC/SS" on row 1 until Esc; 'c' crashes.
+void EchoKeys() {
+  Start();
+  std::string seen;
+  for (;;) {
+    pc::Keystroke key = ReadKey();
+    if (key.Character == 27) return;
+    if (key.Character == 'c') std::abort();
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X/%02X ", key.Character, key.ScanCode);
+    seen += text;
+    Write(1, 0, seen);
+  }
+}
+
+// Shows the mouse's buttons and the vertical motion so far on row 1 until a key.
+void WatchMouse() {
+  Start();
+  int motion = 0;
+  while (!KeyWaiting()) {
+    pc::Registers regs;
+    regs.AX = 3;
+    pc::Intr(0x33, regs);
+    int buttons = regs.BX;
+    regs.AX = 11;
+    pc::Intr(0x33, regs);
+    motion += static_cast<int16_t>(regs.DX);
+    Write(1, 0, "buttons " + std::to_string(buttons) + " motion " + std::to_string(motion) + "   ");
+  }
+}
+
+// A graphics screen with one line across it until a key, then text mode again.
+void ShowGraphics() {
+  Start();
+  pc::RegisterBGIdriver(pc::DriverImage("EGAVGA").data());
+  int16_t driver = 0, mode = 0;
+  pc::DetectGraph(driver, mode);
+  pc::InitGraph(driver, mode, "");
+  pc::SetColor(15);
+  pc::Line(0, 100, pc::GetMaxX(), 100);
+  ReadKey();
+  pc::CloseGraph();
+  Write(0, 0, "text again");
+  ReadKey();
+}
+
+struct Ended {
+  int ExitCode = -1;  // when the child exited
+  int Signal = 0;     // when a signal ended it
+};
+
+// A child process running a body under the terminal host on a fresh pseudo-terminal.
+class PtyHost {
+ public:
+  static constexpr auto Patience = 5s;
+
+  PtyHost(void (*body)(), host::HostOptions options, int columns = 80, int rows = 25,
+          std::function<void()> inChild = {}) {
+    Master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (Master < 0 || grantpt(Master) != 0 || unlockpt(Master) != 0) return;
+    std::string name = ptsname(Master);
+    SetSize(columns, rows);
+    // The test's own hold on the terminal: its modes stay readable after the child ends.
+    Terminal = open(name.c_str(), O_RDWR | O_NOCTTY);
+    tcgetattr(Terminal, &Before);
+    Child = fork();
+    if (Child == 0) {
+      setsid();
+      int fd = open(name.c_str(), O_RDWR);
+      ioctl(fd, TIOCSCTTY, 0);
+      dup2(fd, 0), dup2(fd, 1), dup2(fd, 2);
+      close(fd), close(Master), close(Terminal);
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      if (inChild) inChild();
+      _exit(host::RunTerminalHost(options, body));
+    }
+    fcntl(Master, F_SETFL, O_NONBLOCK);
+  }
+
+  ~PtyHost() {
+    if (Child > 0 && !Reaped) {
+      kill(Child, SIGKILL);
+      waitpid(Child, nullptr, 0);
+    }
+    if (Terminal >= 0) close(Terminal);
+    if (Master >= 0) close(Master);
+  }
+
+  bool Started() const { return Child > 0 && Terminal >= 0; }
+
+  void Send(std::string_view bytes) { [[maybe_unused]] ssize_t n = write(Master, bytes.data(), bytes.size()); }
+  void SetSize(int columns, int rows) {
+    winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    ioctl(Master, TIOCSWINSZ, &size);
+  }
+  void Signal(int signal) { kill(Child, signal); }
+
+  // Reads what the host draws until the screen satisfies `done`.
+  bool WaitUntil(const std::function<bool(const VtModel&)>& done) {
+    auto deadline = std::chrono::steady_clock::now() + Patience;
+    while (!done(Screen)) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Read(10);
+    }
+    return true;
+  }
+  bool WaitForRow(int row, const std::string& text) {
+    return WaitUntil([&](const VtModel& screen) { return screen.Row(row) == text; });
+  }
+
+  // Waits for the child to end, reading all it wrote.
+  Ended Finish() {
+    Ended ended;
+    auto deadline = std::chrono::steady_clock::now() + Patience;
+    int status = 0;
+    while (waitpid(Child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return ended;
+      Read(10);
+    }
+    Reaped = true;
+    while (Read(0)) {
+    }
+    if (WIFEXITED(status)) ended.ExitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) ended.Signal = WTERMSIG(status);
+    tcgetattr(Terminal, &After);
+    return ended;
+  }
+
+  VtModel Screen{80, 25};
+  std::string Output;
+  termios Before{}, After{};
+
+ private:
+  bool Read(int waitMs) {
+    pollfd ready{Master, POLLIN, 0};
+    if (poll(&ready, 1, waitMs) <= 0) return false;
+    char buffer[4096];
+    ssize_t count = read(Master, buffer, sizeof buffer);
+    if (count <= 0) return false;
+    Output.append(buffer, static_cast<size_t>(count));
+    Screen.Feed({buffer, static_cast<size_t>(count)});
+    return true;
+  }
+
+  int Master = -1, Terminal = -1;
+  pid_t Child = -1;
+  bool Reaped = false;
+};
+
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::string pattern = (fs::temp_directory_path() / "clavimar-terminal-XXXXXX").string();
+    Path = mkdtemp(pattern.data());
+  }
+  ~TemporaryFolder() { fs::remove_all(Path); }
+  fs::path Path;
+};
+
+host::HostOptions OnDrive(const fs::path& folder) {
+  host::HostOptions options;
+  options.DriveC = folder.string();
+  return options;
+}
+
+void ExpectGivenBack(const PtyHost& pty) {
+  EXPECT_EQ(pty.After.c_lflag, pty.Before.c_lflag);
+  EXPECT_EQ(pty.After.c_iflag, pty.Before.c_iflag);
+  EXPECT_EQ(pty.After.c_oflag, pty.Before.c_oflag);
+  EXPECT_EQ(pty.After.c_cc[VQUIT], pty.Before.c_cc[VQUIT]);
+  EXPECT_EQ(pty.After.c_cc[VSUSP], pty.Before.c_cc[VSUSP]);
+  EXPECT_FALSE(pty.Screen.OnAlternateScreen());
+  EXPECT_TRUE(pty.Screen.CursorVisible);
+  for (int mode : {1000, 1003, 1006}) EXPECT_EQ(pty.Screen.PrivateModes.count(mode), 0u) << mode;
+}
+
+TEST(TerminalHost, GivenKeysTypedWhenProgramEndsWithEscThenPairsArrivedAndTerminalGivenBackWithLastScreenBelow) {
+  TemporaryFolder config;
+  PtyHost pty(&EchoKeys, {}, 80, 25, [&] { setenv("XDG_CONFIG_HOME", config.Path.c_str(), 1); });
+  ASSERT_TRUE(pty.Started());
+  ASSERT_TRUE(pty.WaitForRow(0, "ready"));
+  EXPECT_TRUE(pty.Screen.OnAlternateScreen());
+  EXPECT_EQ(pty.Screen.PrivateModes.count(1006), 1u);
+
+  pty.Send("a");
+  pty.Send("\x1b[A");
+  pty.Send("\x1b[1;5D");
+  pty.Send("\x1bOP");
+  pty.Send("\x7f");
+  ASSERT_TRUE(pty.WaitForRow(1, "61/1E 00/48 00/73 00/3B 08/0E"));
+  pty.Send("\x1b");  // alone: Esc once the timeout has passed
+  Ended ended = pty.Finish();
+
+  EXPECT_EQ(ended.ExitCode, 0);
+  ExpectGivenBack(pty);
+  EXPECT_EQ(pty.Screen.Row(0), "ready");
+  EXPECT_EQ(pty.Screen.Row(1), "61/1E 00/48 00/73 00/3B 08/0E");
+  EXPECT_EQ(pty.Screen.Row(2), "");
+  EXPECT_EQ(pty.Screen.Row(3), "Bye");
+  EXPECT_TRUE(fs::is_directory(config.Path / "clavimar"));
+}
+
+struct SignalCase {
+  const char* Name;
+  int Signal;
+  int ExitCode;
+};
+
+class TerminalHostSignals : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(TerminalHostSignals, GivenWaitingProgramWhenSignalledThenExitChainRunsAndTerminalGivenBack) {
+  TemporaryFolder drive;
+  PtyHost pty(&EchoKeys, OnDrive(drive.Path));
+  ASSERT_TRUE(pty.Started());
+  ASSERT_TRUE(pty.WaitForRow(0, "ready"));
+  pty.Signal(GetParam().Signal);
+  Ended ended = pty.Finish();
+  EXPECT_EQ(ended.ExitCode, GetParam().ExitCode);
+  ExpectGivenBack(pty);
+  EXPECT_EQ(pty.Screen.Row(3), "Bye");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TerminalHostSignals,
+                         testing::Values(SignalCase{"Interrupt", SIGINT, 130}, SignalCase{"Terminate", SIGTERM, 143},
+                                         SignalCase{"HangUp", SIGHUP, 129}),
+                         [](const testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.Name); });
+
+TEST(TerminalHost, GivenCtrlCTypedWhenProgramWaitsThenItEndsThroughExitChainWith130) {
+  TemporaryFolder drive;
+  PtyHost pty(&EchoKeys, OnDrive(drive.Path));
+  ASSERT_TRUE(pty.Started());
+  ASSERT_TRUE(pty.WaitForRow(0, "ready"));
+  pty.Send("\x03");
+  Ended ended = pty.Finish();
+  EXPECT_EQ(ended.ExitCode, 130);
+  ExpectGivenBack(pty);
+  EXPECT_EQ(pty.Screen.Row(3), "Bye");
+}
+
+TEST(TerminalHost, GivenProgramCrashesWhenRunningThenTerminalGivenBackBeforeItDies) {
+  TemporaryFolder drive;
+  PtyHost pty(&EchoKeys, OnDrive(drive.Path));
+  ASSERT_TRUE(pty.Started());
+  ASSERT_TRUE(pty.WaitForRow(0, "ready"));
+  pty.Send("c");
+  Ended ended = pty.Finish();
+  EXPECT_EQ(ended.Signal, SIGABRT);
+  ExpectGivenBack(pty);
+}
+
+TEST(TerminalHost, GivenTerminalSmallerThan80x25WhenRunningThenNoteUntilResizedAndProgramGoesOn) {
+  TemporaryFolder drive;
+  PtyHost pty(&EchoKeys, OnDrive(drive.Path), 79, 25);
+  ASSERT_TRUE(pty.Started());
+  ASSERT_TRUE(pty.WaitForRow(0, "Clavimar needs a terminal of at least 80 x 25 characters"));
+  pty.Send("a");
+  pty.SetSize(80, 25);
+  ASSERT_TRUE(pty.WaitForRow(1, "61/1E"));
+  EXPECT_EQ(pty.Screen.Row(0), "ready");
+  pty.SetSize(30, 10);
+  ASSERT_TRUE(pty.WaitForRow(0, "Clavimar needs a terminal of a"));
+  pty.Send("\x1b");
+  EXPECT_EQ(pty.Finish().ExitCode, 0);
+}
+
+TEST(TerminalHost, GivenSgrMouseReportsWhenProgramPollsMouseThenButtonsAndRowMotion) {
+  TemporaryFolder drive;
+  PtyHost pty(&WatchMouse, OnDrive(drive.Path));
+  ASSERT_TRUE(pty.Started());
+  ASSERT_TRUE(pty.WaitForRow(1, "buttons 0 motion 0"));
+  pty.Send("\x1b[<0;10;5M");
+  ASSERT_TRUE(pty.WaitForRow(1, "buttons 1 motion 0"));
+  pty.Send("\x1b[<32;10;9M");
+  ASSERT_TRUE(pty.WaitForRow(1, "buttons 1 motion 4"));
+  pty.Send("\x1b[<0;10;7m\x1b[<65;10;7M");
+  ASSERT_TRUE(pty.WaitForRow(1, "buttons 0 motion 3"));
+  pty.Send("q");
+  EXPECT_EQ(pty.Finish().ExitCode, 0);
+}
+
+TEST(TerminalHost, GivenNoMouseWhenRunningThenNoMouseReportsAsked) {
+  TemporaryFolder drive;
+  host::HostOptions options = OnDrive(drive.Path);
+  options.Mouse = false;
+  PtyHost pty(&EchoKeys, options);
+  ASSERT_TRUE(pty.Started());
+  ASSERT_TRUE(pty.WaitForRow(0, "ready"));
+  pty.Send("\x1b");
+  EXPECT_EQ(pty.Finish().ExitCode, 0);
+  EXPECT_EQ(pty.Output.find("\x1b[?1000h"), std::string::npos);
+}
+
+bool HasBraille(const VtModel& screen) {
+  for (int row = 0; row < 25; ++row)
+    for (int column = 0; column < 80; ++column)
+      if (char32_t glyph = screen.At(row, column).Glyph; glyph > 0x2800 && glyph <= 0x28FF) return true;
+  return false;
+}
+
+TEST(TerminalHost, GivenGraphicsScreenWhenShownThenBrailleUntilTextModeComesBack) {
+  TemporaryFolder drive;
+  PtyHost pty(&ShowGraphics, OnDrive(drive.Path));
+  ASSERT_TRUE(pty.Started());
+  ASSERT_TRUE(pty.WaitUntil(HasBraille));
+  EXPECT_FALSE(pty.Screen.CursorVisible);
+  pty.Send(" ");
+  ASSERT_TRUE(pty.WaitForRow(0, "text again"));
+  EXPECT_FALSE(HasBraille(pty.Screen));
+  pty.Send(" ");
+  EXPECT_EQ(pty.Finish().ExitCode, 0);
+}
+
+TEST(TerminalHost, GivenNoTerminalWhenStartedThenOneLineMessageAndExitCode2) {
+  pid_t child = fork();
+  if (child == 0) {
+    int nothing = open("/dev/null", O_RDWR);
+    dup2(nothing, 0), dup2(nothing, 1), dup2(nothing, 2);
+    _exit(host::RunTerminalHost({}, &EchoKeys));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), host::ExitNoTerminal);
+}
+
+struct FolderCase {
+  const char* Name;
+  const char* XdgConfigHome;
+  const char* Home;
+  const char* Folder;
+};
+
+class TerminalDataFolder : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(TerminalDataFolder, GivenEnvironmentWhenAskedThenUsersDataFolder) {
+  EXPECT_EQ(host::DefaultDataFolder(GetParam().XdgConfigHome, GetParam().Home), fs::path(GetParam().Folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TerminalDataFolder,
+    testing::Values(FolderCase{"XdgConfigHome", "/x/config", "/home/ann", "/x/config/clavimar"},
+                    FolderCase{"RelativeXdgIgnored", "config", "/home/ann", "/home/ann/.config/clavimar"},
+                    FolderCase{"EmptyXdgIgnored", "", "/home/ann", "/home/ann/.config/clavimar"},
+                    FolderCase{"HomeOnly", nullptr, "/home/ann", "/home/ann/.config/clavimar"},
+                    FolderCase{"Neither", nullptr, nullptr, ""}),
+    [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
