@@ -1,14 +1,18 @@
 #include "host/host_main.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/midi_ports.h"
 #include "host/options.h"
 #include "host/script_host.h"
+#include "host/terminal_host.h"
+#include "host/window_host.h"
 
 namespace host {
 
@@ -32,10 +36,18 @@ int Main(int argc, char** argv, void (*body)()) {
     std::cout << "clavimar " << CLAVIMAR_VERSION << "\n";
     return 0;
   }
-  if (options.Host != HostKind::Script) {
-    std::cerr << "clavimar: this build runs only under a script (--script=FILE); "
-                 "the window and terminal hosts are not built yet\n";
-    return ExitBadOption;
+  if (options.ListMidi) {
+    std::cout << ListMidiPorts(options);
+    return 0;
+  }
+  if (options.Host == HostKind::Window) return RunWindowHost(options, body);
+  if (options.Host == HostKind::Terminal) return RunTerminalHost(options, body);
+  if (options.Host == HostKind::Auto) {
+    // A window where a display is there, else the terminal.
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    bool hasDisplay = (display && *display) || (wayland && *wayland);
+    return hasDisplay ? RunWindowHost(options, body) : RunTerminalHost(options, body);
   }
   std::ifstream file(options.ScriptFile, std::ios::binary);
   if (!file) {

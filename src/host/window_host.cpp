@@ -21,6 +21,7 @@
 #include "host/text_font.h"
 #include "host/window_display.h"
 #include "host/window_keys.h"
+#include "host/window_mouse.h"
 #include "host/window_screen.h"
 #include "pc/machine.h"
 
@@ -106,12 +107,8 @@ class SignalCatcher {
  public:
   SignalCatcher() {
     PendingSignal = 0;
-    struct sigaction action {};
-    action.sa_handler = NoteSignal;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &SavedInterrupt);
-    sigaction(SIGTERM, &action, &SavedTerminate);
+    Catch(SIGINT, SavedInterrupt);
+    Catch(SIGTERM, SavedTerminate);
   }
   ~SignalCatcher() {
     sigaction(SIGINT, &SavedInterrupt, nullptr);
@@ -121,6 +118,17 @@ class SignalCatcher {
   SignalCatcher& operator=(const SignalCatcher&) = delete;
 
  private:
+  // A signal ignored when the program started (a background command's SIGINT) stays ignored.
+  static void Catch(int number, struct sigaction& saved) {
+    sigaction(number, nullptr, &saved);
+    if (saved.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = NoteSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(number, &action, nullptr);
+  }
+
   struct sigaction SavedInterrupt {}, SavedTerminate {};
 };
 
@@ -208,7 +216,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   }
   uint8_t Buttons() override {
     ServiceIfDue();
-    return Mouse.Buttons();
+    return Buttons_.Down(Steady::now());
   }
 
  private:
@@ -290,8 +298,8 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
                       : event.button.button == SDL_BUTTON_RIGHT  ? pc::RightButton
                       : event.button.button == SDL_BUTTON_MIDDLE ? pc::MiddleButton
                                                                  : 0;
-        ButtonMask = event.type == SDL_MOUSEBUTTONDOWN ? ButtonMask | bit : ButtonMask & ~bit;
-        Mouse.SetButtons(static_cast<uint8_t>(ButtonMask));
+        if (event.type == SDL_MOUSEBUTTONDOWN) Buttons_.Press(bit, Steady::now());
+        else Buttons_.Release(bit);
         Pacer.Busy();
         break;
       }
@@ -390,7 +398,8 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
 
   pc::Machine* Machine = nullptr;
   pc::RealClock Wall;
-  pc::MouseState Mouse;
+  pc::MouseState Mouse;  // its vertical motion; the buttons are WindowButtons'
+  WindowButtons Buttons_;
   DisplayPacer Pacer;
   WindowKeyboard Keys;
   bool SdlStarted = false;
@@ -404,7 +413,6 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   bool Redraw = true;
   Steady::time_point Start = Steady::now(), LastService{}, NextFrame{};
   double Motion = 0, MickeysPerPoint = 1;
-  unsigned ButtonMask = 0;
   bool CloseAsked = false, Halting = false;
 };
 

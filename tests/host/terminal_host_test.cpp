@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -279,6 +280,8 @@ struct SignalCase {
   int ExitCode;
 };
 
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.Name; }
+
 class TerminalHostSignals : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(TerminalHostSignals, GivenWaitingProgramWhenSignalledThenExitChainRunsAndTerminalGivenBack) {
@@ -402,6 +405,8 @@ struct FolderCase {
   const char* Home;
   const char* Folder;
 };
+
+void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.Name; }
 
 class TerminalDataFolder : public testing::TestWithParam<FolderCase> {};
 

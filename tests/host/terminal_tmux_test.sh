@@ -1,0 +1,106 @@
+#!/bin/sh
+# The terminal host in a real terminal: clavimar --host=terminal runs in an 80 x 25 tmux pane,
+# gets keys through send-keys, and the pane is read with capture-pane. Checks the range menu's
+# texts and its highlight moving with Down, then that Esc ends the program with exit code 0, the
+# alternate screen left and "Bye" still readable in the pane.
+#
+# Usage: terminal_tmux_test.sh [CLAVIMAR]   (default: $CLAVIMAR, else build/clavimar)
+# Exit codes: 0 passed, 1 failed, 77 skipped (no tmux).
+set -u
+
+here=$(cd "$(dirname "$0")" && pwd)
+clavimar=${1:-${CLAVIMAR:-$here/../../build/clavimar}}
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "skipped: tmux is not installed"
+  exit 77
+fi
+if [ ! -x "$clavimar" ]; then
+  echo "failed: no program at $clavimar"
+  exit 1
+fi
+
+work=$(mktemp -d)
+drive=$(mktemp -d)
+socket="$work/tmux.socket"
+session=clavimar
+conf="$work/tmux.conf"
+printf 'set -g status off\n' >"$conf"
+tmux() { command tmux -S "$socket" -f "$conf" "$@"; }
+cleanup() {
+  tmux kill-server 2>/dev/null
+  rm -rf "$work" "$drive"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "failed: $1"
+  echo "--- the pane:"
+  tmux capture-pane -p -t "$session" 2>/dev/null
+  exit 1
+}
+
+screen() { tmux capture-pane -p -t "$session"; }
+# The pane with its colours, as SGR sequences.
+coloured() { tmux capture-pane -p -e -t "$session"; }
+
+# Waits up to 10 s for a condition given as a shell command.
+wait_for() {
+  tries=0
+  while ! eval "$1"; do
+    tries=$((tries + 1))
+    [ $tries -ge 200 ] && return 1
+    sleep 0.05
+  done
+  return 0
+}
+
+started=$(date +%s.%N)
+# A shell around the program keeps the pane open afterwards and notes the exit code.
+tmux new-session -d -s "$session" -x 80 -y 25 \
+  "'$clavimar' --host=terminal '--drive-c=$drive'; echo \$? >'$work/status'; exec sleep 600" ||
+  fail "tmux did not start"
+size=$(tmux display-message -p -t "$session" '#{pane_width}x#{pane_height}')
+[ "$size" = "80x25" ] || fail "the pane is $size, not 80x25"
+
+# Without a MIDI interface the program says so at start-up and waits for Enter.
+answered=""
+menu_shown() {
+  text=$(screen)
+  case "$text" in *"Choose the notes to practice"*) return 0 ;; esac
+  case "$text" in
+    *"Unable to determine IRQ level."* | *"Unable to open the MIDI interface."*)
+      if [ -z "$answered" ]; then
+        tmux send-keys -t "$session" Enter
+        answered=yes
+      fi
+      ;;
+  esac
+  return 1
+}
+wait_for menu_shown || fail "the range menu did not come"
+
+for text in "Clavimar by Orrin Tamsley" "C. C Position" "M. Middle C Position" \
+  "7. Notes on the Treble Clef and above" "O. Options menu" \
+  "Choose the notes to practice  <Enter> accepts, <Esc> ends"; do
+  screen | grep -qF "$text" || fail "the range menu lacks \"$text\""
+done
+
+# The highlighted line is blue on light grey (SGR 34 and 47); Down moves it from C to Middle C.
+highlighted() { coloured | grep -F "$1" | grep -qF "[47m"; }
+wait_for 'highlighted "C. C Position"' || fail "C Position is not highlighted"
+tmux send-keys -t "$session" Down
+wait_for 'highlighted "M. Middle C Position"' || fail "Down did not move the highlight"
+highlighted "C. C Position" && fail "C Position is still highlighted after Down"
+
+tmux send-keys -t "$session" Escape
+wait_for '[ -s "$work/status" ]' || fail "Esc did not end the program"
+status=$(cat "$work/status")
+[ "$status" = 0 ] || fail "the program ended with exit code $status"
+[ "$(tmux display-message -p -t "$session" '#{alternate_on}')" = 0 ] || fail "the alternate screen is still on"
+screen | grep -qx "Bye" || fail "\"Bye\" is not left on the screen"
+screen | grep -qF "Choose the notes to practice" && fail "the range menu is left on the main screen"
+
+ended=$(date +%s.%N)
+echo "passed in $(echo "$ended - $started" | bc 2>/dev/null || echo "?") s"
+exit 0

@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# The window host on a virtual X server, driven with real key and mouse events through the
+# range menu to a question. Each screen the window shows must be, pixel for pixel once the
+# window's scaling is sampled back, the script host's dump-png of the same screen; the bars
+# around it black. Ctrl-C and SIGTERM must end the program with their exit codes.
+#
+#   tests/host/window_xvfb_test.sh [CLAVIMAR]    (default: build/clavimar of this tree)
+#
+# Exit 0 on success, 1 on a failure, 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
+# KEEP=1 keeps the screenshots and dumps in the work folder and says where it is.
+set -u
+
+here=$(cd "$(dirname "$0")" && pwd)
+clavimar=${1:-${CLAVIMAR:-$here/../../build/clavimar}}
+for tool in Xvfb xdotool import convert compare; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: $tool is not installed (Debian: apt-get install xvfb xdotool imagemagick)"
+    exit 77
+  fi
+done
+[ -x "$clavimar" ] || { echo "FAIL: no program at $clavimar"; exit 1; }
+
+started=$(date +%s%N)
+work=$(mktemp -d)
+xvfb_pid="" app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  if [ "${KEEP:-0}" = 1 ]; then echo "work folder kept: $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [ -s "$work/window.err" ] && sed 's/^/  window: /' "$work/window.err"
+  exit 1
+}
+
+# With job control the program gets SIGINT as a terminal would deliver it, not ignored as a
+# background command of a script.
+set -m
+
+# Xvfb picks a free display itself and writes its number to descriptor 3.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.05
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -1 "$work/display")"
+
+# The window's events take a moment to reach the program, and the frame up to 1/60 s more.
+settle() { sleep 0.3; }
+key() {
+  xdotool key "$1"
+  settle
+}
+# One motion event a poll: the program counts polls that see motion.
+mouse_steps() {
+  for _ in 1 2 3 4; do
+    xdotool mousemove_relative -- 0 "$1"
+    sleep 0.1
+  done
+  settle
+}
+
+start_window() {
+  mkdir -p "$work/drive"
+  "$clavimar" --host=window --midi=none --drive-c="$work/drive" 2>"$work/window.err" &
+  app_pid=$!
+  wid=$(timeout 10 xdotool search --sync --name '^Clavimar$' | head -1)
+  [ -n "$wid" ] || fail "no window appeared"
+}
+
+resize() {
+  xdotool windowsize --sync "$wid" "$1" "$2" 2>/dev/null || xdotool windowsize "$wid" "$1" "$2"
+  settle
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended when the window became $1x$2"
+  window_width=$1 window_height=$2
+}
+
+# Runs the script host with these script lines.
+run_script() {
+  printf '%s\n' "$@" >"$work/run.script"
+  "$clavimar" --script="$work/run.script" --mpu=none 2>"$work/script.err" ||
+    fail "the script host failed: $(cat "$work/script.err")"
+}
+
+# Where the window draws a picture of this size: text at the largest whole scale that fits,
+# graphics as the largest 4:3 picture; centred. Sets place_w, place_h, place_x, place_y.
+placement() {
+  local kind=$1 pw=$2 ph=$3 w=$window_width h=$window_height
+  if [ "$kind" = text ] && [ $((w / pw)) -ge 1 ] && [ $((h / ph)) -ge 1 ]; then
+    local scale=$((w / pw < h / ph ? w / pw : h / ph))
+    place_w=$((pw * scale)) place_h=$((ph * scale))
+  elif [ "$kind" = text ]; then
+    fail "this test keeps the window large enough for the text screen"
+  elif [ $((w * 3)) -ge $((h * 4)) ]; then
+    place_h=$h place_w=$(((2 * h * 4 + 3) / 6))
+  else
+    place_w=$w place_h=$(((2 * w * 3 + 4) / 8))
+  fi
+  place_x=$(((w - place_w) / 2)) place_y=$(((h - place_h) / 2))
+}
+
+# Takes a screenshot of the window and samples the picture in it back to the PC's screen size.
+shoot() {
+  local name=$1 kind=$2 pw=$3 ph=$4
+  import -window "$wid" "$work/$name-window.png" || fail "no screenshot of the window"
+  local size
+  size=$(identify -format '%wx%h' "$work/$name-window.png")
+  [ "$size" = "${window_width}x${window_height}" ] || fail "the window is $size, not ${window_width}x${window_height}"
+  placement "$kind" "$pw" "$ph"
+  convert "$work/$name-window.png" -crop "${place_w}x${place_h}+${place_x}+${place_y}" +repage \
+    -sample "${pw}x${ph}!" "$work/$name-sampled.png"
+  # Everything outside the picture is black.
+  convert "$work/$name-window.png" -fill black -draw \
+    "rectangle $place_x,$place_y $((place_x + place_w - 1)),$((place_y + place_h - 1))" \
+    "$work/$name-bars.png"
+  [ "$(convert "$work/$name-bars.png" -format '%[fx:maxima]' info:)" = 0 ] ||
+    fail "$name: the window is not black around the picture"
+}
+
+differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1; }
+
+same_as_dump() {
+  local name=$1 dump=$2
+  local differ
+  differ=$(differing_pixels "$work/$name-sampled.png" "$dump")
+  [ "$differ" = 0 ] || fail "$name: $differ pixels differ from the script host's dump (KEEP=1 to look)"
+  echo "ok: $name matches the script host's dump-png"
+}
+
+# --- The range menu and a question, by keys and the mouse -------------------------------------
+start_window
+resize 1500 900
+xdotool mousemove --window "$wid" 100 100
+settle
+
+key Return  # the notice that there is no MIDI interface
+key Down
+mouse_steps 8
+# A wait after the motion lets the program act on it before the next script line.
+menu_lines=('key Enter' 'key Down' 'mouse move 4 x4' 'wait 10ms')
+run_script "${menu_lines[@]}" "dump-png $work/menu-dump.png" 'key Esc'
+shoot menu text 720 400
+same_as_dump menu "$work/menu-dump.png"
+
+resize 1 1
+resize 1200 700
+shoot menu-small text 720 400
+same_as_dump menu-small "$work/menu-dump.png"
+
+mouse_steps -8
+xdotool click 1
+settle
+shoot question graphics 640 350
+
+# The note asked comes from the time the program started, which the window cannot share with
+# the script host: the window's question must be one of the screens the script host draws for
+# the starting times tried here.
+question_lines=("${menu_lines[@]}" 'mouse move -4 x4' 'wait 10ms' 'mouse click left')
+matched=""
+for second in 00 01 02; do
+  for hundredth in $(seq -w 0 99); do
+    run_script "clock 12:00:$second.$hundredth" "${question_lines[@]}" "dump-png $work/question-dump.png" \
+      'key Esc' 'key Space'
+    if [ "$(differing_pixels "$work/question-sampled.png" "$work/question-dump.png")" = 0 ]; then
+      matched="12:00:$second.$hundredth"
+      break 2
+    fi
+  done
+done
+[ -n "$matched" ] || fail "question: the window matches none of the script host's question screens (KEEP=1 to look)"
+echo "ok: question matches the script host's dump-png (its program started at $matched)"
+
+key Escape  # the final report
+key space
+for _ in $(seq 50); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+wait "$app_pid"
+code=$?
+app_pid=""
+[ "$code" = 0 ] || fail "the program ended with $code, not 0"
+echo "ok: the program ended with 0"
+
+# --- Signals end the program through its exit chain -------------------------------------------
+for signal in INT:130 TERM:143; do
+  start_window
+  settle
+  kill -"${signal%%:*}" "$app_pid"
+  for _ in $(seq 50); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  wait "$app_pid"
+  code=$?
+  app_pid=""
+  [ "$code" = "${signal##*:}" ] || fail "SIG${signal%%:*} ended the program with $code, not ${signal##*:}"
+  echo "ok: SIG${signal%%:*} ended the program with $code"
+done
+
+elapsed=$((($(date +%s%N) - started) / 1000000))
+echo "passed in $((elapsed / 1000)).$(printf '%03d' $((elapsed % 1000))) s"
