@@ -41,9 +41,13 @@ constexpr double UsualCellAspect = 0.5;  // a cell's width over its height when 
 constexpr std::string_view EnterScreen = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J";
 constexpr std::string_view MouseReportsOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view ClearScreen = "\x1b[0m\x1b[2J";
+constexpr std::string_view HomeHidingCursor = "\x1b[H\x1b[?25l";
 // Synchronized output: terminals that know it show a redraw whole, the others ignore it.
 constexpr std::string_view BeginFrame = "\x1b[?2026h", EndFrame = "\x1b[?2026l";
-constexpr char LeaveScreen[] = "\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The alternate screen is cleared before it is left: tmux, resized meanwhile, would otherwise
+// carry some of its lines over into the main screen.
+constexpr char LeaveScreen[] =
+    "\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[2J\x1b[H\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 constexpr std::array EndSignals = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::array CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
@@ -162,8 +166,8 @@ class TerminalSession {
       Leave();
       return false;
     }
-    static bool restoreAtExit = std::atexit(RestoreTerminal) == 0;
-    (void)restoreAtExit;
+    // Once for the process: an exit() from anywhere gives the terminal back too.
+    [[maybe_unused]] static const bool restoresAtExit = std::atexit(RestoreTerminal) == 0;
     std::string start(EnterScreen);
     if (mouse) start += MouseReportsOn;
     WriteAll(OutputFd, start);
@@ -329,7 +333,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
       Text.Invalidate();
       Graphics.Invalidate();
       if (wanted == Showing::SmallNote) {
-        out += "\x1b[H\x1b[?25l";
+        out += HomeHidingCursor;
         out += SmallTerminalNote.substr(0, static_cast<size_t>(Columns));
       }
       Shown = wanted;
@@ -379,7 +383,7 @@ void PrintLastScreen(const pc::Machine& machine) {
 
 int Refuse(const std::string& message) {
   std::cerr << message << "\n";
-  return ExitNoTerminal;
+  return ExitCannotStart;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace host {
 // Exit codes of the terminal host besides the program's own: no terminal to run on, or no data
 // folder to be drive C:, before the program starts; and the program ended by a signal through its
 // exit chain (128 plus the signal's number, as shells report it: 129 SIGHUP, 130 SIGINT, 143 SIGTERM).
-constexpr int ExitNoTerminal = 2;
+constexpr int ExitCannotStart = 2;
 constexpr int ExitSignalBase = 128;
 
 // Ends the terminal host's idle sleep at once; safe from any thread and from signal handlers.

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,7 +38,7 @@ constexpr microseconds FrameInterval{16'667};  // 60 frames a second at most
 // A VGA blinks the cursor every 16 frames of its 70 Hz picture and blinking characters every 32.
 constexpr microseconds CursorBlinkPhase{8 * 1'000'000 / 70};
 constexpr microseconds TextBlinkPhase{16 * 1'000'000 / 70};
-// Between idle polls (a clock read, a mouse read, a pause) events are taken at most this often.
+// Unless a sleep ended for them, the window's events are looked for at most this often.
 constexpr microseconds PumpInterval{1000};
 constexpr int TextWidth = pc::TextColumns * TextCellWidth, TextHeight = pc::TextRows * TextCellHeight;
 constexpr int WindowMargin = 10;  // per cent of the display left around the first window
@@ -188,7 +189,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   void Attach(pc::Machine& machine) { Machine = &machine; }
 
   void IdlePoll() override {
-    Service();
+    ServiceIfDue();
     HaltIfAsked();
     Pacer.Idle();
   }
@@ -202,7 +203,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   void Pause(int64_t micros) override {
     Steady::time_point end = Steady::now() + microseconds(std::max<int64_t>(micros, 0));
     for (;;) {
-      Service();
+      ServiceIfDue();
       HaltIfAsked();
       Steady::time_point now = Steady::now();
       if (now >= end) return;
@@ -216,7 +217,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   }
   uint8_t Buttons() override {
     ServiceIfDue();
-    return Buttons_.Down(Steady::now());
+    return PressedButtons.Down(Steady::now());
   }
 
  private:
@@ -225,15 +226,19 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     return false;
   }
 
+  // Events are taken at once when a sleep ended for them, else at most once a millisecond: the
+  // program's polls come far more often than that.
   void ServiceIfDue() {
-    if (Machine && Steady::now() - LastService >= PumpInterval) Service();
+    if (!Machine) return;
+    std::optional<bool> news = Pacer.TakeDisplayNews();
+    Steady::time_point now = Steady::now();
+    if (news.value_or(false) || now - LastService >= PumpInterval) Service(now, news);
   }
 
   // Takes the window's events, then shows a new frame when one is due and the screen changed.
-  void Service() {
-    Steady::time_point now = LastService = Steady::now();
+  void Service(Steady::time_point now, std::optional<bool> news) {
+    LastService = now;
     bool frameDue = now >= NextFrame;
-    std::optional<bool> news = Pacer.TakeDisplayNews();
     if (frameDue || (news ? *news : EventsWaiting())) TakeEvents();
     if (!frameDue) return;
     NextFrame = now + FrameInterval;
@@ -266,13 +271,23 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
         CloseAsked = true;
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) CloseAsked = true;
-        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Keys.Reset();
-        else Redraw = true;
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: CloseAsked = true; break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: Keys.Reset(); break;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED: Redraw = true; break;
+          default: break;
+        }
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        // Every texture is gone with the device: make the picture's anew.
+        if (Texture) SDL_DestroyTexture(Texture);
+        Texture = nullptr;
+        Shown.clear();
         break;
       case SDL_RENDER_TARGETS_RESET:
-      case SDL_RENDER_DEVICE_RESET:
-        // The texture's pixels are gone: draw the picture afresh.
         Shown.clear();
         break;
       case SDL_KEYDOWN:
@@ -298,8 +313,8 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
                       : event.button.button == SDL_BUTTON_RIGHT  ? pc::RightButton
                       : event.button.button == SDL_BUTTON_MIDDLE ? pc::MiddleButton
                                                                  : 0;
-        if (event.type == SDL_MOUSEBUTTONDOWN) Buttons_.Press(bit, Steady::now());
-        else Buttons_.Release(bit);
+        if (event.type == SDL_MOUSEBUTTONDOWN) PressedButtons.Press(bit, Steady::now());
+        else PressedButtons.Release(bit);
         Pacer.Busy();
         break;
       }
@@ -399,7 +414,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   pc::Machine* Machine = nullptr;
   pc::RealClock Wall;
   pc::MouseState Mouse;  // its vertical motion; the buttons are WindowButtons'
-  WindowButtons Buttons_;
+  WindowButtons PressedButtons;
   DisplayPacer Pacer;
   WindowKeyboard Keys;
   bool SdlStarted = false;

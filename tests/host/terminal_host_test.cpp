@@ -22,8 +22,10 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "host/terminal_vt_model.h"
+#include "pc/machine.h"
 #include "pc/pc.h"
 
 namespace {
@@ -117,6 +119,22 @@ void ShowGraphics() {
   ReadKey();
 }
 
+// Spins on a port without an idle poll, as a program stuck in a loop would.
+void Spin() {
+  Start();
+  for (;;) pc::PortIn(0x60);
+}
+
+// Waits, polling the keyboard, for a byte from the MIDI interface and shows it on row 1.
+void AwaitMidiByte() {
+  Start();
+  while (pc::PortIn(pc::Machine::MpuBasePort + 1) & pc::MpuNoByteWaiting) KeyWaiting();
+  char text[16];
+  std::snprintf(text, sizeof text, "midi %02X", pc::PortIn(pc::Machine::MpuBasePort));
+  Write(1, 0, text);
+  ReadKey();
+}
+
 struct Ended {
   int ExitCode = -1;  // when the child exited
   int Signal = 0;     // when a signal ended it
@@ -128,7 +146,7 @@ class PtyHost {
   static constexpr auto Patience = 5s;
 
   PtyHost(void (*body)(), host::HostOptions options, int columns = 80, int rows = 25,
-          std::function<void()> inChild = {}) {
+          std::function<void()> inChild = {}, host::TerminalHostHooks hooks = {}) {
     Master = posix_openpt(O_RDWR | O_NOCTTY);
     if (Master < 0 || grantpt(Master) != 0 || unlockpt(Master) != 0) return;
     std::string name = ptsname(Master);
@@ -146,7 +164,7 @@ class PtyHost {
       rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
       if (inChild) inChild();
-      _exit(host::RunTerminalHost(options, body));
+      _exit(host::RunTerminalHost(options, body, hooks));
     }
     fcntl(Master, F_SETFL, O_NONBLOCK);
   }
@@ -366,6 +384,38 @@ TEST(TerminalHost, GivenNoMouseWhenRunningThenNoMouseReportsAsked) {
   EXPECT_EQ(pty.Output.find("\x1b[?1000h"), std::string::npos);
 }
 
+TEST(TerminalHost, GivenProgramNotPollingWhenInterruptedTwiceThenItEndsAtOnceWithTerminalGivenBack) {
+  TemporaryFolder drive;
+  PtyHost pty(&Spin, OnDrive(drive.Path));
+  ASSERT_TRUE(pty.Started());
+  ASSERT_TRUE(pty.WaitUntil([](const VtModel& screen) { return screen.OnAlternateScreen(); }));
+  std::this_thread::sleep_for(50ms);
+  pty.Signal(SIGINT);
+  std::this_thread::sleep_for(50ms);
+  pty.Signal(SIGINT);
+  Ended ended = pty.Finish();
+  EXPECT_EQ(ended.Signal, SIGINT);
+  ExpectGivenBack(pty);
+}
+
+TEST(TerminalHost, GivenHooksWhenStartedThenConfigurationUsedAndOtherThreadsHandBytesAndWake) {
+  TemporaryFolder drive;
+  host::TerminalHostHooks hooks;
+  hooks.Configure = [](pc::MachineConfig& config) { config.MpuPresent = true; };
+  hooks.Started = [](pc::Machine& machine, host::WakeFunction wake) {
+    std::thread([&machine, wake] {
+      std::this_thread::sleep_for(50ms);
+      machine.Mpu->Receive(0x90);
+      wake();
+    }).detach();
+  };
+  PtyHost pty(&AwaitMidiByte, OnDrive(drive.Path), 80, 25, {}, hooks);
+  ASSERT_TRUE(pty.Started());
+  ASSERT_TRUE(pty.WaitForRow(1, "midi 90"));
+  pty.Send(" ");
+  EXPECT_EQ(pty.Finish().ExitCode, 0);
+}
+
 bool HasBraille(const VtModel& screen) {
   for (int row = 0; row < 25; ++row)
     for (int column = 0; column < 80; ++column)
@@ -396,7 +446,7 @@ TEST(TerminalHost, GivenNoTerminalWhenStartedThenOneLineMessageAndExitCode2) {
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), host::ExitNoTerminal);
+  EXPECT_EQ(WEXITSTATUS(status), host::ExitCannotStart);
 }
 
 struct FolderCase {

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The terminal host in a real terminal: clavimar --host=terminal runs in an 80 x 25 tmux pane,
 # gets keys through send-keys, and the pane is read with capture-pane. Checks the range menu's
-# texts and its highlight moving with Down, then that Esc ends the program with exit code 0, the
-# alternate screen left and "Bye" still readable in the pane.
+# texts and its highlight moving with Down, the note a too small terminal shows, then that Esc
+# ends the program with exit code 0, the alternate screen left and "Bye" alone readable in the pane.
 #
 # Usage: terminal_tmux_test.sh [CLAVIMAR]   (default: $CLAVIMAR, else build/clavimar)
 # Exit codes: 0 passed, 1 failed, 77 skipped (no tmux).
@@ -87,20 +87,28 @@ for text in "Clavimar by Orrin Tamsley" "C. C Position" "M. Middle C Position" \
 done
 
 # The highlighted line is blue on light grey (SGR 34 and 47); Down moves it from C to Middle C.
-highlighted() { coloured | grep -F "$1" | grep -qF "[47m"; }
+highlighted() { coloured | grep -F "$1" | grep -qE '[[;]47m'; }
 wait_for 'highlighted "C. C Position"' || fail "C Position is not highlighted"
 tmux send-keys -t "$session" Down
 wait_for 'highlighted "M. Middle C Position"' || fail "Down did not move the highlight"
 highlighted "C. C Position" && fail "C Position is still highlighted after Down"
+
+# Too small a terminal shows a note instead; a large enough one the screen again, at its top left.
+tmux resize-window -t "$session" -x 60 -y 20
+wait_for 'screen | grep -qxF "Clavimar needs a terminal of at least 80 x 25 characters"' ||
+  fail "a 60 x 20 terminal does not show the note"
+tmux resize-window -t "$session" -x 100 -y 30
+wait_for 'highlighted "M. Middle C Position"' || fail "the range menu did not come back at 100 x 30"
+[ "$(screen | sed -n 2p)" = "                           Clavimar by Orrin Tamsley" ] ||
+  fail "the screen is not at the top left of a 100 x 30 terminal"
 
 tmux send-keys -t "$session" Escape
 wait_for '[ -s "$work/status" ]' || fail "Esc did not end the program"
 status=$(cat "$work/status")
 [ "$status" = 0 ] || fail "the program ended with exit code $status"
 [ "$(tmux display-message -p -t "$session" '#{alternate_on}')" = 0 ] || fail "the alternate screen is still on"
-screen | grep -qx "Bye" || fail "\"Bye\" is not left on the screen"
-screen | grep -qF "Choose the notes to practice" && fail "the range menu is left on the main screen"
+[ "$(screen | grep -v '^ *$')" = "Bye" ] || fail "the main screen shows more or less than \"Bye\""
 
 ended=$(date +%s.%N)
-echo "passed in $(echo "$ended - $started" | bc 2>/dev/null || echo "?") s"
+echo "passed in $(awk "BEGIN { printf \"%.2f\", $ended - $started }") s"
 exit 0

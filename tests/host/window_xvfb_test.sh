@@ -2,7 +2,8 @@
 # The window host on a virtual X server, driven with real key and mouse events through the
 # range menu to a question. Each screen the window shows must be, pixel for pixel once the
 # window's scaling is sampled back, the script host's dump-png of the same screen; the bars
-# around it black. Ctrl-C and SIGTERM must end the program with their exit codes.
+# around it black; a window shrunk to 1x1 and grown again goes on. Closing the window (as a window
+# manager asks, with python3's help), Ctrl-C and SIGTERM must end the program with their exit codes.
 #
 #   tests/host/window_xvfb_test.sh [CLAVIMAR]    (default: build/clavimar of this tree)
 #
@@ -188,20 +189,68 @@ app_pid=""
 [ "$code" = 0 ] || fail "the program ended with $code, not 0"
 echo "ok: the program ended with 0"
 
-# --- Signals end the program through its exit chain -------------------------------------------
-for signal in INT:130 TERM:143; do
-  start_window
-  settle
-  kill -"${signal%%:*}" "$app_pid"
+# --- Closing the window and signals end the program through its exit chain -------------------
+# What a window manager sends when the user closes a window; there is none on this server.
+close_window() {
+  python3 - "$wid" <<'PYTHON'
+import ctypes, sys
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+display = x11.XOpenDisplay(None)
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = int(sys.argv[1])
+event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x11.XSendEvent(display, event.xclient.window, 0, 0, ctypes.byref(event))
+x11.XFlush(display)
+x11.XCloseDisplay(display)
+PYTHON
+}
+
+ends_with() {
+  local how=$1 expected=$2
   for _ in $(seq 50); do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
   done
+  kill -0 "$app_pid" 2>/dev/null && fail "$how did not end the program"
   wait "$app_pid"
   code=$?
   app_pid=""
-  [ "$code" = "${signal##*:}" ] || fail "SIG${signal%%:*} ended the program with $code, not ${signal##*:}"
-  echo "ok: SIG${signal%%:*} ended the program with $code"
+  [ "$code" = "$expected" ] || fail "$how ended the program with $code, not $expected"
+  echo "ok: $how ended the program with $code"
+}
+
+if command -v python3 >/dev/null 2>&1; then
+  start_window
+  settle
+  key Return
+  close_window
+  ends_with "closing the window" 0
+else
+  echo "skipped: closing the window (python3 is not installed)"
+fi
+for signal in INT:130 TERM:143; do
+  start_window
+  settle
+  kill -"${signal%%:*}" "$app_pid"
+  ends_with "SIG${signal%%:*}" "${signal##*:}"
 done
 
 elapsed=$((($(date +%s%N) - started) / 1000000))
