@@ -292,7 +292,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   }
 
   void SettleInput() {
-    Input.Expire(Clock.Now(), Events);
+    if (Input.Waiting()) Input.Expire(Clock.Now(), Events);
     if (Events.empty()) return;
     for (const TerminalEvent& event : Events) {
       if (event.Type == TerminalEvent::Kind::Key) Machine->Keyboard.Push(event.Key);
