@@ -9,18 +9,14 @@
 
 #include "dialogs/dialog_test_machine.h"
 #include "dialogs/text_console.h"
+#include "pc/pc_test_support.h"
 
 namespace {
 
 using dialog_test::CaseName;
 using dialog_test::DialogMachine;
 
-// A failing case is named by its Name, not printed as bytes.
-template <typename Case>
-  requires requires(const Case& c) { c.Name; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.Name;
-}
+using pc_test::PrintTo;
 
 DialogRecord Menu(std::string title, std::string helpLine, const std::vector<std::string>& lines,
                   std::string hotKeys = "") {

@@ -11,6 +11,7 @@
 #include "dialogs/text_console.h"
 #include "dialogs/window_stack.h"
 #include "input/keys.h"
+#include "pc/pc_test_support.h"
 
 namespace {
 
@@ -20,12 +21,7 @@ using dialog_test::DialogMachine;
 using dialog_test::Screen;
 namespace key = dialog_test::keys;
 
-// A failing case is named by its Name, not printed as bytes.
-template <typename Case>
-  requires requires(const Case& c) { c.Name; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.Name;
-}
+using pc_test::PrintTo;
 
 constexpr uint8_t WhiteOnBlue = 0x1F;
 constexpr uint8_t BlueOnLightGrey = 0x71;  // the highlight: ForeColor 15 shows as 7 behind

@@ -10,6 +10,7 @@
 #include "dialogs/text_console.h"
 #include "dialogs/window_stack.h"
 #include "host/script_host.h"
+#include "pc/pc_test_support.h"
 #include "input/keys.h"
 #include "practice/program_settings.h"
 
@@ -21,12 +22,7 @@ using dialog_test::DialogMachine;
 using dialog_test::Screen;
 namespace key = dialog_test::keys;
 
-// A failing case is named by its Name, not printed as bytes.
-template <typename Case>
-  requires requires(const Case& c) { c.Name; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.Name;
-}
+using pc_test::PrintTo;
 
 // Width 24, Left 28, Top 9: the box spans columns 28 to 53 and rows 9 to 15. The hot keys are
 // set after fitting, as a record reused from a menu would hold them.

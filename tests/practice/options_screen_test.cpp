@@ -30,12 +30,7 @@ using pc_test::ReadHostFile;
 using pc_test::WriteHostFile;
 namespace key = dialog_test::keys;
 
-// A failing case is named by its Name, not printed as bytes.
-template <typename Case>
-  requires requires(const Case& c) { c.Name; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.Name;
-}
+using pc_test::PrintTo;
 
 constexpr pc::Keystroke CtrlEnd{0, 117};
 
