@@ -9,6 +9,7 @@
 #include <iostream>
 #include <iterator>
 #include <regex>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -36,6 +37,8 @@ constexpr const char* InputClient = "Clavimar In";
 constexpr const char* OutputClient = "Clavimar Out";
 constexpr const char* JackSystemClient = "system:";
 constexpr const char* ThroughPort = "through";
+// Far longer than a JACK process cycle at any usual period.
+constexpr std::chrono::milliseconds JackCycleEnd{50};
 
 struct SystemInfo {
   MidiSystem System;
@@ -165,10 +168,23 @@ MidiConnection::MidiConnection(MidiSystem api, const HostOptions& options) : Api
 
 MidiConnection::~MidiConnection() {
   // The input ports first: their threads may be handing a message over.
-  In.Link.reset();
-  In.Own.reset();
-  Out.Link.reset();
-  Out.Own.reset();
+  Release(In.Link);
+  Release(In.Own);
+  Release(Out.Link);
+  Release(Out.Own);
+}
+
+template <typename Port>
+void MidiConnection::Release(std::unique_ptr<Port>& port) {
+  if (!port) return;
+  // RtMidi's JACK output frees its message buffer before its client stops, while JACK's process
+  // thread may still be reading it. A closed port makes that thread leave the buffer alone: close
+  // it and let the cycle under way end first.
+  if (std::is_same_v<Port, RtMidiOut> && Api == MidiSystem::Jack) {
+    port->closePort();
+    std::this_thread::sleep_for(JackCycleEnd);
+  }
+  port.reset();
 }
 
 std::unique_ptr<MidiConnection> MidiConnection::Open(const HostOptions& options, std::string& message) {
@@ -222,8 +238,8 @@ bool MidiConnection::Start(std::string& why) {
     failed = TakeFailure(why) || !Out.Own;
   }
   if (failed) {
-    In.Own.reset();
-    Out.Own.reset();
+    Release(In.Own);
+    Release(Out.Own);
     return false;
   }
   return true;
@@ -287,7 +303,7 @@ void MidiConnection::Refresh(Direction<Port>& direction) {
   if (direction.Link) {
     if (FindIdentity(Api, names, direction.Target) >= 0) return;
     // The device went away; its name is kept to connect it again when it comes back.
-    direction.Link.reset();
+    Release(direction.Link);
     direction.DeviceName.clear();
     return;
   }

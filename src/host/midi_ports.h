@@ -103,6 +103,8 @@ class MidiConnection {
   void Refresh(Direction<Port>& direction);
   template <typename Port>
   std::unique_ptr<Port> NewPort(bool virtualPort);
+  template <typename Port>
+  void Release(std::unique_ptr<Port>& port);
   void SendMessage(const uint8_t* bytes, std::size_t count);
   std::string Describe() const;
   std::string ListPorts() const;
