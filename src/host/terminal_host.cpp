@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/cp437.h"
+#include "host/host_midi.h"
 #include "host/idle_pacer.h"
 #include "host/terminal_input.h"
 #include "host/terminal_screen.h"
@@ -207,8 +208,9 @@ enum class Showing { Nothing, Text, SmallNote, Graphics };
 
 class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::TimeSource {
  public:
-  void Attach(pc::Machine& machine) {
+  void Attach(pc::Machine& machine, HostMidi& midi) {
     Machine = &machine;
+    Midi = &midi;
     ReadSize();
   }
 
@@ -219,6 +221,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
     int64_t now = Clock.Now();
     if (now >= NextRedraw) Redraw(now);
     if (++IdlePolls < IdlePacer::PollsBeforeSleep) return;
+    Midi->Poll();
     if (WaitForInput()) {
       ReadInput();
     } else {
@@ -353,6 +356,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   pc::RealClock Clock;
   pc::MouseState Mouse;
   pc::Machine* Machine = nullptr;
+  HostMidi* Midi = nullptr;
   TerminalInput Input;
   TerminalMouse Reports;
   std::vector<TerminalEvent> Events;
@@ -413,6 +417,8 @@ int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHo
   if (error) return Refuse("clavimar: cannot create the data folder " + drive.string() + ": " + error.message());
   if (!OpenWakePipe()) return Refuse("clavimar: cannot make the wake-up pipe: " + std::system_category().message(errno));
 
+  HostMidi midi(options);
+  if (options.MidiApi != "none") std::cerr << "clavimar: " << midi.Message() << "\n";
   TerminalHost host;
   pc::MachineConfig config;
   config.Display = options.Display;
@@ -422,11 +428,12 @@ int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHo
   config.Clock = &host;
   config.Mouse = &host;
   config.Host = &host;
-  config.MpuPresent = false;
   config.MpuIrq = options.MpuIrq;
+  midi.Configure(config);
   if (hooks.Configure) hooks.Configure(config);
   pc::Machine machine(std::move(config));
-  host.Attach(machine);
+  host.Attach(machine, midi);
+  std::unique_ptr<HostMidi::Attachment> midiAttached = midi.Attach(machine, [] { Wake(); });
   if (hooks.Started) hooks.Started(machine, [] { Wake(); });
 
   TerminalSession session;

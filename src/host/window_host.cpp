@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/host_midi.h"
 #include "host/idle_pacer.h"
 #include "host/text_font.h"
 #include "host/window_display.h"
@@ -186,11 +187,18 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     return true;
   }
 
-  void Attach(pc::Machine& machine) { Machine = &machine; }
+  void Attach(pc::Machine& machine, HostMidi& midi) {
+    Machine = &machine;
+    Midi = &midi;
+  }
+
+  // Wakes the program's thread from any thread, as a received MIDI message does.
+  void Wake() { Pacer.Wake(); }
 
   void IdlePoll() override {
     ServiceIfDue();
     HaltIfAsked();
+    Midi->Poll();
     Pacer.Idle();
   }
 
@@ -412,6 +420,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   }
 
   pc::Machine* Machine = nullptr;
+  HostMidi* Midi = nullptr;
   pc::RealClock Wall;
   pc::MouseState Mouse;  // its vertical motion; the buttons are WindowButtons'
   WindowButtons PressedButtons;
@@ -446,6 +455,8 @@ int RunWindowHost(const HostOptions& options, void (*body)()) {
     }
   }
 
+  HostMidi midi(options);
+  if (options.MidiApi != "none") std::cerr << "clavimar: " << midi.Message() << "\n";
   WindowSession session;
   std::string error;
   if (!session.Open(error)) {
@@ -461,9 +472,11 @@ int RunWindowHost(const HostOptions& options, void (*body)()) {
   config.Clock = &session;
   config.Mouse = &session;
   config.Host = &session;
-  config.MpuPresent = false;  // no MIDI interface until the host has real MIDI ports
+  config.MpuIrq = options.MpuIrq;
+  midi.Configure(config);
   pc::Machine machine(std::move(config));
-  session.Attach(machine);
+  session.Attach(machine, midi);
+  std::unique_ptr<HostMidi::Attachment> midiAttached = midi.Attach(machine, [&session] { session.Wake(); });
   return machine.Run(body);
 }
 

@@ -252,6 +252,7 @@ class TemporaryFolder {
 host::HostOptions OnDrive(const fs::path& folder) {
   host::HostOptions options;
   options.DriveC = folder.string();
+  options.MidiApi = "none";
   return options;
 }
 
@@ -268,7 +269,9 @@ void ExpectGivenBack(const PtyHost& pty) {
 
 TEST(TerminalHost, GivenKeysTypedWhenProgramEndsWithEscThenPairsArrivedAndTerminalGivenBackWithLastScreenBelow) {
   TemporaryFolder config;
-  PtyHost pty(&EchoKeys, {}, 80, 25, [&] { setenv("XDG_CONFIG_HOME", config.Path.c_str(), 1); });
+  host::HostOptions noMidi;
+  noMidi.MidiApi = "none";
+  PtyHost pty(&EchoKeys, noMidi, 80, 25, [&] { setenv("XDG_CONFIG_HOME", config.Path.c_str(), 1); });
   ASSERT_TRUE(pty.Started());
   ASSERT_TRUE(pty.WaitForRow(0, "ready"));
   EXPECT_TRUE(pty.Screen.OnAlternateScreen());
