@@ -1,7 +1,7 @@
 # Sourced by ./run and ./test: installs what the build needs, then builds into build/.
 # BUILD_DIR and CMAKE_ARGS may be set by the caller.
 
-clavimar_packages=(cmake make g++ pkg-config libgtest-dev unifont libpng-dev libsdl2-dev xvfb xdotool imagemagick librtmidi-dev jackd2)
+clavimar_packages=(cmake make g++ pkg-config libgtest-dev unifont libpng-dev libsdl2-dev xvfb xdotool imagemagick librtmidi-dev jackd2 tmux)
 
 clavimar_install() {
   local missing=()

@@ -58,7 +58,7 @@ wait_for() {
 started=$(date +%s.%N)
 # A shell around the program keeps the pane open afterwards and notes the exit code.
 tmux new-session -d -s "$session" -x 80 -y 25 \
-  "'$clavimar' --host=terminal '--drive-c=$drive'; echo \$? >'$work/status'; exec sleep 600" ||
+  "'$clavimar' --host=terminal --midi=none '--drive-c=$drive'; echo \$? >'$work/status'; exec sleep 600" ||
   fail "tmux did not start"
 size=$(tmux display-message -p -t "$session" '#{pane_width}x#{pane_height}')
 [ "$size" = "80x25" ] || fail "the pane is $size, not 80x25"
