@@ -156,6 +156,12 @@ int ChooseMidiPort(MidiSystem system, const std::vector<std::string>& names, con
   return -1;
 }
 
+void ReleaseAsNoteOff(std::vector<unsigned char>& message) {
+  constexpr unsigned char KindBits = 0xF0, NoteOn = 0x90, NoteOff = 0x80;
+  if (message.size() == 3 && (message[0] & KindBits) == NoteOn && message[2] == 0)
+    message[0] = static_cast<unsigned char>(NoteOff | (message[0] & ~KindBits));
+}
+
 void MidiConnection::StreamOutput::Send(uint8_t byte) {
   std::span<const uint8_t> message = Stream.Put(byte);
   if (!message.empty()) Owner.SendMessage(message.data(), message.size());
@@ -352,6 +358,7 @@ void MidiConnection::OnMessage(double, std::vector<unsigned char>* message, void
   // One message at a time, so that the bytes of two ports' messages never interleave.
   std::lock_guard guard(received.Lock);
   if (!received.Mpu) return;
+  ReleaseAsNoteOff(*message);
   for (unsigned char byte : *message) received.Mpu->Receive(byte);
   if (received.Wake) received.Wake();
 }

@@ -29,6 +29,12 @@ std::string MidiPortIdentity(MidiSystem system, const std::string& name);
 // whose name contains `wanted` in any case, never one of ours. -1 when none.
 int ChooseMidiPort(MidiSystem system, const std::vector<std::string>& names, const std::string& wanted);
 
+// A key released as a note-on of velocity 0 becomes the note-off it means, on any channel;
+// every other message stays as it is. On a MIDI cable such releases come under running status,
+// with no status byte of their own, and the program passes them over; the ports give each message
+// its status byte, and as it comes a release would answer the next question.
+void ReleaseAsNoteOff(std::vector<unsigned char>& message);
+
 // The real MIDI ports of the window and terminal hosts, through RtMidi. Ports named Clavimar are
 // open for other programs where the system has virtual ports (ALSA, JACK, CoreMIDI); besides,
 // each direction is connected to a device port, chosen as ChooseMidiPort says. A device that goes

@@ -106,11 +106,11 @@ TEST(MidiConnectionJack, GivenAKeyboardOnJackThenItGetsTheStartUpAndEveryAnswerA
 
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(CutFinishedUnplugged);
-  Bytes firstPlayed;
-  for (const Messages* part : {&AnsweredPlay, &CutPlay})
-    for (const Bytes& played : *part) firstPlayed.insert(firstPlayed.end(), played.begin(), played.end());
-  ASSERT_GE(Taken.size(), firstPlayed.size());
-  EXPECT_EQ(Bytes(Taken.begin(), Taken.begin() + static_cast<std::ptrdiff_t>(firstPlayed.size())), firstPlayed);
+  Bytes firstTaken;
+  for (const Messages* part : {&AnsweredTaken, &CutPlay})
+    for (const Bytes& played : *part) firstTaken.insert(firstTaken.end(), played.begin(), played.end());
+  ASSERT_GE(Taken.size(), firstTaken.size());
+  EXPECT_EQ(Bytes(Taken.begin(), Taken.begin() + static_cast<std::ptrdiff_t>(firstTaken.size())), firstTaken);
   EXPECT_EQ(connection->InputDevice(), std::string(KeysOutClient) + ":" + KeysPort);
 }
 

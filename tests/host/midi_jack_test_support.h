@@ -32,9 +32,11 @@ const Bytes AnswerStream = {0xC9, 0x63, 0xB9, 0x07, 0x64, 0x99, 0x36, 0x64, 0x99
 const Messages AnswerMessages = {{0xC9, 0x63},       {0xB9, 0x07, 0x64}, {0x99, 0x36, 0x64}, {0x99, 0x36, 0x00},
                                  {0xC9, 0x01},       {0xB9, 0x07, 0x64}, {0xB9, 0x7B, 0x00}};
 
-// What the keyboard plays first, all of which the program must take as sent: active sensing and
-// a system exclusive message before the answered note, then the note that cuts a message.
-const Messages AnsweredPlay = {{0xFE}, {0xF0, 0x7D, 0x01, 0xF7}, {0x90, AnswerNote, NoteVelocity}, {0x80, AnswerNote, 0x00}};
+// What the keyboard plays first, and what the program takes of it: active sensing and a system
+// exclusive message before the answered note, whose key is let go as a note-on of velocity 0 and
+// taken as a note-off; then the note that cuts a message, taken as sent.
+const Messages AnsweredPlay = {{0xFE}, {0xF0, 0x7D, 0x01, 0xF7}, {0x90, AnswerNote, NoteVelocity}, {0x90, AnswerNote, 0x00}};
+const Messages AnsweredTaken = {{0xFE}, {0xF0, 0x7D, 0x01, 0xF7}, {0x90, AnswerNote, NoteVelocity}, {0x80, AnswerNote, 0x00}};
 const Messages CutPlay = {{0x90, CutNote, NoteVelocity}, {0x80, CutNote, 0x00}};
 
 const Bytes CutFirstHalf = {0x99, 0x36};

@@ -87,6 +87,30 @@ INSTANTIATE_TEST_SUITE_P(
                      .Before = "system:midi_capture_1", .After = "system:midi_capture_2", .Same = false}),
     [](const testing::TestParamInfo<IdentityCase>& info) { return std::string(info.param.Name); });
 
+struct ReleaseCase {
+  const char* Name;
+  std::vector<unsigned char> Received, Taken;
+};
+
+class MidiReleases : public testing::TestWithParam<ReleaseCase> {};
+
+TEST_P(MidiReleases, GivenAReceivedMessageThenOnlyAZeroVelocityNoteOnBecomesANoteOff) {
+  std::vector<unsigned char> message = GetParam().Received;
+  host::ReleaseAsNoteOff(message);
+  EXPECT_EQ(message, GetParam().Taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MidiReleases,
+    testing::Values(ReleaseCase{"ReleaseOnChannel1", {0x90, 0x3C, 0x00}, {0x80, 0x3C, 0x00}},
+                    ReleaseCase{"ReleaseOnChannel16", {0x9F, 0x3C, 0x00}, {0x8F, 0x3C, 0x00}},
+                    ReleaseCase{"KeyPressed", {0x90, 0x3C, 0x01}, {0x90, 0x3C, 0x01}},
+                    ReleaseCase{"NoteOffStays", {0x80, 0x3C, 0x00}, {0x80, 0x3C, 0x00}},
+                    ReleaseCase{"ControllerZeroStays", {0xB0, 0x07, 0x00}, {0xB0, 0x07, 0x00}},
+                    ReleaseCase{"SysexEndingInZeroStays", {0xF0, 0x7D, 0x00, 0xF7}, {0xF0, 0x7D, 0x00, 0xF7}},
+                    ReleaseCase{"ShortNoteOnStays", {0x90, 0x3C}, {0x90, 0x3C}}),
+    [](const testing::TestParamInfo<ReleaseCase>& info) { return std::string(info.param.Name); });
+
 TEST(MidiConnection, GivenMidiNoneThenThereIsNoInterfaceAndTheListSaysSo) {
   host::HostOptions options;
   options.MidiApi = "none";
