@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
-#include <regex>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -90,10 +89,34 @@ std::vector<std::string> PortNames(RtMidi& port) {
   return names;
 }
 
-// RtMidi's messages begin with the class and function that report them.
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the run of characters from `start` that `belongs` accepts.
+template <typename Belongs>
+std::size_t RunLength(const std::string& text, std::size_t start, Belongs belongs) {
+  std::size_t end = start;
+  while (end < text.size() && belongs(text[end])) ++end;
+  return end - start;
+}
+
+// RtMidi's messages begin with the class and function that report them: "Class::function: ".
 std::string WithoutPlace(const std::string& text) {
-  static const std::regex place(R"(^\w+::\w+: )");
-  return std::regex_replace(text, place, "");
+  std::size_t at = RunLength(text, 0, IsWordChar);
+  if (at == 0 || text.compare(at, 2, "::") != 0) return text;
+  std::size_t function = RunLength(text, at + 2, IsWordChar);
+  if (function == 0) return text;
+  at += 2 + function;
+  if (text.compare(at, 2, ": ") != 0) return text;
+  return text.substr(at + 2);
+}
+
+// Where a trailing " DIGITS" starts, or npos.
+std::size_t TrailingNumber(const std::string& text, std::size_t end) {
+  std::size_t start = end;
+  while (start > 0 && IsDigit(text[start - 1])) --start;
+  if (start == end || start == 0 || text[start - 1] != ' ') return std::string::npos;
+  return start - 1;
 }
 
 int FindIdentity(MidiSystem system, const std::vector<std::string>& names, const std::string& identity) {
@@ -135,11 +158,19 @@ class QuietStderr {
 }  // namespace
 
 std::string MidiPortIdentity(MidiSystem system, const std::string& name) {
-  static const std::regex alsaAddress(R"( \d+:\d+$)");
-  static const std::regex winMmIndex(R"( \d+$)");
   switch (system) {
-    case MidiSystem::Alsa: return std::regex_replace(name, alsaAddress, "");
-    case MidiSystem::WinMm: return std::regex_replace(name, winMmIndex, "");
+    case MidiSystem::Alsa: {
+      // " CLIENT:PORT" at the end
+      std::size_t port = name.size();
+      while (port > 0 && IsDigit(name[port - 1])) --port;
+      if (port == name.size() || port == 0 || name[port - 1] != ':') return name;
+      std::size_t client = TrailingNumber(name, port - 1);
+      return client == std::string::npos ? name : name.substr(0, client);
+    }
+    case MidiSystem::WinMm: {
+      std::size_t index = TrailingNumber(name, name.size());
+      return index == std::string::npos ? name : name.substr(0, index);
+    }
     default: return name;
   }
 }

@@ -5,7 +5,6 @@
 #include <deque>
 #include <functional>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,17 +96,19 @@ void PractiseFromSeed() {
 std::vector<std::string> WithNotes(const std::vector<std::string>& lines) {
   const std::vector<uint8_t> notes = NotesAsked(TestSeed, CPosition, 5);
   std::vector<std::string> filled;
-  const std::regex placeholder(R"(\{([TW])([1-5])\})");
   for (const std::string& line : lines) {
     std::string out;
-    auto last = line.cbegin();
-    for (std::sregex_iterator it(line.begin(), line.end(), placeholder), end; it != end; ++it) {
-      out.append(last, line.cbegin() + it->position());
-      uint8_t note = notes[static_cast<size_t>(std::stoi((*it)[2]) - 1)];
-      out += Hex(static_cast<uint8_t>((*it)[1] == "T" ? note : note + 1));
-      last = line.cbegin() + it->position() + it->length();
+    for (std::size_t at = 0; at < line.size();) {
+      bool placeholder = line[at] == '{' && at + 3 < line.size() && (line[at + 1] == 'T' || line[at + 1] == 'W') &&
+                         line[at + 2] >= '1' && line[at + 2] <= '5' && line[at + 3] == '}';
+      if (!placeholder) {
+        out += line[at++];
+        continue;
+      }
+      uint8_t note = notes[static_cast<size_t>(line[at + 2] - '1')];
+      out += Hex(static_cast<uint8_t>(line[at + 1] == 'T' ? note : note + 1));
+      at += 4;
     }
-    out.append(last, line.cend());
     filled.push_back(out);
   }
   return filled;
