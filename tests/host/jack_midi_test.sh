@@ -39,7 +39,9 @@ passed() {
   grep -q '^\[  PASSED  \] 1 test' "$1"
 }
 
-jackd --no-realtime -d dummy -r 48000 -p 128 >"$work/jackd.log" 2>&1 &
+# A long period leaves each client time for its cycle on a loaded machine; what the test checks
+# does not depend on latency.
+jackd --no-realtime -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
 jackd_pid=$!
 if ! jack_wait --wait --timeout 10 >/dev/null 2>&1; then
   echo "the JACK server did not start"
