@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -208,10 +209,18 @@ enum class Showing { Nothing, Text, SmallNote, Graphics };
 
 class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::TimeSource {
  public:
+  TerminalHost() = default;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+  ~TerminalHost() {
+    if (Watch >= 0) close(Watch);
+  }
+
   void Attach(pc::Machine& machine, HostMidi& midi) {
     Machine = &machine;
     Midi = &midi;
     ReadSize();
+    WatchInput();
   }
 
   // The program found no key waiting: take the terminal's input, show the screen when a redraw
@@ -259,22 +268,50 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
     if (int signal = PendingSignal.exchange(0)) Machine->Halt(ExitSignalBase + signal);
   }
 
+  // The terminal and the wake pipe in one epoll set, made once: a sleep then registers on no
+  // descriptor's queue, which a thousand sleeps a second would otherwise pay for each time.
+  void WatchInput() {
+    Watch = epoll_create1(EPOLL_CLOEXEC);
+    if (Watch < 0) return;
+    epoll_event input{EPOLLIN, {.u32 = InputTag}}, wake{EPOLLIN, {.u32 = WakeTag}};
+    if (epoll_ctl(Watch, EPOLL_CTL_ADD, InputFd, &input) == 0 &&
+        epoll_ctl(Watch, EPOLL_CTL_ADD, WakeReadFd.load(), &wake) == 0)
+      return;
+    close(Watch);  // ppoll does instead
+    Watch = -1;
+  }
+
   // True when the terminal has bytes to read.
   bool WaitForInput() {
-    std::array<pollfd, 2> fds{{{InputFd, POLLIN, 0}, {WakeReadFd.load(), POLLIN, 0}}};
-    timespec timeout{0, std::chrono::duration_cast<std::chrono::nanoseconds>(IdlePacer::LongestSleep).count()};
-    if (ppoll(fds.data(), fds.size(), &timeout, nullptr) <= 0) return false;
-    if (fds[1].revents & POLLIN) {
+    static_assert(IdlePacer::LongestSleep.count() % 1000 == 0, "epoll sleeps whole milliseconds");
+    constexpr int LongestSleepMs = static_cast<int>(IdlePacer::LongestSleep.count() / 1000);
+    uint32_t input = 0;
+    bool woken = false;
+    if (Watch >= 0) {
+      std::array<epoll_event, 2> ready;
+      int count = epoll_wait(Watch, ready.data(), static_cast<int>(ready.size()), LongestSleepMs);
+      for (int i = 0; i < count; ++i) {
+        if (ready[i].data.u32 == WakeTag) woken = true;
+        else input = ready[i].events;
+      }
+    } else {
+      std::array<pollfd, 2> fds{{{InputFd, POLLIN, 0}, {WakeReadFd.load(), POLLIN, 0}}};
+      timespec timeout{0, std::chrono::duration_cast<std::chrono::nanoseconds>(IdlePacer::LongestSleep).count()};
+      if (ppoll(fds.data(), fds.size(), &timeout, nullptr) <= 0) return false;
+      woken = (fds[1].revents & POLLIN) != 0;
+      input = static_cast<uint32_t>((fds[0].revents & POLLNVAL) != 0 ? POLLHUP : fds[0].revents);
+    }
+    if (woken) {
       DrainWakePipe();
       IdlePolls = 0;
     }
-    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    if (input & (EPOLLHUP | EPOLLERR)) {
       // The terminal went away: end as a hang-up would.
       int none = 0;
       PendingSignal.compare_exchange_strong(none, SIGHUP);
       return false;
     }
-    return (fds[0].revents & POLLIN) != 0;
+    return (input & EPOLLIN) != 0;
   }
 
   void ReadInputIfStale() {
@@ -366,6 +403,8 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   int Columns = MinimumColumns, Rows = MinimumRows;
   double CellAspect = UsualCellAspect;
   int IdlePolls = 0;
+  int Watch = -1;  // the epoll set of the terminal and the wake pipe
+  static constexpr uint32_t InputTag = 0, WakeTag = 1;
   int64_t NextRedraw = 0;
   int64_t LastRead = 0;
 };

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -61,30 +62,51 @@ extern "C" void NoteSignal(int number) {
 // IdlePacer's rule (sleep after many idle polls in a row, for at most its longest sleep, and
 // wake at once on any event) with the sleep spent waiting on the display's connection as well,
 // so a window event ends it at once: a thousand waits a second that wake for nothing then cost
-// one system call each. Wake works from any thread and from a signal handler.
+// one system call each, on an epoll set made once so that no wait registers on the descriptors'
+// queues anew. Wake works from any thread and from a signal handler.
 class DisplayPacer {
  public:
-  DisplayPacer() : WakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+  DisplayPacer() : WakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), SleepSet(epoll_create1(EPOLL_CLOEXEC)) {
+    if (!Add(WakeFd, WakeTag)) GiveUpSet();
+  }
   ~DisplayPacer() {
+    GiveUpSet();
     if (WakeFd >= 0) close(WakeFd);
   }
   DisplayPacer(const DisplayPacer&) = delete;
   DisplayPacer& operator=(const DisplayPacer&) = delete;
 
-  void Watch(int connection) { Connection = connection; }
+  void Watch(int connection) {
+    Connection = connection;
+    if (connection >= 0 && !Add(connection, DisplayTag)) GiveUpSet();
+  }
   int WakeHandle() const { return WakeFd; }
 
   void Idle() {
     if (++IdlePolls < IdlePacer::PollsBeforeSleep) return;
-    pollfd waits[2] = {{WakeFd, POLLIN, 0}, {Connection, POLLIN, 0}};
+    static_assert(IdlePacer::LongestSleep.count() % 1000 == 0, "the sleep is whole milliseconds");
     constexpr int LongestSleepMs = static_cast<int>(IdlePacer::LongestSleep.count() / 1000);
-    bool woken = poll(waits, Connection >= 0 ? 2 : 1, LongestSleepMs) > 0;
-    if (woken && waits[0].revents) {
+    bool woken = false, display = false;
+    if (SleepSet >= 0) {
+      epoll_event ready[2];
+      int count = epoll_wait(SleepSet, ready, 2, LongestSleepMs);
+      for (int i = 0; i < count; ++i) {
+        if (ready[i].data.u32 == WakeTag) woken = true;
+        else display = true;
+      }
+    } else {
+      pollfd waits[2] = {{WakeFd, POLLIN, 0}, {Connection, POLLIN, 0}};
+      if (poll(waits, Connection >= 0 ? 2 : 1, LongestSleepMs) > 0) {
+        woken = waits[0].revents != 0;
+        display = Connection >= 0 && waits[1].revents != 0;
+      }
+    }
+    if (woken) {
       uint64_t count = 0;
       ssize_t taken = read(WakeFd, &count, sizeof count);
       (void)taken;  // only emptied, so the next sleep waits again
     }
-    DisplayNews = Connection >= 0 && woken && waits[1].revents != 0;
+    DisplayNews = display;
   }
   // Whether the display had something for us when the last sleep ended; unknown when there was
   // no sleep since the last time this was asked.
@@ -97,7 +119,20 @@ class DisplayPacer {
   void Wake() { Knock(WakeFd); }
 
  private:
+  static constexpr uint32_t WakeTag = 0, DisplayTag = 1;
+
+  bool Add(int fd, uint32_t tag) {
+    epoll_event watched{EPOLLIN, {.u32 = tag}};
+    return fd >= 0 && SleepSet >= 0 && epoll_ctl(SleepSet, EPOLL_CTL_ADD, fd, &watched) == 0;
+  }
+  // Without the set, poll does its work.
+  void GiveUpSet() {
+    if (SleepSet >= 0) close(SleepSet);
+    SleepSet = -1;
+  }
+
   int WakeFd;
+  int SleepSet;  // the epoll set of WakeFd and the connection
   int Connection = -1;
   int IdlePolls = 0;
   std::optional<bool> DisplayNews;
@@ -341,28 +376,32 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   }
 
   // What decides the picture: the screen's memory and, on a text screen, the cursor and the
-  // phases of the blinking that it shows.
-  void DescribeScreen(std::vector<uint8_t>& scene, bool blinkShown, bool cursorShown) const {
+  // phases of the blinking that it shows. The memory is given as it is, not copied: a graphics
+  // screen's is a few hundred kilobytes, looked at for every frame that is due.
+  std::span<const uint8_t> DescribeScreen(std::vector<uint8_t>& header, bool blinkShown, bool cursorShown) const {
     const pc::GraphicsLibrary& graphics = Machine->Graphics;
     const pc::BiosVideo& video = Machine->Video;
-    scene.clear();
+    header.clear();
     if (graphics.OnShow()) {
-      std::span<const uint8_t> frame = graphics.Framebuffer();
       auto put16 = [&](int value) {
-        scene.push_back(static_cast<uint8_t>(value));
-        scene.push_back(static_cast<uint8_t>(value >> 8));
+        header.push_back(static_cast<uint8_t>(value));
+        header.push_back(static_cast<uint8_t>(value >> 8));
       };
-      scene.push_back(1);
+      header.push_back(1);
       put16(graphics.Width());
       put16(graphics.Height());
       put16(graphics.Colours());
-      scene.insert(scene.end(), frame.begin(), frame.end());
-      return;
+      return graphics.Framebuffer();
     }
-    const uint8_t* cells = video.VisiblePage();
-    scene = {0, video.Mode(), video.CursorColumn(), video.CursorRow(), video.CursorStart(), video.CursorEnd(),
-             blinkShown, cursorShown};
-    scene.insert(scene.end(), cells, cells + pc::TextColumns * pc::TextRows * 2);
+    header = {0, video.Mode(), video.CursorColumn(), video.CursorRow(), video.CursorStart(), video.CursorEnd(),
+              blinkShown, cursorShown};
+    return {video.VisiblePage(), static_cast<size_t>(pc::TextColumns * pc::TextRows * 2)};
+  }
+
+  // Whether the picture shown is of this header and memory.
+  bool ShownIs(const std::vector<uint8_t>& header, std::span<const uint8_t> memory) const {
+    return Shown.size() == header.size() + memory.size() && std::equal(header.begin(), header.end(), Shown.begin()) &&
+           std::equal(memory.begin(), memory.end(), Shown.begin() + static_cast<std::ptrdiff_t>(header.size()));
   }
 
   // Gives true when it drew.
@@ -370,9 +409,10 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     auto since = now - Start;
     bool blinkShown = !ScreenBlinks(*Machine) || since / TextBlinkPhase % 2 == 0;
     bool cursorShown = CursorOnShow(*Machine) && since / CursorBlinkPhase % 2 == 0;
-    DescribeScreen(Scene, blinkShown, cursorShown);
-    if (Scene != Shown) {
-      Shown.swap(Scene);
+    std::span<const uint8_t> memory = DescribeScreen(SceneHeader, blinkShown, cursorShown);
+    if (!ShownIs(SceneHeader, memory)) {
+      Shown.assign(SceneHeader.begin(), SceneHeader.end());
+      Shown.insert(Shown.end(), memory.begin(), memory.end());
       if (!Upload(WindowPicture(*Machine, blinkShown, cursorShown))) return false;
       Kind = Machine->Graphics.OnShow() ? ScreenKind::Graphics : ScreenKind::Text;
       Redraw = true;
@@ -433,7 +473,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   int Connection = -1;  // the X server's socket, when SDL talks to one
   int PictureWidth = 0, PictureHeight = 0;
   ScreenKind Kind = ScreenKind::Text;
-  std::vector<uint8_t> Scene, Shown;
+  std::vector<uint8_t> SceneHeader, Shown;
   bool Redraw = true;
   Steady::time_point Start = Steady::now(), LastService{}, NextFrame{};
   double Motion = 0, MickeysPerPoint = 1;
