@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
@@ -14,6 +13,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/cp437.h"
+#include "host/data_folder.h"
 #include "host/host_midi.h"
 #include "host/idle_pacer.h"
 #include "host/terminal_input.h"
@@ -431,12 +432,6 @@ int Refuse(const std::string& message) {
 
 }  // namespace
 
-std::filesystem::path DefaultDataFolder(const char* xdgConfigHome, const char* home) {
-  if (xdgConfigHome && xdgConfigHome[0] == '/') return std::filesystem::path(xdgConfigHome) / "clavimar";
-  if (home && home[0] != '\0') return std::filesystem::path(home) / ".config" / "clavimar";
-  return {};
-}
-
 int RunTerminalHost(const HostOptions& options, void (*body)()) { return RunTerminalHost(options, body, {}); }
 
 int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHostHooks& hooks) {
@@ -445,10 +440,7 @@ int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHo
 
   std::filesystem::path drive = options.DriveC;
   if (drive.empty()) {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home)
-      if (const passwd* user = getpwuid(getuid())) home = user->pw_dir;
-    drive = DefaultDataFolder(std::getenv("XDG_CONFIG_HOME"), home);
+    drive = UserDataFolder();
     if (drive.empty()) return Refuse("clavimar: no home folder for the data folder; choose one with --drive-c=DIR");
   }
   std::error_code error;

@@ -1,5 +1,4 @@
 #pragma once
-#include <filesystem>
 #include <functional>
 
 #include "host/options.h"
@@ -35,9 +34,5 @@ struct TerminalHostHooks {
 // every way out, with the last text screen left readable below the shell's earlier output.
 int RunTerminalHost(const HostOptions& options, void (*body)());
 int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHostHooks& hooks);
-
-// The user's data folder: $XDG_CONFIG_HOME/clavimar when that is an absolute path, else
-// $HOME/.config/clavimar; empty when neither is known.
-std::filesystem::path DefaultDataFolder(const char* xdgConfigHome, const char* home);
 
 }  // namespace host

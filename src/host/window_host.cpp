@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/data_folder.h"
 #include "host/host_midi.h"
 #include "host/idle_pacer.h"
 #include "host/text_font.h"
@@ -168,18 +168,6 @@ class SignalCatcher {
 
   struct sigaction SavedInterrupt {}, SavedTerminate {};
 };
-
-fs::path UserDataFolder() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && fs::path(config).is_absolute()) return fs::path(config) / "clavimar";
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) {
-    const passwd* user = getpwuid(getuid());
-    home = user ? user->pw_dir : nullptr;
-  }
-  if (!home || !*home) return {};
-  return fs::path(home) / ".config" / "clavimar";
-}
 
 // The host side of a windowed machine: SDL's events and frames, the wall clock, the mouse.
 // Everything runs on the program's thread.

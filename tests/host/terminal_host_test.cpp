@@ -452,28 +452,4 @@ TEST(TerminalHost, GivenNoTerminalWhenStartedThenOneLineMessageAndExitCode2) {
   EXPECT_EQ(WEXITSTATUS(status), host::ExitCannotStart);
 }
 
-struct FolderCase {
-  const char* Name;
-  const char* XdgConfigHome;
-  const char* Home;
-  const char* Folder;
-};
-
-void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.Name; }
-
-class TerminalDataFolder : public testing::TestWithParam<FolderCase> {};
-
-TEST_P(TerminalDataFolder, GivenEnvironmentWhenAskedThenUsersDataFolder) {
-  EXPECT_EQ(host::DefaultDataFolder(GetParam().XdgConfigHome, GetParam().Home), fs::path(GetParam().Folder));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, TerminalDataFolder,
-    testing::Values(FolderCase{"XdgConfigHome", "/x/config", "/home/ann", "/x/config/clavimar"},
-                    FolderCase{"RelativeXdgIgnored", "config", "/home/ann", "/home/ann/.config/clavimar"},
-                    FolderCase{"EmptyXdgIgnored", "", "/home/ann", "/home/ann/.config/clavimar"},
-                    FolderCase{"HomeOnly", nullptr, "/home/ann", "/home/ann/.config/clavimar"},
-                    FolderCase{"Neither", nullptr, nullptr, ""}),
-    [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.Name); });
-
 }  // namespace
