@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "dialogs/text_console.h"
@@ -14,26 +12,12 @@
 
 namespace {
 
+using input_test::Keys;
+using input_test::TypedScanCode;
 using input_test::TestMachine;
-
-// Any key's scan code will do for a typed character: only Alt+keypad characters come without one.
-constexpr uint8_t TypedScanCode = 0x10;
+using input_test::Typing;
 
 constexpr pc::Keystroke Enter{13, 28}, Esc{27, 1}, End{0, 79}, F1{0, 59}, CtrlEnd{0, 117}, Ctrl2{0, 3};
-
-struct Typing {
-  Typing(const char* text) {
-    for (char c : std::string_view(text)) Keys.push_back({static_cast<uint8_t>(c), TypedScanCode});
-  }
-  Typing(pc::Keystroke key) : Keys{key} {}
-  std::vector<pc::Keystroke> Keys;
-};
-
-std::vector<pc::Keystroke> Keys(std::initializer_list<Typing> parts) {
-  std::vector<pc::Keystroke> keys;
-  for (const Typing& part : parts) keys.insert(keys.end(), part.Keys.begin(), part.Keys.end());
-  return keys;
-}
 
 // A form's box: the field stands in its column 5 of row 2, on the screen column 25 of row 4.
 constexpr uint8_t WindowLeft = 21, WindowTop = 3, WindowRight = 60, WindowBottom = 10;

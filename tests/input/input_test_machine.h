@@ -5,6 +5,8 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <string_view>
+#include <vector>
 
 #include "input/mouse.h"
 #include "pc/pc.h"
@@ -92,5 +94,23 @@ struct TestMachine {
     return config;
   }
 };
+
+// Any key's scan code will do for a typed character: only Alt+keypad characters come without one.
+constexpr uint8_t TypedScanCode = 0x10;
+
+// Keys as a person presses them: a text is typed one character after the other.
+struct Typing {
+  Typing(const char* text) {
+    for (char c : std::string_view(text)) Keys.push_back({static_cast<uint8_t>(c), TypedScanCode});
+  }
+  Typing(pc::Keystroke key) : Keys{key} {}
+  std::vector<pc::Keystroke> Keys;
+};
+
+inline std::vector<pc::Keystroke> Keys(std::initializer_list<Typing> parts) {
+  std::vector<pc::Keystroke> keys;
+  for (const Typing& part : parts) keys.insert(keys.end(), part.Keys.begin(), part.Keys.end());
+  return keys;
+}
 
 }  // namespace input_test

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <initializer_list>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "dialogs/text_console.h"
@@ -16,10 +14,10 @@
 
 namespace {
 
+using input_test::Keys;
 using input_test::TestMachine;
-
-// Any key's scan code will do for a typed character: only Alt+keypad characters come without one.
-constexpr uint8_t TypedScanCode = 0x10;
+using input_test::TypedScanCode;
+using input_test::Typing;
 
 constexpr pc::Keystroke Enter{13, 28}, Esc{27, 1}, Tab{9, 15}, ShiftTab{0, 15}, Backspace{8, 14};
 constexpr pc::Keystroke Home{0, 71}, Up{0, 72}, PgUp{0, 73}, Left{0, 75}, Right{0, 77}, End{0, 79};
@@ -28,21 +26,6 @@ constexpr pc::Keystroke F1{0, 59}, F2{0, 60}, F3{0, 61}, CtrlLeft{0, 115}, CtrlE
 constexpr pc::Keystroke CtrlA{1, 30}, CtrlG{7, 34}, CtrlJ{10, 36}, CtrlZ{26, 44}, Ctrl2{0, 3};
 
 constexpr pc::Keystroke AltChar(uint8_t code) { return {code, 0}; }
-
-// Keys as a person presses them: a text is typed one character after the other.
-struct Typing {
-  Typing(const char* text) {
-    for (char c : std::string_view(text)) Keys.push_back({static_cast<uint8_t>(c), TypedScanCode});
-  }
-  Typing(pc::Keystroke key) : Keys{key} {}
-  std::vector<pc::Keystroke> Keys;
-};
-
-std::vector<pc::Keystroke> Keys(std::initializer_list<Typing> parts) {
-  std::vector<pc::Keystroke> keys;
-  for (const Typing& part : parts) keys.insert(keys.end(), part.Keys.begin(), part.Keys.end());
-  return keys;
-}
 
 constexpr uint8_t FieldColumn = 11, FieldRow = 5;
 
