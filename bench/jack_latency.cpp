@@ -50,6 +50,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/midi_ports.h"
 #include "practice/practice_range.h"
 #include "practice/program_settings.h"
 
@@ -87,7 +88,6 @@ constexpr int WarmUpNotes = 20;
 constexpr auto LongestAnswer = 1s;
 constexpr auto LongestStart = 20s;
 constexpr auto FirstQuestionTry = 200ms;  // a note is played this often until one is answered
-constexpr auto JackCycleEnd = 50ms;       // RtMidi's JACK output must not be freed mid-cycle
 constexpr auto EscSettles = 100ms;        // longer than the terminal host's Esc timeout
 
 // ---- Ending on every way out
@@ -287,13 +287,6 @@ int FindPort(RtMidi& port, const std::string& name) {
   return -1;
 }
 
-void CloseOutput(std::unique_ptr<RtMidiOut>& out) {
-  if (!out) return;
-  out->closePort();
-  std::this_thread::sleep_for(JackCycleEnd);
-  out.reset();
-}
-
 // ---- The echo client: its own process, as Clavimar is
 
 // Messages handed from RtMidi's thread to the echo's own, which a pipe wakes as the terminal
@@ -365,7 +358,7 @@ int RunEcho(bool ownThread) {
     }
   }
   in.reset();
-  CloseOutput(out);
+  host::CloseJackOutput(out);
   return 0;
 }
 
@@ -388,7 +381,7 @@ class Keyboard {
   }
   ~Keyboard() {
     In.reset();
-    CloseOutput(Out);
+    host::CloseJackOutput(Out);
   }
   Keyboard(const Keyboard&) = delete;
   Keyboard& operator=(const Keyboard&) = delete;

@@ -211,16 +211,20 @@ MidiConnection::~MidiConnection() {
   Release(Out.Own);
 }
 
-template <typename Port>
-void MidiConnection::Release(std::unique_ptr<Port>& port) {
+void CloseJackOutput(std::unique_ptr<RtMidiOut>& port) {
   if (!port) return;
   // RtMidi's JACK output frees its message buffer before its client stops, while JACK's process
   // thread may still be reading it. A closed port makes that thread leave the buffer alone: close
   // it and let the cycle under way end first.
-  if (std::is_same_v<Port, RtMidiOut> && Api == MidiSystem::Jack) {
-    port->closePort();
-    std::this_thread::sleep_for(JackCycleEnd);
-  }
+  port->closePort();
+  std::this_thread::sleep_for(JackCycleEnd);
+  port.reset();
+}
+
+template <typename Port>
+void MidiConnection::Release(std::unique_ptr<Port>& port) {
+  if constexpr (std::is_same_v<Port, RtMidiOut>)
+    if (Api == MidiSystem::Jack) return CloseJackOutput(port);
   port.reset();
 }
 

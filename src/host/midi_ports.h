@@ -35,6 +35,10 @@ int ChooseMidiPort(MidiSystem system, const std::vector<std::string>& names, con
 // its status byte, and as it comes a release would answer the next question.
 void ReleaseAsNoteOff(std::vector<unsigned char>& message);
 
+// Destroys an RtMidi output port on JACK without racing JACK's process thread, which RtMidi's own
+// destructor does; a null port stays as it is.
+void CloseJackOutput(std::unique_ptr<RtMidiOut>& port);
+
 // The real MIDI ports of the window and terminal hosts, through RtMidi. Ports named Clavimar are
 // open for other programs where the system has virtual ports (ALSA, JACK, CoreMIDI); besides,
 // each direction is connected to a device port, chosen as ChooseMidiPort says. A device that goes

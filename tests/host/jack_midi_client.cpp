@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "host/midi_jack_test_support.h"
+#include "host/midi_ports.h"
 
 namespace {
 
@@ -31,6 +32,11 @@ constexpr auto RetryAfter = 400ms;
 
 class TestKeyboard {
  public:
+  TestKeyboard() = default;
+  TestKeyboard(const TestKeyboard&) = delete;
+  TestKeyboard& operator=(const TestKeyboard&) = delete;
+  ~TestKeyboard() { Unplug(); }
+
   void Plug() {
     Out = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, KeysOutClient);
     Out->openVirtualPort(KeysPort);
@@ -41,7 +47,7 @@ class TestKeyboard {
   }
   void Unplug() {
     In.reset();
-    Out.reset();
+    host::CloseJackOutput(Out);
   }
 
   void Play(const Bytes& message) { Out->sendMessage(message.data(), message.size()); }
