@@ -13,10 +13,10 @@ void HostMidi::Configure(pc::MachineConfig& config) {
   if (Connection) config.Instrument = &Connection->Output();
 }
 
-std::unique_ptr<HostMidi::Attachment> HostMidi::Attach(pc::Machine& machine, std::function<void()> wake) {
-  if (!Connection || !machine.Mpu) return std::make_unique<Attachment>(nullptr);
+HostMidi::Attachment HostMidi::Attach(pc::Machine& machine, std::function<void()> wake) {
+  if (!Connection || !machine.Mpu) return Attachment(nullptr);
   Connection->Attach(*machine.Mpu, std::move(wake));
-  return std::make_unique<Attachment>(Connection.get());
+  return Attachment(Connection.get());
 }
 
 }  // namespace host

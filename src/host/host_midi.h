@@ -39,7 +39,7 @@ class HostMidi {
    private:
     MidiConnection* Connection;
   };
-  [[nodiscard]] std::unique_ptr<Attachment> Attach(pc::Machine& machine, std::function<void()> wake);
+  [[nodiscard]] Attachment Attach(pc::Machine& machine, std::function<void()> wake);
 
   // Connects device ports that came and lets go of those that went; cheap between its turns.
   void Poll() {

@@ -464,7 +464,7 @@ int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHo
   if (hooks.Configure) hooks.Configure(config);
   pc::Machine machine(std::move(config));
   host.Attach(machine, midi);
-  std::unique_ptr<HostMidi::Attachment> midiAttached = midi.Attach(machine, [] { Wake(); });
+  HostMidi::Attachment midiAttached = midi.Attach(machine, [] { Wake(); });
   if (hooks.Started) hooks.Started(machine, [] { Wake(); });
 
   TerminalSession session;

@@ -504,7 +504,7 @@ int RunWindowHost(const HostOptions& options, void (*body)()) {
   midi.Configure(config);
   pc::Machine machine(std::move(config));
   session.Attach(machine, midi);
-  std::unique_ptr<HostMidi::Attachment> midiAttached = midi.Attach(machine, [&session] { session.Wake(); });
+  HostMidi::Attachment midiAttached = midi.Attach(machine, [&session] { session.Wake(); });
   return machine.Run(body);
 }
 
