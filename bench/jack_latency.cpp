@@ -817,9 +817,10 @@ int Run(const Options& options, const std::string& self) {
     return 2;
   }
 
-  // A server of our own, so that a JACK session of the user's is neither used nor disturbed.
-  std::string server = "clavimar-bench-" + std::to_string(getpid());
-  setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+  // A server of our own, so that a JACK session of the user's is neither used nor disturbed. Its
+  // name is always the same: JACK keeps a server killed before it could clean up in its small
+  // table of servers until one of the same name starts, so a new name each run would fill it.
+  setenv("JACK_DEFAULT_SERVER", "clavimar-bench", 1);
   setenv("JACK_NO_START_SERVER", "1", 1);
 
   std::vector<std::unique_ptr<Child>> load;

@@ -5,21 +5,25 @@
 # Exit code 0 when both sides pass, 77 (skipped) without jackd, 1 otherwise.
 set -u
 
-tests=${1:?usage: jack_midi_test.sh CLAVIMAR_TESTS}
+tests=${1:?usage: jack_midi_test.sh CLAVIMAR_TESTS [CLAVIMAR]}
+program=${2:-}
 if ! command -v jackd >/dev/null 2>&1; then
   echo "jackd is not installed (Debian: apt-get install jackd2); skipped"
   exit 77
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/clavimar-jack.XXXXXX")
-# A server of our own, so that a JACK session of the user's is neither used nor disturbed.
-JACK_DEFAULT_SERVER="clavimar-test-$$"
+# A server of our own, so that a JACK session of the user's is neither used nor disturbed. Its name
+# is always the same: JACK keeps a server killed before it could clean up in its small table of
+# servers until one of the same name starts, so a new name each run would fill the table.
+JACK_DEFAULT_SERVER="clavimar-test"
 CLAVIMAR_JACK_TEST=1
 CLAVIMAR_JACK_READY="$work/keyboard-ready"
 export JACK_DEFAULT_SERVER CLAVIMAR_JACK_TEST CLAVIMAR_JACK_READY
 jackd_pid="" keyboard_pid="" clavimar_pid=""
 
 finish() {
+  [ -S "$work/tmux.socket" ] && tmux -S "$work/tmux.socket" kill-server 2>/dev/null
   for pid in $clavimar_pid $keyboard_pid $jackd_pid; do kill "$pid" 2>/dev/null; done
   for pid in $clavimar_pid $keyboard_pid $jackd_pid; do wait "$pid" 2>/dev/null; done
   rm -rf "$work"
@@ -67,9 +71,42 @@ passed "$work/keyboard.log" || kill "$clavimar_pid" 2>/dev/null
 wait "$clavimar_pid"
 clavimar_pid=""
 
-if passed "$work/keyboard.log" && passed "$work/clavimar.log"; then
-  echo "MIDI through JACK: passed"
+if ! passed "$work/keyboard.log" || ! passed "$work/clavimar.log"; then
+  show_logs
+  exit 1
+fi
+echo "MIDI through JACK: passed"
+if [ -z "$program" ] || ! command -v tmux >/dev/null 2>&1; then
   exit 0
 fi
-show_logs
-exit 1
+
+pane() { tmux -S "$work/tmux.socket" "$@"; }
+mkdir "$work/drive"
+pane -f /dev/null new-session -d -s clavimar -x 80 -y 25 \
+  "'$program' --host=terminal --midi=jack '--drive-c=$work/drive'; echo \$? >'$work/status'; exec sleep 600"
+menu=""
+for _ in $(seq 200); do
+  text=$(pane capture-pane -p -t clavimar)
+  case "$text" in *"Choose the notes to practice"*) menu=yes; break ;; esac
+  sleep 0.05
+done
+ports=$(jack_lsp 2>/dev/null)
+shown=$(pane capture-pane -p -t clavimar)
+pane send-keys -t clavimar Escape
+for _ in $(seq 200); do
+  [ -s "$work/status" ] && break
+  sleep 0.05
+done
+program_failed() {
+  echo "the program in the terminal host: $1"
+  echo "--- the pane:"
+  echo "$shown"
+  exit 1
+}
+[ -n "$menu" ] || program_failed "the range menu did not come (no interface found?)"
+for port in "Clavimar In:Clavimar" "Clavimar Out:Clavimar"; do
+  echo "$ports" | grep -qxF "$port" || program_failed "JACK does not list $port"
+done
+[ "$(cat "$work/status" 2>/dev/null)" = 0 ] || program_failed "Esc did not end it with exit code 0"
+echo "the program on JACK in the terminal host: passed"
+exit 0
