@@ -134,11 +134,19 @@ std::optional<int64_t> Duration(const std::string& text) {
   return std::nullopt;
 }
 
-std::optional<uint8_t> Button(const std::string& name) {
-  if (name == "left") return pc::LeftButton;
-  if (name == "right") return pc::RightButton;
-  if (name == "middle") return pc::MiddleButton;
-  return std::nullopt;
+// One button or several held together: left, right, middle, joined with + (left+right).
+std::optional<uint8_t> Buttons(std::string_view names) {
+  uint8_t mask = 0;
+  for (;;) {
+    size_t end = std::min(names.find('+'), names.size());
+    std::string_view name = names.substr(0, end);
+    if (name == "left") mask |= pc::LeftButton;
+    else if (name == "right") mask |= pc::RightButton;
+    else if (name == "middle") mask |= pc::MiddleButton;
+    else return std::nullopt;
+    if (end == names.size()) return mask;
+    names.remove_prefix(end + 1);
+  }
 }
 
 // Parses one line; an empty optional with an empty error means a line to skip.
@@ -208,8 +216,8 @@ std::optional<ScriptLine> ParseLine(std::string_view source, int number, std::st
         return fail("too many words");
       }
     } else {
-      auto button = count == 2 ? Button(word(2).Text) : std::nullopt;
-      if (!button) return fail("mouse " + action + " needs left, right or middle");
+      auto button = count == 2 ? Buttons(word(2).Text) : std::nullopt;
+      if (!button) return fail("mouse " + action + " needs left, right or middle, or several joined with +");
       line.Value = *button;
       if (action == "press") line.Kind = LineKind::MousePress;
       else if (action == "release") line.Kind = LineKind::MouseRelease;
@@ -423,11 +431,14 @@ class ScriptSession : public pc::MachineHost, public pc::MouseInput {
         Clock.Set(line.Micros);
         break;
       case LineKind::ExpectText: {
-        std::string utf8;
-        for (char c : line.Text) AppendUtf8(utf8, Cp437ToUnicode(static_cast<uint8_t>(c)));
+        // Within one row's 80 cells, trailing blanks included; character 0 shows as a blank.
         bool found = false;
-        for (int row = 0; row < pc::TextRows && !found; ++row)
-          found = ScreenRowText(Cells(), row).find(utf8) != std::string::npos;
+        for (int row = 0; row < pc::TextRows && !found; ++row) {
+          std::string cells(pc::TextColumns, ' ');
+          for (int column = 0; column < pc::TextColumns; ++column)
+            if (uint8_t c = Cells()[(row * pc::TextColumns + column) * 2]) cells[column] = static_cast<char>(c);
+          found = cells.find(line.Text) != std::string::npos;
+        }
         if (!found) Failed(line, "expected the text " + Quote(line.Text) + " within one row\n" + Screen());
         break;
       }

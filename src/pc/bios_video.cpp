@@ -25,11 +25,16 @@ constexpr uint8_t MonoCursorStart = 11, MonoCursorEnd = 12;
 
 bool IsMonochrome(Adapter adapter) { return adapter == Adapter::Herc || adapter == Adapter::EgaMono; }
 
-BiosVideo::BiosVideo(Adapter adapter) : Display(adapter) { Reset(); }
+BiosVideo::BiosVideo(Adapter adapter) : Display(adapter) {
+  Reset();
+  // The screen at power-on is no change of the program's.
+  TakeChange();
+}
 
 void BiosVideo::Reset() { SetMode(IsMonochrome(Display) ? MonoTextMode : ColorTextMode); }
 
 uint8_t* BiosVideo::Memory(uint16_t segment) {
+  MemoryTouched = true;
   if (segment == ColorTextSegment) return ColorMemory.data();
   if (segment == MonoTextSegment) return MonoMemory.data();
   return nullptr;
@@ -94,7 +99,25 @@ void BiosVideo::Scroll(const Registers& regs, bool up) {
   }
 }
 
+bool BiosVideo::TakeChange() {
+  bool changed = false;
+  if (Settings now = Current(); !(now == SeenSettings)) {
+    SeenSettings = now;
+    changed = true;
+  }
+  if (MemoryTouched) {
+    MemoryTouched = false;
+    if (ColorMemory != SeenColorMemory || MonoMemory != SeenMonoMemory) {
+      SeenColorMemory = ColorMemory;
+      SeenMonoMemory = MonoMemory;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
 void BiosVideo::Service(Registers& regs) {
+  if (regs.AH() != FnGetCursor && regs.AH() != FnReadCell && regs.AH() != FnVideoState) MemoryTouched = true;
   switch (regs.AH()) {
     case FnSetMode: {
       // Bit 7 of the mode number keeps the screen memory as it is.

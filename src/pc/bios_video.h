@@ -48,11 +48,25 @@ class BiosVideo {
     GraphicsMode = mode;
     Graphics = true;
   }
+  // Whether what a display could show changed since the last call: the mode, the page, a
+  // cursor or the text memory. The memory is looked at only when it was handed out or written
+  // by the BIOS since, so most calls compare a few bytes.
+  bool TakeChange();
 
  private:
   struct Position {
     uint8_t Column = 0, Row = 0;
+    bool operator==(const Position&) const = default;
   };
+  struct Settings {
+    uint8_t Mode = 0, GraphicsMode = 0, Page = 0, ShapeStart = 0, ShapeEnd = 0;
+    bool Graphics = false;
+    std::array<Position, Pages> Cursor{};
+    bool operator==(const Settings&) const = default;
+  };
+  Settings Current() const {
+    return {CurrentMode, GraphicsMode, Page, ShapeStart, ShapeEnd, Graphics, Cursor};
+  }
   static bool OnScreen(const Position& position) {
     return position.Row < TextRows && position.Column < TextColumns;
   }
@@ -69,6 +83,11 @@ class BiosVideo {
   std::array<Position, Pages> Cursor{};
   std::array<uint8_t, Pages * TextPageBytes> ColorMemory{};
   std::array<uint8_t, TextPageBytes> MonoMemory{};
+  // What TakeChange saw last.
+  Settings SeenSettings{};
+  bool MemoryTouched = true;
+  std::array<uint8_t, Pages * TextPageBytes> SeenColorMemory{};
+  std::array<uint8_t, TextPageBytes> SeenMonoMemory{};
 };
 
 }  // namespace pc

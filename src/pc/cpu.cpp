@@ -7,7 +7,7 @@ namespace {
 void ReturnFromInterrupt() {}
 }  // namespace
 
-Cpu::Cpu(AddressMap& memory) : Memory(memory) {
+Cpu::Cpu(AddressMap& memory, Activity& seen) : Memory(memory), Seen(seen) {
   FarPointer iret = Memory.CodeAddress(&ReturnFromInterrupt);
   Vectors.fill(iret);
 }
@@ -26,6 +26,7 @@ void Cpu::Deliver() {
     if (!Controller || !Controller->Acknowledge(vector)) return;
     AttentionFlag.store(true, std::memory_order_relaxed);
     ++Delivered;
+    Seen.Note();
     InterruptFlag = false;  // the processor clears IF on entry; IRET sets it again
     CallFar(Vectors[vector]);
     InterruptFlag = true;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "pc/activity.h"
 #include "pc/far_pointer.h"
 
 namespace pc {
@@ -21,10 +22,11 @@ class Cpu {
  public:
   static constexpr int VectorCount = 256;
 
-  explicit Cpu(AddressMap& memory);
+  Cpu(AddressMap& memory, Activity& seen);
 
   bool InterruptsEnabled() const { return InterruptFlag; }
   void SetInterruptFlag(bool enabled) {
+    if (InterruptFlag && !enabled) Seen.Note();
     InterruptFlag = enabled;
     if (enabled) Poll();
   }
@@ -48,6 +50,7 @@ class Cpu {
   void Deliver();
 
   AddressMap& Memory;
+  Activity& Seen;
   bool InterruptFlag = true;
   std::array<FarPointer, VectorCount> Vectors{};
   InterruptController* Controller = nullptr;

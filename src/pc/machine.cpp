@@ -46,11 +46,12 @@ std::string_view NameAt(const AddressMap& memory, uint16_t segment, uint16_t off
 
 Machine::Machine(MachineConfig config)
     : Config(std::move(config)),
-      Processor(Memory),
+      Processor(Memory, Seen),
+      Ports(Seen),
       Video(Config.Display),
-      Graphics(Config.Display, Video),
+      Graphics(Config.Display, Video, Seen),
       Clock(Config.Clock ? *Config.Clock : OwnClock),
-      Mouse(Config.MousePresent ? (Config.Mouse ? Config.Mouse : &OwnMouse) : nullptr, Memory),
+      Mouse(Config.MousePresent ? (Config.Mouse ? Config.Mouse : &OwnMouse) : nullptr, Memory, Seen),
       Drive(Config.DriveFolder) {
   ConnectInterruptDevices();
 }
@@ -73,7 +74,8 @@ void Machine::ConnectInterruptDevices() {
   InstrumentPort& instrument = Config.Instrument ? *Config.Instrument : OwnInstrument;
   Mpu = std::make_unique<Mpu401>(irq, instrument,
                                  Mpu401Options{.AnswersVersion = Config.MpuAnswersVersion,
-                                               .WriteObserver = Config.MpuWrites});
+                                               .WriteObserver = Config.MpuWrites,
+                                               .Seen = &Seen});
   Ports.Claim(MpuBasePort, MpuBasePort + 1, *Mpu);
 }
 
@@ -109,9 +111,21 @@ void Machine::Halt(int code) {
   throw ProgramExit{ExitCode};
 }
 
-void Machine::PollIdle() {
-  if (Config.Host) Config.Host->IdlePoll();
-  else if (Keyboard.Empty()) throw InputExhausted{};
+void Machine::PollFoundKey() {
+  if (Video.TakeChange()) Seen.Note();
+  Seen.KeyFound();
+}
+
+void Machine::PollEmptyKeyboard(bool blocking) {
+  if (Video.TakeChange()) Seen.Note();
+  if (!Seen.EmptyKeyboardPoll()) {
+    if (Config.Host) Config.Host->BusyPoll();
+  } else if (Config.Host) {
+    Config.Host->IdlePoll();
+    Seen.IdlePollDone();
+  } else if (blocking) {
+    throw InputExhausted{};
+  }
   Processor.Poll();
 }
 
@@ -132,17 +146,17 @@ void Machine::KeyboardService(Registers& regs) {
   switch (regs.AH()) {
     case KbRead:
     case KbExtendedRead: {
-      while (Keyboard.Empty()) PollIdle();
+      while (Keyboard.Empty()) PollEmptyKeyboard(true);
+      PollFoundKey();
+      Seen.Note();  // the key taken
       Keystroke key = *Keyboard.Take();
       regs.AX = Registers::Word(key.ScanCode, key.Character);
       break;
     }
     case KbPeek:
     case KbExtendedPeek: {
-      if (Keyboard.Empty()) {
-        if (Config.Host) Config.Host->IdlePoll();
-        Processor.Poll();
-      }
+      if (Keyboard.Empty()) PollEmptyKeyboard(false);
+      else PollFoundKey();
       auto key = Keyboard.Peek();
       regs.SetFlag(ZeroFlag, !key);
       if (key) regs.AX = Registers::Word(key->ScanCode, key->Character);
@@ -167,6 +181,7 @@ void Machine::SystemService(Registers& regs) {
 }
 
 void Machine::TimeService(Registers& regs) {
+  Seen.NoteClockRead();
   int64_t now = Clock.Now() % MicrosPerDay;
   if (regs.AH() == RtcReadTicks) {
     auto ticks = static_cast<uint32_t>(now * TicksPerDay / MicrosPerDay);
@@ -184,6 +199,7 @@ void Machine::TimeService(Registers& regs) {
 void Machine::DosService(Registers& regs) {
   switch (regs.AH()) {
     case DosFlushKeyboard:
+      if (!Keyboard.Empty()) Seen.Note();
       Keyboard.Flush();
       break;
     case DosSelectDrive:
@@ -202,6 +218,7 @@ void Machine::DosService(Registers& regs) {
       break;
     }
     case DosGetTime: {
+      Seen.NoteClockRead();
       int64_t now = Clock.ReadDosTime() % MicrosPerDay;
       int64_t hundredths = now / MicrosPerHundredth;
       regs.CX = Registers::Word(static_cast<uint8_t>(hundredths / 360000),
@@ -220,6 +237,7 @@ void Machine::DosService(Registers& regs) {
 }
 
 void Machine::DosFileService(Registers& regs) {
+  Seen.Note();
   DosError error = DosError::None;
   switch (regs.AH()) {
     case DosChangeDirectory:

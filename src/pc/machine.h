@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/activity.h"
 #include "pc/bgi/graphics_library.h"
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
@@ -32,9 +33,13 @@ struct InputExhausted {};
 class MachineHost {
  public:
   virtual ~MachineHost() = default;
-  // The program polled the keyboard and found nothing waiting. A host feeds input here, may
-  // sleep a little after many idle polls in a row, or ends the program with Halt.
+  // The program polled the keyboard, found nothing waiting, and has done nothing a PC could see
+  // since its previous keyboard poll: it has settled and waits for the user. A host feeds input
+  // here, sleeps until something happens, or ends the program with Halt.
   virtual void IdlePoll() = 0;
+  // The program polled the keyboard and found nothing waiting, but is still at work. A host may
+  // take what came in meanwhile; it must not sleep.
+  virtual void BusyPoll() {}
 };
 
 struct MachineConfig {
@@ -69,9 +74,9 @@ class Machine {
 
   void Intr(uint8_t number, Registers& regs);
   [[noreturn]] void Halt(int code);
-  void PollIdle();
 
   MachineConfig Config;
+  Activity Seen;  // before the devices that count into it
   AddressMap Memory;
   Cpu Processor;
   PortBus Ports;
@@ -92,6 +97,11 @@ class Machine {
 
  private:
   void ConnectInterruptDevices();
+  // Keyboard polls: each compares what the program did with the previous one. One that finds no
+  // key is the host's idle or busy poll, then a point of delivery; without a host, a blocking
+  // read that settles with nothing typed ahead has no input to wait for.
+  void PollFoundKey();
+  void PollEmptyKeyboard(bool blocking);
   void KeyboardService(Registers& regs);
   void TimeService(Registers& regs);
   void SystemService(Registers& regs);

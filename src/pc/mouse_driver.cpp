@@ -22,11 +22,15 @@ void MouseDriver::Service(Registers& regs) {
       regs.AX = Installed;
       regs.BX = ButtonCount;
       break;
-    case FnButtonStatus:
-      regs.BX = Input->Buttons() & (LeftButton | RightButton | MiddleButton);
+    case FnButtonStatus: {
+      auto buttons = static_cast<uint8_t>(Input->Buttons() & (LeftButton | RightButton | MiddleButton));
+      if (buttons != LastButtons) Seen.Note();
+      LastButtons = buttons;
+      regs.BX = buttons;
       regs.CX = 0;
       regs.DX = 0;
       break;
+    }
     case FnGraphicsPointer:
       HotColumn = regs.BX;
       HotRow = regs.CX;
@@ -36,6 +40,7 @@ void MouseDriver::Service(Registers& regs) {
     case FnMotionCounters:
       regs.CX = 0;
       regs.DX = static_cast<uint16_t>(Input->TakeVerticalMotion());
+      if (regs.DX != 0) Seen.Note();
       break;
     default:
       break;

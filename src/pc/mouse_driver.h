@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/activity.h"
 #include "pc/registers.h"
 
 namespace pc {
@@ -43,7 +44,8 @@ class MouseDriver {
   static constexpr uint16_t Installed = 0xFFFF;
   static constexpr uint16_t ButtonCount = 3;
 
-  MouseDriver(MouseInput* input, const AddressMap& memory) : Input(input), Memory(memory) {}
+  MouseDriver(MouseInput* input, const AddressMap& memory, Activity& seen)
+      : Input(input), Memory(memory), Seen(seen) {}
   void Service(Registers& regs);
   bool Present() const { return Input != nullptr; }
   const std::array<uint16_t, 32>& PointerMasks() const { return Masks; }
@@ -54,6 +56,8 @@ class MouseDriver {
  private:
   MouseInput* Input;
   const AddressMap& Memory;
+  Activity& Seen;
+  uint8_t LastButtons = 0;  // as the last button status reported them
   std::array<uint16_t, 32> Masks{};
   uint16_t HotColumn = 0, HotRow = 0;
   int Resets = 0;

@@ -38,6 +38,7 @@ uint8_t Mpu401::ReadData() {
   if (Fifo.empty()) return DataLatch;
   DataLatch = Fifo.front();
   Fifo.pop_front();
+  if (Options.Seen) Options.Seen->Note();
   ByteWaiting.store(!Fifo.empty(), std::memory_order_release);
   if (!Fifo.empty()) PulseIrq();  // the next byte has become readable
   return DataLatch;

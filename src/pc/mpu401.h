@@ -48,6 +48,7 @@ constexpr uint8_t MpuNoByteWaiting = 0x80;   // status bit 7
 struct Mpu401Options {
   bool AnswersVersion = true;  // false: the version request gets neither acknowledge nor byte
   MpuWriteObserver WriteObserver{};
+  Activity* Seen = nullptr;    // told of each byte the program takes from the FIFO
 };
 
 // An MPU-401 compatible MIDI interface. A0 chooses the register: even port data, odd port

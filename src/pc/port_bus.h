@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/activity.h"
+
 namespace pc {
 
 class PortDevice {
@@ -16,6 +18,8 @@ class PortBus {
  public:
   static constexpr uint8_t UnclaimedValue = 0xFF;  // an open bus reads all ones
 
+  explicit PortBus(Activity& seen) : Seen(seen) {}
+
   void Claim(uint16_t first, uint16_t last, PortDevice& device);
   void Release(PortDevice& device);
   uint8_t In(uint16_t port) {
@@ -23,6 +27,7 @@ class PortBus {
     return device ? device->In(port) : UnclaimedValue;
   }
   void Out(uint16_t port, uint8_t value) {
+    Seen.Note();
     if (PortDevice* device = Find(port)) device->Out(port, value);
   }
 
@@ -36,6 +41,7 @@ class PortBus {
       if (port >= range.First && port <= range.Last) return range.Device;
     return nullptr;
   }
+  Activity& Seen;
   std::vector<Range> Ranges;
 };
 

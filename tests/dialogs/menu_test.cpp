@@ -291,19 +291,19 @@ TEST_P(MenuMouse, GivenMouseWhenMovedAndClickedThenBarMovesAndButtonsChooseOrCan
   EXPECT_EQ(ScriptedResult, GetParam().Result);
 }
 
-// The key reader takes the fourth motion poll as a move only after that poll, so a look at the
-// screen comes after one more input line.
 INSTANTIATE_TEST_SUITE_P(
     MenuSelection, MenuMouse,
     testing::Values(
         MouseCase{"FourPollsDownThenLeftClick",
-                  Script({R"(expect-cell 27 10 " " 71)", "mouse move 1 x4", "wait 0ms", R"(expect-cell 27 10 " " 1F)",
+                  Script({R"(expect-cell 27 10 " " 71)", "mouse move 1 x4", R"(expect-cell 27 10 " " 1F)",
                           R"(expect-cell 27 11 " " 71)", "mouse click left"}),
                   2},
         MouseCase{"FourPollsUpFromLine1ThenLeftClick",
-                  Script({"mouse move -1 x4", "wait 0ms", R"(expect-cell 27 13 " " 71)", "mouse click left"}), 4},
-        MouseCase{"RightClickCancels", Script({"mouse move 1 x4", "wait 0ms", "mouse click right"}), 0},
-        MouseCase{"MiddleClickCancels", Script({"mouse click middle"}), 0}),
+                  Script({"mouse move -1 x4", R"(expect-cell 27 13 " " 71)", "mouse click left"}), 4},
+        MouseCase{"RightClickCancels", Script({"mouse move 1 x4", "mouse click right"}), 0},
+        MouseCase{"MiddleClickCancels", Script({"mouse click middle"}), 0},
+        // The right button held with the left one cancels; the left alone would choose.
+        MouseCase{"LeftAndRightTogetherCancel", Script({"mouse click left+right"}), 0}),
     CaseName<MouseCase>);
 
 }  // namespace

@@ -43,6 +43,13 @@ bool KeyWaiting() {
   return !regs.Zero();
 }
 
+// Waits where a program would wait for the user: the first poll after work finds the program
+// busy, the one after it settled, and the script's next lines run there.
+void SettleAtKeyboard() {
+  KeyWaiting();
+  KeyWaiting();
+}
+
 pc::Keystroke ReadKey() {
   Registers regs;
   regs.SetAH(0x00);
@@ -139,6 +146,24 @@ INSTANTIATE_TEST_SUITE_P(
       for (char c : std::string(info.param.Name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });
+
+// Draws on every pass, so that no poll of the keyboard is ever idle.
+void DrawWhilePolling() {
+  Seen = {};
+  for (int frame = 0;; ++frame) {
+    Write(0, 0, std::string(1, static_cast<char>('0' + frame % 10)));
+    if (!KeyWaiting()) continue;
+    Seen.Keys.push_back(ReadKey());
+    if (Seen.Keys.back().Character == 27) return;
+    Write(static_cast<int>(Seen.Keys.size()), 1, std::string(1, static_cast<char>(Seen.Keys.back().Character)));
+  }
+}
+
+TEST(ScriptIdle, GivenBodyThatNeverSettlesWhenScriptedThenLinesStillRunAndTheRunEnds) {
+  auto run = RunScript(Script({R"(key "a")", R"(expect-text "a")", "key Esc"}), &DrawWhilePolling);
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Seen.Keys, (std::vector<pc::Keystroke>{{'a', 30}, {27, 1}}));
+}
 
 TEST(ScriptKeys, GivenAltnumWhenTypedThenCharacterWithScanCodeZero) {
   auto run = RunScript(Script({"altnum 129", "key Esc"}), &EchoUntilEsc);
@@ -377,7 +402,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLineCase{"key \"unterminated"}, BadLineCase{"key \"tab\\there\""},
                     BadLineCase{"type"}, BadLineCase{"type \"é\""}, BadLineCase{"altnum 256"},
                     BadLineCase{"altnum x"}, BadLineCase{"mouse move"}, BadLineCase{"mouse move 1 x0"},
-                    BadLineCase{"mouse click both"}, BadLineCase{"mouse wiggle left"},
+                    BadLineCase{"mouse click both"}, BadLineCase{"mouse click left+"},
+                    BadLineCase{"mouse press left+wheel"}, BadLineCase{"mouse wiggle left"},
                     BadLineCase{"wait 5"}, BadLineCase{"wait 5h"}, BadLineCase{"clock 25:00:00"},
                     BadLineCase{"clock 12:00"}, BadLineCase{"expect-row 26 \"x\""},
                     BadLineCase{"expect-row 1 x"}, BadLineCase{"expect-cell 81 1 \"x\" 07"},
@@ -461,7 +487,7 @@ TEST(ScriptDumpPng, GivenGraphicsScreenWhenDumpedThenPictureAtTheModesOwnSize) {
     int16_t driver = 9, mode = 1;
     pc::RegisterBGIdriver(pc::DriverImage("EGAVGA").data());
     pc::InitGraph(driver, mode, "");
-    KeyWaiting();
+    SettleAtKeyboard();
   });
   ASSERT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(PngSize(file), (std::pair<int, int>{640, 350}));
@@ -507,9 +533,9 @@ void SendTwoMessages() {
   EnterUartMode();
   pc::PortOut(MpuData, 0xC0);
   pc::PortOut(MpuData, 0x00);
-  KeyWaiting();
+  SettleAtKeyboard();
   pc::PortOut(MpuData, 0x7B);
-  KeyWaiting();
+  SettleAtKeyboard();
 }
 
 TEST(ScriptMidi, GivenExpectMidiOutWhenBytesMatchSinceTheLastOneThenRunPasses) {
@@ -546,7 +572,7 @@ TEST(ScriptMidi, GivenNoInterfaceWhenProgramLooksThenPortsReadAllOnesAndLogStays
   auto run = RunScript(Script({"midi 90 3C 40"}), [] {
     Seen = {};
     pc::PortOut(MpuStatus, 0xFF);
-    KeyWaiting();
+    SettleAtKeyboard();
     Seen.Values.push_back(pc::PortIn(MpuStatus));
   }, options);
   ASSERT_EQ(run.ExitCode, 0) << run.Errors;

@@ -116,8 +116,6 @@ std::vector<std::string> WithNotes(const std::vector<std::string>& lines) {
 
 std::string ExpectHeard(const std::string& bytes) { return bytes.empty() ? "expect-midi-out" : "expect-midi-out " + bytes; }
 
-constexpr int LooksAtTheKeyboard = 8;
-
 struct AnswerCase {
   const char* Name = "";
   SessionScoreRecord Before{};
@@ -132,12 +130,7 @@ TEST_P(Answers, GivenStudentsAnswersWhenPractisingThenEventsHeardAndScoreKept) {
   const AnswerCase& c = GetParam();
   StartScore = c.Before;
   std::vector<std::string> lines{ExpectHeard(std::string(AllNotesOff))};
-  for (const std::string& line : WithNotes(c.Lines)) {
-    // A key comes well after the notes before it: the program takes one queued byte per look
-    // at the keyboard, and a script's lines follow each other at the next look.
-    if (line.starts_with("key ")) lines.insert(lines.end(), LooksAtTheKeyboard, "wait 0ms");
-    lines.push_back(line);
-  }
+  for (const std::string& line : WithNotes(c.Lines)) lines.push_back(line);
   lines.push_back(ExpectHeard(c.Heard));
 
   auto run = host::RunScript(Script(lines), &PractiseFromSeed);
@@ -300,8 +293,6 @@ TEST(EventSounding, GivenNotePlayedDuringRightAnswerEventWhenNextQuestionWaitsTh
   steps.Left = {[&] {
     for (uint8_t byte : {uint8_t{0x90}, notes[0], uint8_t{0x40}}) machine.Mpu->Receive(byte);
   }};
-  // The next question has time to take a note that was kept before Esc ends it.
-  steps.Left.insert(steps.Left.end(), LooksAtTheKeyboard, [] {});
   steps.Left.push_back([&] { machine.Keyboard.Push({27, 1}); });
   StartScore = {};
 

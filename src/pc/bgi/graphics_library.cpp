@@ -34,7 +34,8 @@ std::string DriverName(std::string_view name) {
 
 }  // namespace
 
-GraphicsLibrary::GraphicsLibrary(Adapter display, BiosVideo& video) : Display(display), Video(video) {}
+GraphicsLibrary::GraphicsLibrary(Adapter display, BiosVideo& video, Activity& seen)
+    : Display(display), Video(video), Seen(seen) {}
 
 void GraphicsLibrary::DetectGraph(int16_t& driver, int16_t& mode) {
   Detection detected = DetectAdapter(Display);
@@ -109,6 +110,7 @@ void GraphicsLibrary::InitGraph(int16_t& driver, int16_t& mode, std::string_view
     Video.Service(state);
     TextMode = state.AL();
   }
+  Seen.Note();
   Open = chosen;
   OpenDriverNumber = chosenDriver;
   LastDriver = info;
@@ -156,6 +158,7 @@ std::string GraphicsLibrary::GraphErrorMsg(int16_t code) const {
 // already set a text mode through the BIOS keeps the mode it chose.
 void GraphicsLibrary::CloseGraph() {
   if (!Open) return;
+  Seen.Note();
   if (OnShow()) {
     Registers regs;
     regs.AX = Registers::Word(BiosSetMode, static_cast<uint8_t>(BiosKeepMemory | TextMode));
@@ -205,8 +208,14 @@ bool GraphicsLibrary::NeedsOpen() {
   return false;
 }
 
+bool GraphicsLibrary::Draws() {
+  if (!NeedsOpen()) return false;
+  Seen.Note();
+  return true;
+}
+
 void GraphicsLibrary::ClearDevice() {
-  if (!NeedsOpen()) return;
+  if (!Draws()) return;
   std::fill(Frame.begin(), Frame.end(), 0);
   Texts.clear();
   Drawing.X = Drawing.Y = 0;
@@ -228,7 +237,7 @@ void GraphicsLibrary::SetLineStyle(uint16_t style, uint16_t pattern, uint16_t th
 // rows above and below a mostly horizontal line, the columns either side of a mostly vertical
 // one.
 void GraphicsLibrary::Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  if (!NeedsOpen()) return;
+  if (!Draws()) return;
   if (x1 > x2 || (x1 == x2 && y1 > y2)) {
     std::swap(x1, x2);
     std::swap(y1, y2);
@@ -291,7 +300,7 @@ void GraphicsLibrary::GetAspectRatio(uint16_t& xasp, uint16_t& yasp) {
 // is filled in the fill pattern (fill colour where a bit is set, black elsewhere). The outline
 // is one pixel wide whatever the line thickness.
 void GraphicsLibrary::FillEllipse(int16_t x, int16_t y, uint16_t xRadius, uint16_t yRadius) {
-  if (!NeedsOpen()) return;
+  if (!Draws()) return;
   const int64_t rx = std::min<int64_t>(xRadius, RadiusLimit), ry = std::min<int64_t>(yRadius, RadiusLimit);
   const int64_t across = (2 * rx + 1) * (2 * rx + 1), down = (2 * ry + 1) * (2 * ry + 1);
   // The largest k with 4 k^2 down <= across (down - 4 dy^2): the half-width of row dy.
@@ -329,7 +338,7 @@ void GraphicsLibrary::SetTextJustify(uint16_t horizontal, uint16_t vertical) {
 // point, right text ends in the point's column, bottom text in the point's row, and vertically
 // centred text takes rows y - 4 to y + 3.
 void GraphicsLibrary::OutTextXY(int16_t x, int16_t y, std::string_view text) {
-  if (!NeedsOpen()) return;
+  if (!Draws()) return;
   Texts.push_back({x, y, std::string(text)});
   const int width = GlyphWidth * static_cast<int>(text.size());
   int left = x, top = y;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/activity.h"
 #include "pc/bgi/bgi_types.h"
 #include "pc/bgi/driver_table.h"
 #include "pc/bios_video.h"
@@ -23,7 +24,7 @@ struct DrawnText {
 // through the BIOS video.
 class GraphicsLibrary {
  public:
-  GraphicsLibrary(Adapter display, BiosVideo& video);
+  GraphicsLibrary(Adapter display, BiosVideo& video, Activity& seen);
 
   // The operations a program calls, as the BGI names them.
   void DetectGraph(int16_t& driver, int16_t& mode);
@@ -96,6 +97,8 @@ class GraphicsLibrary {
   }
   uint16_t InMode(uint16_t colour) const { return static_cast<uint16_t>(colour & (Colours() - 1)); }
   bool NeedsOpen();
+  // NeedsOpen for an operation that draws: the drawing counts as the program's activity.
+  bool Draws();
   void Fail(int16_t code) { Result = code; }
   // The modes of a driver number, built in or installed; null when it has none.
   const DriverInfo* InfoOf(int16_t driver) const;
@@ -106,6 +109,7 @@ class GraphicsLibrary {
 
   Adapter Display;
   BiosVideo& Video;
+  Activity& Seen;
   int16_t Result = GrOk;
   std::string MissingFile;
   std::vector<std::string> Registered;

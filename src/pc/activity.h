@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+
+namespace pc {
+
+// What the program does that a PC could see, counted by the devices where it happens: a port
+// written, input taken from a device (a data byte, mouse movement, a button that changed, a
+// key), an interrupt taken, the interrupt flag cleared, the screen changed, a file touched.
+// A read of a clock is kept apart: it makes a wait time itself, which is not work to see.
+// Everything here runs on the program's thread.
+class Activity {
+ public:
+  // Busy keyboard polls in a row after which the next one counts as idle all the same, so that
+  // a program that never settles cannot hold up what waits for it to.
+  static constexpr int BusyPollLimit = 100'000;
+
+  void Note() { ++Events; }
+  void NoteClockRead() { ClockRead = true; }
+
+  // Everything counted so far: a host compares two readings to tell whether anything happened.
+  uint64_t Total() const { return Events; }
+  // A clock was read since the previous idle poll.
+  bool ClockReadSinceIdlePoll() const { return ClockRead; }
+
+  // At a keyboard poll that found no key: true when it is idle, with nothing counted since the
+  // previous keyboard poll (or after BusyPollLimit busy ones).
+  bool EmptyKeyboardPoll() {
+    bool settled = Settle();
+    if (!settled && ++BusyPolls <= BusyPollLimit) return false;
+    BusyPolls = 0;
+    return true;
+  }
+  // At a keyboard poll that found a key: the next poll compares with this one.
+  void KeyFound() {
+    Settle();
+    BusyPolls = 0;
+  }
+  // The host has had its idle poll: what the program does from now on is news to it.
+  void IdlePollDone() { ClockRead = false; }
+
+ private:
+  bool Settle() {
+    bool settled = Events == AtLastPoll;
+    AtLastPoll = Events;
+    return settled;
+  }
+
+  uint64_t Events = 0;
+  uint64_t AtLastPoll = 0;
+  int BusyPolls = 0;
+  bool ClockRead = false;
+};
+
+}  // namespace pc
