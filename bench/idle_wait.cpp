@@ -1,4 +1,5 @@
-// What a waiting Clavimar costs and how soon it takes a key, in the window and terminal hosts.
+// What a waiting Clavimar costs, how soon it takes a key, and whether its timed waits keep time,
+// in the window and terminal hosts.
 //
 //   build-idle/bench/bench_idle_wait [--clavimar=PATH] [--seconds=10] [--keys=200] [--load=N]
 //                                    [--host=window|terminal]
@@ -6,26 +7,38 @@
 // CPU: the real program (PATH, by default the clavimar next to this folder) with --midi=none,
 // in the terminal host on a pseudo-terminal opened here and in the window host on its own Xvfb,
 // driven as a user would: Enter for the note that there is no MIDI interface, then the range menu
-// waits; 1, then a question waits for its note. Each wait is measured over --seconds from the
-// process's own utime + stime in /proc/PID/stat (all its threads), as a share of one core. The
-// program's thread's voluntary context switches give its wakes a second, and CPU per wake.
-// Those times count in clock ticks (10 ms at 100 a second): over 10 s a figure is good to 0.1 %.
+// waits; O, then the options form waits in its line editor, its text cursor on show (blinking, in
+// the window); Esc back to the menu and 1, then a question waits for its note; Q, then the final
+// report waits for any key. Each wait is measured over --seconds from /proc: the time on a CPU of
+// each of the process's threads (/proc/PID/task/*/schedstat, to the nanosecond), as a share of one
+// core; when threads came or went meanwhile, utime + stime of all of them from /proc/PID/stat, in
+// clock ticks (over 10 s good to 0.1 %). The program's thread's voluntary context switches give
+// its wakes a second, and CPU per wake.
 //
 // Reaction: the real program shows a key's effect only with its next frame, at most 60 a
 // second, so what the screen shows says little about how soon the key was taken. Instead a small
 // body runs under the host's real pacing in a child (host::RunTerminalHost on a pseudo-terminal,
-// host::RunWindowHost on the Xvfb), spinning on the same calls as the program's two waits: the
-// mouse and the keyboard as the range menu polls them on a text screen, or the interrupt window
-// and the keyboard as the question polls them on a graphics screen. Each key is sent after a
-// random 5 to 30 ms (so the host is deep in its idle sleeps), written to the pty's master or sent
-// to the X server through XTest; the body stamps the moment its poll finds the key with the same
-// monotonic clock and hands the stamp back through a pipe. Reaction is stamp minus send: through
-// the kernel's tty or the X server, the host's wake, its event handling and one poll. In the
-// window this benchmark also asks the X server for the window's key presses on its own
-// connection: when they reach it (its own wake included) shows the X server's share.
+// host::RunWindowHost on the Xvfb), spinning on the same calls as one of the program's waits: the
+// mouse and the keyboard as the range menu polls them on a text screen with the cursor hidden;
+// the same as the options form's line editor polls them, with the cursor on show; the interrupt
+// window and the keyboard as the question polls them on a graphics screen; the keyboard and the
+// buttons as the report polls them on a graphics screen. Each key is sent after a random 5 to
+// 30 ms (so the host is deep in its idle sleeps), written to the pty's master or sent to the X
+// server through XTest; the body stamps the moment its poll finds the key with the same monotonic
+// clock and hands the stamp back through a pipe. Reaction is stamp minus send: through the
+// kernel's tty or the X server, the host's wake, its event handling and one poll. In the window
+// this benchmark also asks the X server for the window's key presses on its own connection: when
+// they reach it (its own wake included) shows the X server's share.
 //
-// A first row, "bare", is the reference for this machine at this moment: a loop that does
-// nothing but epoll_wait(2) on its pty for at most 1 ms at a time, with its CPU and reaction.
+// Timed waits: a body holds the program's own release wait of a held mouse button (one second on
+// the DOS clock), as a click in a menu starts it. The left button is pressed (an SGR mouse report
+// on the pty, an XTest press in the window) and held; once the body sees it down it stamps, waits
+// with WaitMouseRelease and stamps again; then the button is let go. A few rounds, each to be one
+// second within 10 ms.
+//
+// A first row, "bare", is the yardstick for this machine at this moment: a loop that does nothing
+// but epoll_wait(2) on its pty for at most 1 ms at a time, with its CPU and reaction. Each wait's
+// CPU is to be at most a small share of one core and at most a tenth of the yardstick's.
 //
 // --load=N runs N busy processes meanwhile, to see the figures on a loaded machine.
 #include <dlfcn.h>
@@ -39,6 +52,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +63,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -60,6 +75,7 @@
 #include "host/options.h"
 #include "host/terminal_host.h"
 #include "host/window_host.h"
+#include "input/mouse.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 
@@ -71,8 +87,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr double GoalPercent = 2.0;
-constexpr int64_t GoalReactionMicros = 1000;
+constexpr double GoalPercent = 0.2;
+constexpr double BlinkingGoalPercent = 0.5;  // the window draws the options form's cursor anew as it blinks
+constexpr double GoalShareOfBare = 0.1;
+constexpr int64_t TerminalGoalReactionMicros = 500, WindowGoalReactionMicros = 1000;  // p99 under these
+constexpr uint16_t ReleaseWaitHundredths = 100;  // a held button's release wait, as the menus use it
+constexpr int64_t GoalReleaseWaitMicros = 1'000'000, ReleaseWaitSlackMicros = 10'000;
+constexpr int HeldButtonRounds = 5;
 constexpr auto Patience = 10s;       // for a screen to come
 constexpr auto Settle = 1s;          // after a screen came, before measuring
 constexpr uint8_t EscapeKey = 27;     // ends the reaction bodies
@@ -87,7 +108,9 @@ int64_t MonotonicMicros() {
 // A process's CPU time and its main thread's sleeps.
 
 struct CpuSample {
-  int64_t Ticks = 0;     // utime + stime of all threads
+  int64_t Ticks = 0;     // utime + stime of all threads, those gone included
+  int64_t Nanos = -1;    // time on a CPU of the threads there now; -1 when a thread's is unknown
+  std::set<int> Threads;
   int64_t Switches = 0;  // voluntary context switches of the main thread: its sleeps
   int64_t At = 0;
 };
@@ -95,14 +118,28 @@ struct CpuSample {
 CpuSample SampleCpu(pid_t pid) {
   CpuSample sample;
   sample.At = MonotonicMicros();
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string folder = "/proc/" + std::to_string(pid);
+  // Clock ticks are too coarse for goals of a fraction of a per cent; schedstat's first field is
+  // each thread's time on a CPU in nanoseconds.
+  std::error_code error;
+  int64_t nanos = 0;
+  bool known = true;
+  for (const fs::directory_entry& thread : fs::directory_iterator(folder + "/task", error)) {
+    std::ifstream schedstat(thread.path() / "schedstat");
+    int64_t threadNanos = 0;
+    if (schedstat >> threadNanos) nanos += threadNanos;
+    else known = false;
+    sample.Threads.insert(std::atoi(thread.path().filename().c_str()));
+  }
+  if (known && !error && !sample.Threads.empty()) sample.Nanos = nanos;
+  std::ifstream stat(folder + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   // Fields after the command's closing parenthesis: state is field 3, utime 14, stime 15.
   std::istringstream fields(text.substr(text.rfind(')') + 2));
   std::string field;
   for (int number = 3; number <= 15 && fields >> field; ++number)
     if (number == 14 || number == 15) sample.Ticks += std::stoll(field);
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::ifstream status(folder + "/status");
   for (std::string line; std::getline(status, line);)
     if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sample.Switches = std::stoll(line.substr(24));
   return sample;
@@ -110,12 +147,16 @@ CpuSample SampleCpu(pid_t pid) {
 
 struct CpuFigures {
   double Percent = 0, WakesPerSecond = 0, MicrosPerWake = 0;
+  bool InTicks = false;  // threads came or went: only the ticks count them all
 };
 
 CpuFigures Between(const CpuSample& from, const CpuSample& to) {
   double seconds = (to.At - from.At) / 1e6;
-  double cpuSeconds = static_cast<double>(to.Ticks - from.Ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
   CpuFigures figures;
+  figures.InTicks = from.Nanos < 0 || to.Nanos < 0 || from.Threads != to.Threads;
+  double cpuSeconds = figures.InTicks
+                          ? static_cast<double>(to.Ticks - from.Ticks) / static_cast<double>(sysconf(_SC_CLK_TCK))
+                          : static_cast<double>(to.Nanos - from.Nanos) / 1e9;
   figures.Percent = cpuSeconds / seconds * 100;
   figures.WakesPerSecond = (to.Switches - from.Switches) / seconds;
   if (to.Switches > from.Switches) figures.MicrosPerWake = cpuSeconds * 1e6 / (to.Switches - from.Switches);
@@ -159,12 +200,6 @@ uint8_t ReadKey() {
   return regs.AL();
 }
 
-void MouseCall(uint16_t function) {
-  pc::Registers regs;
-  regs.AX = function;
-  pc::Intr(0x33, regs);
-}
-
 void WriteText(int row, std::string_view text) {
   uint8_t* cells = pc::TextMemory(pc::ColorTextSegment);
   for (size_t column = 0; column < text.size(); ++column) {
@@ -187,35 +222,89 @@ void StampKeys(Poll poll) {
   }
 }
 
-// As the range menu waits: a text screen with the cursor hidden, the mouse's motion, the
-// keyboard, its buttons.
-void MenuBody() {
-  for (int row = 0; row < pc::TextRows; ++row) WriteText(row, "Choose the notes to practice  <Enter> accepts");
+void SetCursorShape(uint16_t lines) {
   pc::Registers regs;
   regs.SetAH(0x01);
-  regs.CX = pc::Registers::Word(32, 0);
+  regs.CX = lines;
   pc::Intr(0x10, regs);
-  StampKeys([] {
-    MouseCall(11);
-    bool key = KeyWaiting();
-    MouseCall(3);
-    return key;
-  });
 }
 
-// As a question waits: a graphics screen, an interrupt window for the MIDI queue, the keyboard.
-void QuestionBody() {
+// As ReadKeyOrMouse polls, for the range menu and the options form's line editor: the mouse's
+// motion, the keyboard, its buttons. The mouse calls are the program's own.
+bool PollAsKeyOrMouse() {
+  MouseCall(11);
+  bool key = KeyWaiting();
+  MouseCall(3);
+  return key;
+}
+
+// As the range menu waits: a text screen with the cursor hidden.
+void MenuBody() {
+  for (int row = 0; row < pc::TextRows; ++row) WriteText(row, "Choose the notes to practice  <Enter> accepts");
+  SetCursorShape(pc::Registers::Word(32, 0));
+  StampKeys(PollAsKeyOrMouse);
+}
+
+// As the options form waits in its line editor: a text screen with the cursor on show in a field,
+// which the window blinks.
+void OptionsBody() {
+  for (int row = 0; row < pc::TextRows; ++row) WriteText(row, "Text Foreground Color For Menus            15");
+  SetCursorShape(0x0607);
+  pc::Registers place;
+  place.SetAH(0x02);
+  place.SetBH(0);
+  place.DX = pc::Registers::Word(12, 44);
+  pc::Intr(0x10, place);
+  StampKeys(PollAsKeyOrMouse);
+}
+
+void StartGraphicsScreen() {
   pc::RegisterBGIdriver(pc::DriverImage("EGAVGA").data());
   int16_t driver = 0, mode = 0;
   pc::DetectGraph(driver, mode);
   pc::InitGraph(driver, mode, "");
   pc::SetColor(15);
   for (int y = 40; y < 200; y += 10) pc::Line(0, y, pc::GetMaxX(), y);
+}
+
+// As a question waits: a graphics screen, an interrupt window for the MIDI queue, the keyboard.
+void QuestionBody() {
+  StartGraphicsScreen();
   StampKeys([] {
     pc::RestoreInterruptFlag(pc::SaveInterruptFlag());
     return KeyWaiting();
   });
   pc::CloseGraph();
+}
+
+// As the final report waits for a key or a button (WaitKeyOrButton): a graphics screen, the
+// keyboard, the buttons.
+void ReportBody() {
+  StartGraphicsScreen();
+  StampKeys([] {
+    bool key = KeyWaiting();
+    MouseCall(3);
+    return key;
+  });
+  pc::CloseGraph();
+}
+
+// A held left button's release wait, the program's own, for a few presses. Each round waits for
+// the press to be there before it stamps, so the wait between the stamps is the release wait's
+// alone: it ends on its own clock, the button still being held. The keyboard peeks between the
+// mouse's polls let the host sleep and end the body on a signal.
+void HeldButtonBody() {
+  MouseReset();
+  for (int round = 0; round < HeldButtonRounds; ++round) {
+    while (AnyMouseButtonDown()) KeyWaiting();
+    Report(0);  // ready for a press
+    while (!AnyMouseButtonDown()) KeyWaiting();
+    int64_t start = MonotonicMicros();
+    WaitMouseRelease(ReleaseWaitHundredths);
+    int64_t end = MonotonicMicros();
+    Report(start);
+    Report(end);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -327,10 +416,31 @@ class Pty {
     return true;
   }
 
+  // Waits until the screen's text is no longer `before` and holds still; gives the new text.
+  std::optional<std::string> WaitForChangeFrom(const std::string& before);
+
   int Master = -1;
   std::string Name;
   terminal_test::VtModel Screen{80, 25};
 };
+
+std::string ScreenText(const terminal_test::VtModel& screen) {
+  std::string text;
+  for (int row = 0; row < 25; ++row) text += screen.Row(row) + "\n";
+  return text;
+}
+
+std::optional<std::string> Pty::WaitForChangeFrom(const std::string& before) {
+  auto end = std::chrono::steady_clock::now() + Patience;
+  std::string last = before;
+  while (std::chrono::steady_clock::now() < end) {
+    DrainFor(200ms);
+    std::string now = ScreenText(Screen);
+    if (now != before && now == last) return now;
+    last = now;
+  }
+  return std::nullopt;
+}
 
 bool ShowsText(const terminal_test::VtModel& screen, std::string_view text) {
   for (int row = 0; row < 25; ++row)
@@ -371,11 +481,12 @@ class Xlib {
     Load(X11, "XConnectionNumber", ConnectionNumber);
     Load(Xtst, "XTestFakeKeyEvent", FakeKey);
     Load(Xtst, "XTestFakeMotionEvent", FakeMotion);
+    Load(Xtst, "XTestFakeButtonEvent", FakeButton);
   }
   ~Xlib() {
     if (Connection) CloseDisplay(Connection);
   }
-  bool Usable() const { return FakeKey && FakeMotion && GetImage && OpenDisplay && NextEvent && ConnectionNumber; }
+  bool Usable() const { return FakeKey && FakeMotion && FakeButton && GetImage && OpenDisplay && NextEvent && ConnectionNumber; }
 
   bool Open(const std::string& display) {
     Connection = OpenDisplay(display.c_str());
@@ -398,6 +509,11 @@ class Xlib {
   void Tap(const char* name) {
     Key(name, true);
     Key(name, false);
+    Sync(Connection, False);
+  }
+  // The left button, where the pointer is.
+  void LeftButton(bool press) {
+    FakeButton(Connection, 1, press ? True : False, 0);
     Sync(Connection, False);
   }
 
@@ -460,6 +576,7 @@ class Xlib {
   int (*ConnectionNumber)(Display*) = nullptr;
   int (*FakeKey)(Display*, unsigned, Bool, unsigned long) = nullptr;
   int (*FakeMotion)(Display*, int, int, int, unsigned long) = nullptr;
+  int (*FakeButton)(Display*, unsigned, Bool, unsigned long) = nullptr;
 };
 
 // An Xvfb of its own, on the display number it picks itself.
@@ -499,30 +616,91 @@ Window ProgramWindow(const std::string& display) {
   return window;
 }
 
-// Waits until the screen's fingerprint is no longer `before` and holds still.
-std::optional<uint64_t> ScreenChangedFrom(Xlib& x, uint64_t before) {
-  auto end = std::chrono::steady_clock::now() + Patience;
-  uint64_t last = before;
+// What a screen shows over a while by its fingerprints: one picture, or two while a text cursor
+// blinks.
+using Pictures = std::set<uint64_t>;
+
+Pictures PicturesOver(Xlib& x, std::chrono::milliseconds span) {
+  Pictures seen;
+  auto end = std::chrono::steady_clock::now() + span;
   while (std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(200ms);
-    uint64_t now = x.ScreenHash();
-    if (now != before && now == last) return now;
-    last = now;
+    seen.insert(x.ScreenHash());
+    std::this_thread::sleep_for(40ms);
+  }
+  return seen;
+}
+
+// Waits until the screen shows none of `before` and then at most two pictures over a while (a
+// blinking cursor's, with the cursor and without); gives them.
+std::optional<Pictures> ScreenChangedFrom(Xlib& x, const Pictures& before) {
+  auto end = std::chrono::steady_clock::now() + Patience;
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(100ms);
+    if (before.contains(x.ScreenHash())) continue;
+    std::this_thread::sleep_for(200ms);  // for the screen to be drawn whole
+    Pictures now = PicturesOver(x, 600ms);
+    bool changed = std::none_of(now.begin(), now.end(), [&](uint64_t picture) { return before.contains(picture); });
+    if (changed && now.size() <= 2) return now;
   }
   return std::nullopt;
+}
+
+bool ScreenStays(Xlib& x, const Pictures& shown) {
+  Pictures now = PicturesOver(x, 600ms);
+  return std::all_of(now.begin(), now.end(), [&](uint64_t picture) { return shown.contains(picture); });
 }
 
 // ---------------------------------------------------------------------------------------------
 // The cases.
 
+// One wait of the program: what it costs, how soon its body takes a key, and the goals for both.
 struct Row {
-  Row(std::string host, std::string wait) : Host(std::move(host)), Wait(std::move(wait)) {}
+  Row(std::string host, std::string wait, double cpuGoalPercent, int64_t reactionGoalMicros)
+      : Host(std::move(host)), Wait(std::move(wait)), CpuGoalPercent(cpuGoalPercent),
+        ReactionGoalMicros(reactionGoalMicros) {}
   std::string Host, Wait;
+  double CpuGoalPercent;        // 0: none, the yardstick's row
+  int64_t ReactionGoalMicros;   // p99 under this; 0: none
   std::optional<CpuFigures> Cpu;
   std::optional<double> ServerPercent;  // the X server's own share meanwhile
   Reactions Reaction;
   Reactions Delivery;  // from the key sent until the X server delivered it to this benchmark
   std::string Note;
+};
+
+// A held button's release waits, each from the body's stamp before it to the one after.
+struct HeldRow {
+  explicit HeldRow(std::string host) : Host(std::move(host)) {}
+  std::string Host;
+  std::vector<int64_t> Micros;
+  std::string Note;
+};
+
+// A host's rows, in the order the program comes to its waits.
+struct HostRows {
+  HostRows(const std::string& host, double optionsGoalPercent, int64_t goalReactionMicros)
+      : Menu(host, "range menu", GoalPercent, goalReactionMicros),
+        Options(host, "options form", optionsGoalPercent, goalReactionMicros),
+        Question(host, "question", GoalPercent, goalReactionMicros),
+        Report(host, "report", GoalPercent, goalReactionMicros),
+        Held(host) {}
+  Row Menu, Options, Question, Report;
+  HeldRow Held;
+
+  std::array<Row*, 4> Waits() { return {&Menu, &Options, &Question, &Report}; }
+  // The program went no further than `row`: the waits after it get no CPU figures.
+  void StoppedAt(Row& row, const char* why) {
+    row.Note = why;
+    bool after = false;
+    for (Row* wait : Waits()) {
+      if (after && wait->Note.empty()) wait->Note = "the program stopped before it";
+      after = after || wait == &row;
+    }
+  }
+  void FailAll(const char* why) {
+    for (Row* wait : Waits()) wait->Note = why;
+    Held.Note = why;
+  }
 };
 
 struct Settings {
@@ -548,62 +726,102 @@ std::vector<std::string> ProgramArgs(const Settings& settings, const char* host,
   return {settings.Clavimar, std::string("--host=") + host, "--midi=none", "--drive-c=" + drive.string()};
 }
 
-void TerminalProgram(const Settings& settings, Row& menu, Row& question) {
+void TerminalProgram(const Settings& settings, HostRows& rows) {
   TemporaryFolder drive;
   Pty pty;
   pid_t program = Spawn(ProgramArgs(settings, "terminal", drive.Path), [&] { pty.TakeInChild(); });
   auto fail = [&](Row& row, const char* why) {
-    row.Note = why;
+    rows.StoppedAt(row, why);
     Stop(program);
   };
-  if (!pty.WaitUntil([](const auto& s) { return ShowsText(s, "Unable to determine IRQ level."); }))
-    return fail(menu, "no note about the MIDI interface");
+  auto shows = [&](std::string_view text) {
+    return pty.WaitUntil([text](const auto& s) { return ShowsText(s, text); });
+  };
+  // Measures the wait on show; gives whether it stayed there meanwhile.
+  auto measure = [&](Row& row, const std::function<bool(const terminal_test::VtModel&)>& stays) {
+    pty.DrainFor(Settle);
+    row.Cpu = MeasureCpu(program, settings.Seconds, [&] { pty.Drain(50); });
+    return Alive(program) && stays(pty.Screen);
+  };
+  constexpr std::string_view MenuText = "Choose the notes to practice", OptionsText = "Set Program Options";
+
+  if (!shows("Unable to determine IRQ level.")) return fail(rows.Menu, "no note about the MIDI interface");
   pty.Send("\r");
-  if (!pty.WaitUntil([](const auto& s) { return ShowsText(s, "Choose the notes to practice"); }))
-    return fail(menu, "no range menu");
-  pty.DrainFor(Settle);
-  auto drain = [&] { pty.Drain(50); };
-  menu.Cpu = MeasureCpu(program, settings.Seconds, drain);
-  if (!Alive(program) || !ShowsText(pty.Screen, "Choose the notes to practice"))
-    return fail(menu, "the range menu did not stay");
+  if (!shows(MenuText)) return fail(rows.Menu, "no range menu");
+  if (!measure(rows.Menu, [&](const auto& s) { return ShowsText(s, MenuText); }))
+    return fail(rows.Menu, "the range menu did not stay");
+
+  pty.Send("o");
+  if (!shows(OptionsText)) return fail(rows.Options, "O did not bring the options form");
+  if (!measure(rows.Options, [&](const auto& s) { return ShowsText(s, OptionsText); }))
+    return fail(rows.Options, "the options form did not stay");
+
+  pty.Send("\x1b");
+  if (!pty.WaitUntil([&](const auto& s) { return ShowsText(s, MenuText) && !ShowsText(s, OptionsText); }))
+    return fail(rows.Question, "Esc did not leave the options form for the range menu");
   pty.Send("1");
-  if (!pty.WaitUntil(ShowsGraphics)) return fail(question, "no question screen");
+  if (!pty.WaitUntil(ShowsGraphics)) return fail(rows.Question, "no question screen");
   pty.DrainFor(Settle);
-  question.Cpu = MeasureCpu(program, settings.Seconds, drain);
-  if (!Alive(program) || !ShowsGraphics(pty.Screen)) question.Note = "the question did not stay";
+  std::string question = ScreenText(pty.Screen);
+  if (!measure(rows.Question, [&](const auto& s) { return ShowsGraphics(s) && ScreenText(s) == question; }))
+    return fail(rows.Question, "the question did not stay");
+
+  // The report is drawn on the graphics screen too: it is known by coming after the question.
+  pty.Send("q");
+  std::optional<std::string> report = pty.WaitForChangeFrom(question);
+  if (!report || !ShowsGraphics(pty.Screen)) return fail(rows.Report, "Q did not bring the report");
+  if (!measure(rows.Report, [&](const auto& s) { return ScreenText(s) == *report; }))
+    rows.Report.Note = "the report did not stay";
   Stop(program);
 }
 
-void WindowProgram(const Settings& settings, const VirtualDisplay& display, Xlib& x, Row& menu, Row& question) {
+void WindowProgram(const Settings& settings, const VirtualDisplay& display, Xlib& x, HostRows& rows) {
   TemporaryFolder drive;
-  uint64_t empty = x.ScreenHash();
+  Pictures empty{x.ScreenHash()};
   pid_t program = Spawn(ProgramArgs(settings, "window", drive.Path), [&] {
     setenv("DISPLAY", display.Name.c_str(), 1);
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 2);
   });
   auto fail = [&](Row& row, const char* why) {
-    row.Note = why;
+    rows.StoppedAt(row, why);
     Stop(program);
   };
-  if (!ProgramWindow(display.Name)) return fail(menu, "no window");
-  std::optional<uint64_t> notice = ScreenChangedFrom(x, empty);
-  if (!notice) return fail(menu, "the window shows nothing");
+  // Measures the wait on show; gives whether it stayed there meanwhile.
+  auto measure = [&](Row& row, const Pictures& shown) {
+    std::this_thread::sleep_for(Settle);
+    auto idle = [] { std::this_thread::sleep_for(50ms); };
+    row.Cpu = MeasureCpu(program, settings.Seconds, idle, display.Server, &row.ServerPercent.emplace());
+    return Alive(program) && ScreenStays(x, shown);
+  };
+
+  if (!ProgramWindow(display.Name)) return fail(rows.Menu, "no window");
+  std::optional<Pictures> notice = ScreenChangedFrom(x, empty);
+  if (!notice) return fail(rows.Menu, "the window shows nothing");
   x.PointToMiddle();
   std::this_thread::sleep_for(300ms);
   x.Tap("Return");
-  std::optional<uint64_t> shown = ScreenChangedFrom(x, *notice);
-  if (!shown) return fail(menu, "Enter did not bring the range menu");
-  std::this_thread::sleep_for(Settle);
-  auto idle = [] { std::this_thread::sleep_for(50ms); };
-  menu.Cpu = MeasureCpu(program, settings.Seconds, idle, display.Server, &menu.ServerPercent.emplace());
-  if (!Alive(program) || x.ScreenHash() != *shown) return fail(menu, "the range menu did not stay");
+  std::optional<Pictures> menu = ScreenChangedFrom(x, *notice);
+  if (!menu) return fail(rows.Menu, "Enter did not bring the range menu");
+  if (!measure(rows.Menu, *menu)) return fail(rows.Menu, "the range menu did not stay");
+
+  x.Tap("o");
+  std::optional<Pictures> options = ScreenChangedFrom(x, *menu);
+  if (!options) return fail(rows.Options, "O did not bring the options form");
+  if (!measure(rows.Options, *options)) return fail(rows.Options, "the options form did not stay");
+
+  x.Tap("Escape");
+  std::optional<Pictures> back = ScreenChangedFrom(x, *options);
+  if (!back) return fail(rows.Question, "Esc did not leave the options form");
   x.Tap("1");
-  shown = ScreenChangedFrom(x, *shown);
-  if (!shown) return fail(question, "1 did not bring a question");
-  std::this_thread::sleep_for(Settle);
-  question.Cpu = MeasureCpu(program, settings.Seconds, idle, display.Server, &question.ServerPercent.emplace());
-  if (!Alive(program) || x.ScreenHash() != *shown) question.Note = "the question did not stay";
+  std::optional<Pictures> question = ScreenChangedFrom(x, *back);
+  if (!question) return fail(rows.Question, "1 did not bring a question");
+  if (!measure(rows.Question, *question)) return fail(rows.Question, "the question did not stay");
+
+  x.Tap("q");
+  std::optional<Pictures> report = ScreenChangedFrom(x, *question);
+  if (!report) return fail(rows.Report, "Q did not bring the report");
+  if (!measure(rows.Report, *report)) rows.Report.Note = "the report did not stay";
   Stop(program);
 }
 
@@ -692,6 +910,29 @@ void MeasureReactions(StampedChild& child, Pty* pty, Xlib* x, int keys, const st
   }
 }
 
+// Holds the left button down for each of the body's release waits and lets it go after.
+void MeasureHeldButton(StampedChild& child, Pty* pty, const std::function<void(bool)>& button, HeldRow& row) {
+  for (int round = 0; round < HeldButtonRounds; ++round) {
+    if (!child.Next(pty, Patience)) {
+      row.Note = round == 0 ? "the body did not start" : "the body did not see the button let go";
+      return;
+    }
+    button(true);
+    std::optional<int64_t> start = child.Next(pty, 2s);
+    std::optional<int64_t> end = start ? child.Next(pty, 3s) : std::nullopt;
+    button(false);
+    if (!start) {
+      row.Note = "the body did not see the button down";
+      return;
+    }
+    if (!end) {
+      row.Note = "the release wait did not end";
+      return;
+    }
+    row.Micros.push_back(*end - *start);
+  }
+}
+
 host::HostOptions BodyOptions(const fs::path& drive) {
   host::HostOptions options;
   options.DriveC = drive.string();
@@ -705,6 +946,16 @@ void TerminalReaction(const Settings& settings, void (*body)(), Row& row) {
   host::HostOptions options = BodyOptions(drive.Path);
   StampedChild child([&] { return host::RunTerminalHost(options, body); }, [&] { pty.TakeInChild(); });
   MeasureReactions(child, &pty, nullptr, settings.Keys, [&] { pty.Send("a"); }, [] {}, row);
+}
+
+// The terminal host asks for the terminal's mouse reports (its Mouse option is on by default);
+// a press of the left button at a cell, and its release, are sent as such reports.
+void TerminalHeldButton(HeldRow& row) {
+  TemporaryFolder drive;
+  Pty pty;
+  host::HostOptions options = BodyOptions(drive.Path);
+  StampedChild child([&] { return host::RunTerminalHost(options, &HeldButtonBody); }, [&] { pty.TakeInChild(); });
+  MeasureHeldButton(child, &pty, [&](bool press) { pty.Send(press ? "\x1b[<0;10;10M" : "\x1b[<0;10;10m"); }, row);
 }
 
 // What any process pays on this machine, now, to sleep at most 1 ms at a time on a terminal and
@@ -757,29 +1008,91 @@ void WindowReaction(const Settings& settings, const VirtualDisplay& display, Xli
   MeasureReactions(child, nullptr, &x, settings.Keys, [&] { x.Key("a", true); }, [&] { x.Key("a", false); }, row);
 }
 
-void Print(const Row& row, const Settings& settings) {
-  std::printf("%-9s %-11s", row.Host.c_str(), row.Wait.c_str());
+// The pointer rests in the middle of the window, where the press lands.
+void WindowHeldButton(const VirtualDisplay& display, Xlib& x, HeldRow& row) {
+  TemporaryFolder drive;
+  host::HostOptions options = BodyOptions(drive.Path);
+  StampedChild child([&] { return host::RunWindowHost(options, &HeldButtonBody); },
+                     [&] {
+                       setenv("DISPLAY", display.Name.c_str(), 1);
+                       int null = open("/dev/null", O_WRONLY);
+                       dup2(null, 2);
+                     });
+  if (!ProgramWindow(display.Name)) {
+    row.Note = "no window";
+    return;
+  }
+  x.PointToMiddle();
+  std::this_thread::sleep_for(500ms);
+  MeasureHeldButton(child, nullptr, [&](bool press) { x.LeftButton(press); }, row);
+}
+
+const char* Mark(bool ok) { return ok ? "ok" : "OVER"; }
+
+void PrintHeadings() {
+  std::printf("%-9s %-13s %8s  %-14s  %-15s %7s %7s  %-8s %6s %6s %6s  %s\n", "host", "wait", "CPU", "goal",
+              "bare's tenth", "wakes/s", "us/wake", "reaction", "p50", "p99", "max", "goal");
+}
+
+// `bare`: the yardstick's CPU in this run, when it has one.
+void Print(const Row& row, std::optional<double> bare) {
+  std::printf("%-9s %-13s", row.Host.c_str(), row.Wait.c_str());
   if (row.Cpu) {
-    std::printf("  CPU %4.1f %% of one core over %d s %-4s (%4.0f wakes/s, %5.1f us each)", row.Cpu->Percent,
-                settings.Seconds, row.Cpu->Percent < GoalPercent ? "ok" : "OVER", row.Cpu->WakesPerSecond,
-                row.Cpu->MicrosPerWake);
+    double percent = row.Cpu->Percent;
+    std::printf(" %6.3f %%", percent);
+    if (row.CpuGoalPercent > 0) {
+      std::printf("  <= %.2f %% %-4s", row.CpuGoalPercent, Mark(percent <= row.CpuGoalPercent));
+      if (bare) std::printf("  <= %.3f %% %-4s", *bare * GoalShareOfBare, Mark(percent <= *bare * GoalShareOfBare));
+      else std::printf("  %-15s", "no yardstick");
+    } else {
+      std::printf("  %-14s  %-15s", "", "");
+    }
+    std::printf(" %7.0f %7.1f", row.Cpu->WakesPerSecond, row.Cpu->MicrosPerWake);
   } else {
-    std::printf("  CPU    -- %*s", 50, "");
+    std::printf(" %8s  %-14s  %-15s %7s %7s", "--", "", "", "", "");
   }
   const Reactions& r = row.Reaction;
+  std::printf("  %-8s", "");
   if (!r.Micros.empty()) {
-    std::printf("  reaction p50 %4lld us  p99 %4lld us  max %5lld us %s", static_cast<long long>(r.Percentile(0.5)),
-                static_cast<long long>(r.Percentile(0.99)), static_cast<long long>(r.Percentile(1.0)),
-                r.Percentile(0.99) <= GoalReactionMicros ? "ok" : "OVER");
+    int64_t p99 = r.Percentile(0.99);
+    std::printf(" %6lld %6lld %6lld", static_cast<long long>(r.Percentile(0.5)), static_cast<long long>(p99),
+                static_cast<long long>(r.Percentile(1.0)));
+    if (row.ReactionGoalMicros > 0)
+      std::printf("  < %lld us %s", static_cast<long long>(row.ReactionGoalMicros), Mark(p99 < row.ReactionGoalMicros));
     if (r.Missed) std::printf(" (%d keys lost)", r.Missed);
+  } else {
+    std::printf(" %6s %6s %6s", "--", "--", "--");
   }
-  if (row.ServerPercent) std::printf("  [Xvfb %.1f %%]", *row.ServerPercent);
+  if (row.ServerPercent) std::printf("  [Xvfb %.2f %%]", *row.ServerPercent);
   if (!row.Delivery.Micros.empty())
     std::printf("  [X server to a client: p50 %lld us, p99 %lld us]",
                 static_cast<long long>(row.Delivery.Percentile(0.5)), static_cast<long long>(row.Delivery.Percentile(0.99)));
+  if (row.Cpu && row.Cpu->InTicks) std::printf("  -- threads came or went: CPU in clock ticks");
   if (!row.Note.empty()) std::printf("  -- %s", row.Note.c_str());
   std::printf("\n");
   std::fflush(stdout);
+}
+
+void Print(const HeldRow& row) {
+  std::printf("%-9s %-13s", row.Host.c_str(), "held button");
+  if (!row.Micros.empty()) {
+    auto [least, most] = std::minmax_element(row.Micros.begin(), row.Micros.end());
+    bool ok = *least >= GoalReleaseWaitMicros - ReleaseWaitSlackMicros && *most <= GoalReleaseWaitMicros + ReleaseWaitSlackMicros;
+    std::printf(" release wait of %d hundredths, %zu times: %.2f to %.2f ms  goal %lld ms within %lld ms %s",
+                ReleaseWaitHundredths, row.Micros.size(), *least / 1000.0, *most / 1000.0,
+                static_cast<long long>(GoalReleaseWaitMicros / 1000), static_cast<long long>(ReleaseWaitSlackMicros / 1000),
+                Mark(ok));
+  } else {
+    std::printf(" release wait --");
+  }
+  if (!row.Note.empty()) std::printf("  -- %s", row.Note.c_str());
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+void Print(HostRows& rows, std::optional<double> bare) {
+  for (Row* wait : rows.Waits()) Print(*wait, bare);
+  Print(rows.Held);
 }
 
 bool Parse(int argc, char** argv, Settings& settings) {
@@ -814,39 +1127,51 @@ int main(int argc, char** argv) {
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
-  std::printf("waiting Clavimar (goal: under %.0f %% of one core, reaction p99 within %lld us; CPU to 0.1 %%)%s\n",
-              GoalPercent,
-              static_cast<long long>(GoalReactionMicros),
+  std::printf("waiting Clavimar, %d s a wait%s\n", settings.Seconds,
               settings.Load ? (" with " + std::to_string(settings.Load) + " busy processes").c_str() : "");
+  std::printf("  CPU: a share of one core, at most %.2f %% (%.2f %% in the window's options form, whose cursor "
+              "blinks) and at most a tenth of bare's\n", GoalPercent, BlinkingGoalPercent);
+  std::printf("  reaction to a key: p99 under %lld us in the terminal, under %lld us in the window\n",
+              static_cast<long long>(TerminalGoalReactionMicros), static_cast<long long>(WindowGoalReactionMicros));
+  std::printf("  held button: the program's release wait of %d hundredths of a second, %lld ms within %lld ms\n",
+              ReleaseWaitHundredths, static_cast<long long>(GoalReleaseWaitMicros / 1000),
+              static_cast<long long>(ReleaseWaitSlackMicros / 1000));
   std::fflush(stdout);  // before any fork, so no child prints it again
   BusyLoad load(settings.Load);
 
-  Row bare("bare", "epoll 1 ms");
+  Row bare("bare", "epoll 1 ms", 0, 0);
   BareLoop(settings, bare);
-  Print(bare, settings);
+  std::optional<double> yardstick;
+  if (bare.Cpu) yardstick = bare.Cpu->Percent;
+  PrintHeadings();
+  Print(bare, yardstick);
 
   if (settings.Only.empty() || settings.Only == "terminal") {
-    Row menu{"terminal", "range menu"}, question{"terminal", "question"};
-    TerminalProgram(settings, menu, question);
-    TerminalReaction(settings, &MenuBody, menu);
-    TerminalReaction(settings, &QuestionBody, question);
-    Print(menu, settings);
-    Print(question, settings);
+    HostRows rows("terminal", GoalPercent, TerminalGoalReactionMicros);
+    TerminalProgram(settings, rows);
+    TerminalReaction(settings, &MenuBody, rows.Menu);
+    TerminalReaction(settings, &OptionsBody, rows.Options);
+    TerminalReaction(settings, &QuestionBody, rows.Question);
+    TerminalReaction(settings, &ReportBody, rows.Report);
+    TerminalHeldButton(rows.Held);
+    Print(rows, yardstick);
   }
   if (settings.Only.empty() || settings.Only == "window") {
-    Row menu{"window", "range menu"}, question{"window", "question"};
+    HostRows rows("window", BlinkingGoalPercent, WindowGoalReactionMicros);
     VirtualDisplay display;
     Xlib x;  // closes its connection before the server goes
     if (!x.Usable()) {
-      menu.Note = question.Note = "no libX11 or libXtst";
+      rows.FailAll("no libX11 or libXtst");
     } else if (display.Name.empty() || !x.Open(display.Name)) {
-      menu.Note = question.Note = "Xvfb did not start";
+      rows.FailAll("Xvfb did not start");
     } else {
-      WindowProgram(settings, display, x, menu, question);
-      WindowReaction(settings, display, x, &MenuBody, menu);
-      WindowReaction(settings, display, x, &QuestionBody, question);
+      WindowProgram(settings, display, x, rows);
+      WindowReaction(settings, display, x, &MenuBody, rows.Menu);
+      WindowReaction(settings, display, x, &OptionsBody, rows.Options);
+      WindowReaction(settings, display, x, &QuestionBody, rows.Question);
+      WindowReaction(settings, display, x, &ReportBody, rows.Report);
+      WindowHeldButton(display, x, rows.Held);
     }
-    Print(menu, settings);
-    Print(question, settings);
+    Print(rows, yardstick);
   }
 }
