@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/midi_ports.h"
@@ -44,6 +45,11 @@ class HostMidi {
   // Connects device ports that came and lets go of those that went; cheap between its turns.
   void Poll() {
     if (Connection) Connection->Poll();
+  }
+  // When Poll has work next; none without ports.
+  std::optional<std::chrono::steady_clock::time_point> NextPoll() const {
+    if (!Connection) return std::nullopt;
+    return Connection->NextPoll();
   }
 
  private:

@@ -64,6 +64,8 @@ class MidiConnection {
   // Looks at the port lists at most once a second and connects or lets go of device ports.
   // Called on the program's thread, for instance at each idle poll.
   void Poll();
+  // When Poll looks at the port lists next.
+  std::chrono::steady_clock::time_point NextPoll() const { return LastPoll + PollInterval; }
 
   MidiSystem System() const { return Api; }
   // The device ports connected now; empty when none.

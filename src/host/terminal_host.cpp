@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -23,7 +26,6 @@
 #include "host/cp437.h"
 #include "host/data_folder.h"
 #include "host/host_midi.h"
-#include "host/idle_pacer.h"
 #include "host/terminal_input.h"
 #include "host/terminal_screen.h"
 #include "pc/clock.h"
@@ -224,21 +226,28 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
     WatchInput();
   }
 
-  // The program found no key waiting: take the terminal's input, show the screen when a redraw
-  // is due, and after enough idle polls in a row sleep until input or a wake, 1 ms at most.
+  // The program has settled: show what it drew, then sleep until input, a wake (a MIDI byte, a
+  // signal, a resize) or the host's next deadline.
   void IdlePoll() override {
     HaltOnSignal();
-    int64_t now = Clock.Now();
-    if (now >= NextRedraw) Redraw(now);
-    if (++IdlePolls < IdlePacer::PollsBeforeSleep) return;
     Midi->Poll();
-    if (WaitForInput()) {
+    int64_t now = Clock.Now();
+    if (now >= NextRedraw && RedrawWanted()) Redraw(now);
+    if (WaitForInput(SleepMillis(Clock.Now()))) {
       ReadInput();
     } else {
       LastRead = Clock.Now();
       SettleInput();
     }
     HaltOnSignal();
+  }
+
+  // The program is at work: keep showing it, and take input now and then.
+  void BusyPoll() override {
+    HaltOnSignal();
+    int64_t now = Clock.Now();
+    if (now >= NextRedraw && RedrawWanted()) Redraw(now);
+    ReadInputIfStale();
   }
 
   // The program's spin waits on the mouse (a held button's release) poll no keyboard, so the
@@ -269,6 +278,24 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
     if (int signal = PendingSignal.exchange(0)) Machine->Halt(ExitSignalBase + signal);
   }
 
+  // The screen may differ from what was drawn: the program did something since, or the
+  // terminal's size changed.
+  bool RedrawWanted() const { return Machine->Seen.Total() != DrawnAt || PendingResize.load(); }
+
+  // How long an idle poll may sleep: until the next frame of what the program drew, the end of
+  // an escape sequence's time-out, the next look at the MIDI ports; without any, until an event.
+  int SleepMillis(int64_t now) const {
+    if (Machine->Seen.WantsShortSleep()) return 1;
+    std::optional<int64_t> until;
+    auto soonest = [&](int64_t deadline) { until = until ? std::min(*until, deadline) : deadline; };
+    if (RedrawWanted()) soonest(NextRedraw);
+    if (auto expiry = Input.Deadline()) soonest(*expiry);
+    if (auto ports = Midi->NextPoll())
+      soonest(now + std::chrono::duration_cast<std::chrono::microseconds>(*ports - std::chrono::steady_clock::now()).count());
+    if (!until) return -1;
+    return static_cast<int>(std::clamp<int64_t>((*until - now + 999) / 1000, 0, std::numeric_limits<int>::max()));
+  }
+
   // The terminal and the wake pipe in one epoll set, made once: a sleep then registers on no
   // descriptor's queue, which a thousand sleeps a second would otherwise pay for each time.
   void WatchInput() {
@@ -282,30 +309,25 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
     Watch = -1;
   }
 
-  // True when the terminal has bytes to read.
-  bool WaitForInput() {
-    static_assert(IdlePacer::LongestSleep.count() % 1000 == 0, "epoll sleeps whole milliseconds");
-    constexpr int LongestSleepMs = static_cast<int>(IdlePacer::LongestSleep.count() / 1000);
+  // Sleeps up to `millis` (-1: without end) for input or a wake; true when the terminal has bytes
+  // to read.
+  bool WaitForInput(int millis) {
     uint32_t input = 0;
     bool woken = false;
     if (Watch >= 0) {
       std::array<epoll_event, 2> ready;
-      int count = epoll_wait(Watch, ready.data(), static_cast<int>(ready.size()), LongestSleepMs);
+      int count = epoll_wait(Watch, ready.data(), static_cast<int>(ready.size()), millis);
       for (int i = 0; i < count; ++i) {
         if (ready[i].data.u32 == WakeTag) woken = true;
         else input = ready[i].events;
       }
     } else {
       std::array<pollfd, 2> fds{{{InputFd, POLLIN, 0}, {WakeReadFd.load(), POLLIN, 0}}};
-      timespec timeout{0, std::chrono::duration_cast<std::chrono::nanoseconds>(IdlePacer::LongestSleep).count()};
-      if (ppoll(fds.data(), fds.size(), &timeout, nullptr) <= 0) return false;
+      if (poll(fds.data(), fds.size(), millis) <= 0) return false;
       woken = (fds[1].revents & POLLIN) != 0;
       input = static_cast<uint32_t>((fds[0].revents & POLLNVAL) != 0 ? POLLHUP : fds[0].revents);
     }
-    if (woken) {
-      DrainWakePipe();
-      IdlePolls = 0;
-    }
+    if (woken) DrainWakePipe();
     if (input & (EPOLLHUP | EPOLLERR)) {
       // The terminal went away: end as a hang-up would.
       int none = 0;
@@ -340,7 +362,6 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
       else Reports.Apply(event.Mouse, Mouse);
     }
     Events.clear();
-    IdlePolls = 0;
   }
 
   void ReadSize() {
@@ -360,6 +381,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
 
   void Redraw(int64_t now) {
     NextRedraw = now + RedrawInterval;
+    DrawnAt = Machine->Seen.Total();
     if (PendingResize.exchange(false)) {
       ReadSize();
       Shown = Showing::Nothing;
@@ -403,7 +425,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   Showing Shown = Showing::Nothing;
   int Columns = MinimumColumns, Rows = MinimumRows;
   double CellAspect = UsualCellAspect;
-  int IdlePolls = 0;
+  uint64_t DrawnAt = ~uint64_t{0};  // the program's activity when the screen was last drawn
   int Watch = -1;  // the epoll set of the terminal and the wake pipe
   static constexpr uint32_t InputTag = 0, WakeTag = 1;
   int64_t NextRedraw = 0;

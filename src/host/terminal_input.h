@@ -39,6 +39,11 @@ class TerminalInput {
   // Settles what waits for more bytes when the timeout has passed: a lone ESC becomes Esc.
   void Expire(int64_t now, std::vector<TerminalEvent>& events);
   bool Waiting() const { return State != Phase::Ground; }
+  // When Expire settles what waits; none when nothing does.
+  std::optional<int64_t> Deadline() const {
+    if (!Waiting()) return std::nullopt;
+    return LastByte + EscTimeout;
+  }
 
  private:
   enum class Phase { Ground, Escape, Csi, Ss3, Discard, X10Mouse, LinuxFunction, Utf8 };

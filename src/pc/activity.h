@@ -19,14 +19,18 @@ class Activity {
 
   // Everything counted so far: a host compares two readings to tell whether anything happened.
   uint64_t Total() const { return Events; }
-  // A clock was read since the previous idle poll.
+  // A clock was read since the previous idle poll: the program times what it waits for.
   bool ClockReadSinceIdlePoll() const { return ClockRead; }
+  // Whether a host that sleeps at this idle poll must wake within a millisecond: the program
+  // times itself, or never settled and came to this poll still at work.
+  bool WantsShortSleep() const { return ClockRead || ByLimit; }
 
   // At a keyboard poll that found no key: true when it is idle, with nothing counted since the
   // previous keyboard poll (or after BusyPollLimit busy ones).
   bool EmptyKeyboardPoll() {
     bool settled = Settle();
     if (!settled && ++BusyPolls <= BusyPollLimit) return false;
+    ByLimit = !settled;
     BusyPolls = 0;
     return true;
   }
@@ -49,6 +53,7 @@ class Activity {
   uint64_t AtLastPoll = 0;
   int BusyPolls = 0;
   bool ClockRead = false;
+  bool ByLimit = false;  // the last idle poll came by BusyPollLimit
 };
 
 }  // namespace pc
