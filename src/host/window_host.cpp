@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,7 +21,6 @@
 
 #include "host/data_folder.h"
 #include "host/host_midi.h"
-#include "host/idle_pacer.h"
 #include "host/text_font.h"
 #include "host/window_display.h"
 #include "host/window_keys.h"
@@ -59,11 +59,9 @@ extern "C" void NoteSignal(int number) {
   if (SignalWakeFd >= 0) Knock(SignalWakeFd);
 }
 
-// IdlePacer's rule (sleep after many idle polls in a row, for at most its longest sleep, and
-// wake at once on any event) with the sleep spent waiting on the display's connection as well,
-// so a window event ends it at once: a thousand waits a second that wake for nothing then cost
-// one system call each, on an epoll set made once so that no wait registers on the descriptors'
-// queues anew. Wake works from any thread and from a signal handler.
+// Where the program's thread sleeps at an idle poll: on the display's connection and a wake
+// handle at once, so a window event, a MIDI byte (from RtMidi's thread) or a signal ends the
+// sleep at once. An epoll set made once: no sleep registers on the descriptors' queues anew.
 class DisplayPacer {
  public:
   DisplayPacer() : WakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), SleepSet(epoll_create1(EPOLL_CLOEXEC)) {
@@ -80,23 +78,23 @@ class DisplayPacer {
     Connection = connection;
     if (connection >= 0 && !Add(connection, DisplayTag)) GiveUpSet();
   }
+  // Whether a sleep wakes for the window's events; without the connection it cannot.
+  bool SeesDisplay() const { return Connection >= 0; }
   int WakeHandle() const { return WakeFd; }
 
-  void Idle() {
-    if (++IdlePolls < IdlePacer::PollsBeforeSleep) return;
-    static_assert(IdlePacer::LongestSleep.count() % 1000 == 0, "the sleep is whole milliseconds");
-    constexpr int LongestSleepMs = static_cast<int>(IdlePacer::LongestSleep.count() / 1000);
+  // Sleeps up to `millis` (-1: without end) or until an event.
+  void Sleep(int millis) {
     bool woken = false, display = false;
     if (SleepSet >= 0) {
       epoll_event ready[2];
-      int count = epoll_wait(SleepSet, ready, 2, LongestSleepMs);
+      int count = epoll_wait(SleepSet, ready, 2, millis);
       for (int i = 0; i < count; ++i) {
         if (ready[i].data.u32 == WakeTag) woken = true;
         else display = true;
       }
     } else {
       pollfd waits[2] = {{WakeFd, POLLIN, 0}, {Connection, POLLIN, 0}};
-      if (poll(waits, Connection >= 0 ? 2 : 1, LongestSleepMs) > 0) {
+      if (poll(waits, Connection >= 0 ? 2 : 1, millis) > 0) {
         woken = waits[0].revents != 0;
         display = Connection >= 0 && waits[1].revents != 0;
       }
@@ -115,7 +113,6 @@ class DisplayPacer {
     DisplayNews.reset();
     return news;
   }
-  void Busy() { IdlePolls = 0; }
   void Wake() { Knock(WakeFd); }
 
  private:
@@ -134,7 +131,6 @@ class DisplayPacer {
   int WakeFd;
   int SleepSet;  // the epoll set of WakeFd and the connection
   int Connection = -1;
-  int IdlePolls = 0;
   std::optional<bool> DisplayNews;
 };
 
@@ -218,11 +214,22 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   // Wakes the program's thread from any thread, as a received MIDI message does.
   void Wake() { Pacer.Wake(); }
 
+  // The program has settled: show what it drew, then sleep until an event or the next deadline.
   void IdlePoll() override {
-    ServiceIfDue();
+    Service(Steady::now(), Pacer.TakeDisplayNews());
     HaltIfAsked();
     Midi->Poll();
-    Pacer.Idle();
+    // Events the display already sent may wait in SDL's queues, where the connection no longer
+    // shows them; the program looks at what they brought before any sleep.
+    uint64_t handled = EventsHandled;
+    TakeEvents();
+    if (EventsHandled != handled) return;
+    Pacer.Sleep(SleepMillis(Steady::now()));
+  }
+
+  void BusyPoll() override {
+    ServiceIfDue();
+    HaltIfAsked();
   }
 
   int64_t Now() override {
@@ -266,10 +273,46 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     if (news.value_or(false) || now - LastService >= PumpInterval) Service(now, news);
   }
 
-  // Takes the window's events, then shows a new frame when one is due and the screen changed.
+  // The blinking phases the window shows at a moment: cells with the blink bit, and the cursor.
+  struct BlinkPhases {
+    bool BlinkShown = true, CursorShown = false;
+    bool operator==(const BlinkPhases&) const = default;
+  };
+  BlinkPhases PhasesAt(Steady::time_point now) const {
+    auto since = now - Start;
+    return {!ScreenBlinks(*Machine) || since / TextBlinkPhase % 2 == 0,
+            CursorOnShow(*Machine) && since / CursorBlinkPhase % 2 == 0};
+  }
+
+  // The picture may differ from the one shown: the program did something since, the window
+  // needs drawing again, or a blinking phase has turned.
+  bool FrameWanted(Steady::time_point now) const {
+    return Redraw || Machine->Seen.Total() != PresentedAt || !(PhasesAt(now) == ShownPhases);
+  }
+
+  // How long an idle poll may sleep: until the next frame of what changed, the next turn of a
+  // blinking phase on show, a short press's end, the next look at the MIDI ports; without any,
+  // until an event.
+  int SleepMillis(Steady::time_point now) const {
+    if (Machine->Seen.WantsShortSleep() || !Pacer.SeesDisplay()) return static_cast<int>(PumpInterval.count() / 1000);
+    std::optional<Steady::time_point> until;
+    auto soonest = [&](Steady::time_point deadline) { until = until ? std::min(*until, deadline) : deadline; };
+    if (Redraw || Machine->Seen.Total() != PresentedAt) soonest(NextFrame);
+    auto nextTurn = [&](Steady::duration phase) { return Start + ((now - Start) / phase + 1) * phase; };
+    if (ScreenBlinks(*Machine)) soonest(std::max(NextFrame, nextTurn(TextBlinkPhase)));
+    if (CursorOnShow(*Machine)) soonest(std::max(NextFrame, nextTurn(CursorBlinkPhase)));
+    if (auto release = PressedButtons.NextChange()) soonest(*release);
+    if (auto ports = Midi->NextPoll()) soonest(*ports);
+    if (!until) return -1;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - now).count();
+    return static_cast<int>(std::clamp<int64_t>(left, 0, std::numeric_limits<int>::max()));
+  }
+
+  // Takes the window's events, then shows a new frame when one is due and the picture may have
+  // changed.
   void Service(Steady::time_point now, std::optional<bool> news) {
     LastService = now;
-    bool frameDue = now >= NextFrame;
+    bool frameDue = now >= NextFrame && FrameWanted(now);
     if (frameDue || (news ? *news : EventsWaiting())) TakeEvents();
     if (!frameDue) return;
     NextFrame = now + FrameInterval;
@@ -291,12 +334,11 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   }
 
   void Push(std::optional<pc::Keystroke> key) {
-    if (!key) return;
-    Machine->Keyboard.Push(*key);
-    Pacer.Busy();
+    if (key) Machine->Keyboard.Push(*key);
   }
 
   void Handle(const SDL_Event& event) {
+    ++EventsHandled;
     switch (event.type) {
       case SDL_QUIT:
         CloseAsked = true;
@@ -335,7 +377,6 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
         auto whole = static_cast<int16_t>(std::clamp(Motion, -32768.0, 32767.0));
         Motion -= whole;
         if (whole != 0) Mouse.Move(whole);
-        Pacer.Busy();
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
@@ -346,7 +387,6 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
                                                                  : 0;
         if (event.type == SDL_MOUSEBUTTONDOWN) PressedButtons.Press(bit, Steady::now());
         else PressedButtons.Release(bit);
-        Pacer.Busy();
         break;
       }
       default:
@@ -394,14 +434,14 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
 
   // Gives true when it drew.
   bool Present(Steady::time_point now) {
-    auto since = now - Start;
-    bool blinkShown = !ScreenBlinks(*Machine) || since / TextBlinkPhase % 2 == 0;
-    bool cursorShown = CursorOnShow(*Machine) && since / CursorBlinkPhase % 2 == 0;
-    std::span<const uint8_t> memory = DescribeScreen(SceneHeader, blinkShown, cursorShown);
+    BlinkPhases phases = PhasesAt(now);
+    PresentedAt = Machine->Seen.Total();
+    ShownPhases = phases;
+    std::span<const uint8_t> memory = DescribeScreen(SceneHeader, phases.BlinkShown, phases.CursorShown);
     if (!ShownIs(SceneHeader, memory)) {
       Shown.assign(SceneHeader.begin(), SceneHeader.end());
       Shown.insert(Shown.end(), memory.begin(), memory.end());
-      if (!Upload(WindowPicture(*Machine, blinkShown, cursorShown))) return false;
+      if (!Upload(WindowPicture(*Machine, phases.BlinkShown, phases.CursorShown))) return false;
       Kind = Machine->Graphics.OnShow() ? ScreenKind::Graphics : ScreenKind::Text;
       Redraw = true;
     }
@@ -466,6 +506,9 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   Steady::time_point Start = Steady::now(), LastService{}, NextFrame{};
   double Motion = 0, MickeysPerPoint = 1;
   bool CloseAsked = false, Halting = false;
+  uint64_t EventsHandled = 0;
+  uint64_t PresentedAt = ~uint64_t{0};  // the program's activity at the last frame
+  BlinkPhases ShownPhases{};
 };
 
 }  // namespace

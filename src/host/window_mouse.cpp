@@ -27,4 +27,15 @@ uint8_t WindowButtons::Down(Clock::time_point now) {
   return Shown;
 }
 
+std::optional<WindowButtons::Clock::time_point> WindowButtons::NextChange() const {
+  std::optional<Clock::time_point> next;
+  for (int index = 0; index < 8; ++index) {
+    auto button = static_cast<uint8_t>(1 << index);
+    if (!(Shown & button) || (Held & button)) continue;
+    Clock::time_point end = PressedAt[index] + ShortestPress;
+    if (!next || end < *next) next = end;
+  }
+  return next;
+}
+
 }  // namespace host

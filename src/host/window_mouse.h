@@ -2,6 +2,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace host {
 
@@ -17,6 +18,8 @@ class WindowButtons {
   void Release(uint8_t button);
   // The buttons down at this moment, as a mask of pc::LeftButton, RightButton, MiddleButton.
   uint8_t Down(Clock::time_point now);
+  // When a press released early stops showing; none while no such press shows.
+  std::optional<Clock::time_point> NextChange() const;
 
  private:
   uint8_t Held = 0, Shown = 0;
