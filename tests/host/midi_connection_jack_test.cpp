@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 
-#include "host/idle_pacer.h"
 #include "host/midi_jack_test_support.h"
 #include "host/midi_ports.h"
 #include "host/midi_stream.h"
@@ -29,15 +30,38 @@ host::MidiConnection* Connection = nullptr;
 bool CutFinishedUnplugged = false;
 Bytes Taken;  // every byte the program took from the interface
 
+// Sleeps a millisecond at most at each idle poll, less when a message wakes it: the test also
+// waits for the port lists to change, which nothing announces.
+class ShortSleeper {
+ public:
+  void Sleep() {
+    std::unique_lock lock(Mutex);
+    Signal.wait_for(lock, std::chrono::milliseconds(1), [this] { return Woken; });
+    Woken = false;
+  }
+  void Wake() {
+    {
+      std::lock_guard lock(Mutex);
+      Woken = true;
+    }
+    Signal.notify_one();
+  }
+
+ private:
+  std::mutex Mutex;
+  std::condition_variable Signal;
+  bool Woken = false;
+};
+
 class JackHost : public pc::MachineHost {
  public:
   void IdlePoll() override {
     Connection->Poll();
-    Pacer.Idle();
+    Pacer.Sleep();
     if (std::chrono::steady_clock::now() > Deadline) pc::Halt(ExitTimedOut);
   }
 
-  host::IdlePacer Pacer;
+  ShortSleeper Pacer;
   std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::now() + LongestRun;
 };
 
