@@ -7,15 +7,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <limits>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -174,8 +177,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   WindowSession& operator=(const WindowSession&) = delete;
   ~WindowSession() {
     SignalWakeFd = -1;
-    if (Texture) SDL_DestroyTexture(Texture);
-    if (Renderer) SDL_DestroyRenderer(Renderer);
+    DropPictures();
     if (Window) SDL_DestroyWindow(Window);
     if (SdlStarted) SDL_Quit();
   }
@@ -194,10 +196,11 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     Window = SDL_CreateWindow("Clavimar", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, TextWidth * scale,
                               TextHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!Window) return Failed(error);
-    // No vsync: a present must never hold the program up for a frame.
-    Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
-    if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
-    if (!Renderer) return Failed(error);
+    // The window's own framebuffer (shared memory with an X server) rather than a texture that
+    // a renderer draws whole: a blink then sends the server only the cells that changed.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string_view(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!SDL_GetWindowSurface(Window)) return Failed(error);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     Connection = DisplayConnection(Window);
@@ -216,12 +219,12 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
 
   // The program has settled: show what it drew, then sleep until an event or the next deadline.
   void IdlePoll() override {
+    uint64_t handled = EventsHandled;
     Service(Steady::now(), Pacer.TakeDisplayNews());
     HaltIfAsked();
     Midi->Poll();
     // Events the display already sent may wait in SDL's queues, where the connection no longer
-    // shows them; the program looks at what they brought before any sleep.
-    uint64_t handled = EventsHandled;
+    // shows them; the program looks at what any event brought before a sleep.
     TakeEvents();
     if (EventsHandled != handled) return;
     Pacer.Sleep(SleepMillis(Steady::now()));
@@ -354,15 +357,6 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
           default: break;
         }
         break;
-      case SDL_RENDER_DEVICE_RESET:
-        // Every texture is gone with the device: make the picture's anew.
-        if (Texture) SDL_DestroyTexture(Texture);
-        Texture = nullptr;
-        Shown.clear();
-        break;
-      case SDL_RENDER_TARGETS_RESET:
-        Shown.clear();
-        break;
       case SDL_KEYDOWN:
         Push(Keys.KeyDown(event.key.keysym));
         break;
@@ -403,10 +397,10 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     Machine->Halt(code);
   }
 
-  // What decides the picture: the screen's memory and, on a text screen, the cursor and the
-  // phases of the blinking that it shows. The memory is given as it is, not copied: a graphics
+  // What decides the picture besides the blinking phases: the screen's memory and, on a text
+  // screen, the mode and the cursor. The memory is given as it is, not copied: a graphics
   // screen's is a few hundred kilobytes, looked at for every frame that is due.
-  std::span<const uint8_t> DescribeScreen(std::vector<uint8_t>& header, bool blinkShown, bool cursorShown) const {
+  std::span<const uint8_t> DescribeScreen(std::vector<uint8_t>& header) const {
     const pc::GraphicsLibrary& graphics = Machine->Graphics;
     const pc::BiosVideo& video = Machine->Video;
     header.clear();
@@ -421,70 +415,137 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
       put16(graphics.Colours());
       return graphics.Framebuffer();
     }
-    header = {0, video.Mode(), video.CursorColumn(), video.CursorRow(), video.CursorStart(), video.CursorEnd(),
-              blinkShown, cursorShown};
+    header = {0, video.Mode(), video.CursorColumn(), video.CursorRow(), video.CursorStart(), video.CursorEnd()};
     return {video.VisiblePage(), static_cast<size_t>(pc::TextColumns * pc::TextRows * 2)};
   }
 
-  // Whether the picture shown is of this header and memory.
+  // Whether the pictures made are of this header and memory.
   bool ShownIs(const std::vector<uint8_t>& header, std::span<const uint8_t> memory) const {
     return Shown.size() == header.size() + memory.size() && std::equal(header.begin(), header.end(), Shown.begin()) &&
            std::equal(memory.begin(), memory.end(), Shown.begin() + static_cast<std::ptrdiff_t>(header.size()));
   }
 
-  // Gives true when it drew.
+  // Gives true when it drew. The picture of each blinking phase is made once for what the
+  // screen holds, so a blink only swaps pictures and draws the part that differs.
   bool Present(Steady::time_point now) {
     BlinkPhases phases = PhasesAt(now);
     PresentedAt = Machine->Seen.Total();
     ShownPhases = phases;
-    std::span<const uint8_t> memory = DescribeScreen(SceneHeader, phases.BlinkShown, phases.CursorShown);
+    std::span<const uint8_t> memory = DescribeScreen(SceneHeader);
     if (!ShownIs(SceneHeader, memory)) {
       Shown.assign(SceneHeader.begin(), SceneHeader.end());
       Shown.insert(Shown.end(), memory.begin(), memory.end());
-      if (!Upload(WindowPicture(*Machine, phases.BlinkShown, phases.CursorShown))) return false;
+      DropPictures();
       Kind = Machine->Graphics.OnShow() ? ScreenKind::Graphics : ScreenKind::Text;
       Redraw = true;
     }
-    if (!Redraw) return false;
-    Draw();
-    return true;
-  }
-
-  bool Upload(const Picture& picture) {
-    if (!Texture || picture.Width != PictureWidth || picture.Height != PictureHeight) {
-      if (Texture) SDL_DestroyTexture(Texture);
-      Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, picture.Width,
-                                  picture.Height);
-      PictureWidth = Texture ? picture.Width : 0;
-      PictureHeight = Texture ? picture.Height : 0;
-      if (!Texture) {
-        Shown.clear();
-        return false;
-      }
+    SDL_Surface*& picture = Pictures[phases.BlinkShown + 2 * phases.CursorShown];
+    if (!picture && !(picture = MakeSurface(WindowPicture(*Machine, phases.BlinkShown, phases.CursorShown)))) {
+      Shown.clear();
+      return false;
     }
-    SDL_UpdateTexture(Texture, nullptr, picture.Rgb.data(), picture.Width * 3);
+    SDL_Surface* before = Frame;
+    Frame = picture;
+    if (Redraw || !before) {
+      Draw();
+      return true;
+    }
+    if (before == Frame) return false;
+    DrawChange(*before);
     return true;
   }
 
+  void DropPictures() {
+    for (SDL_Surface*& picture : Pictures) {
+      if (picture) SDL_FreeSurface(picture);
+      picture = nullptr;
+    }
+    Frame = nullptr;
+    Changes = {};
+  }
+
+  // The picture in the window's own pixel format, so that drawing it converts nothing.
+  SDL_Surface* MakeSurface(const Picture& picture) {
+    SDL_Surface* window = SDL_GetWindowSurface(Window);
+    if (!window) return nullptr;
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(picture.Rgb.data()), picture.Width,
+                                                          picture.Height, 24, picture.Width * 3, SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* converted = rgb ? SDL_ConvertSurface(rgb, window->format, 0) : nullptr;
+    if (rgb) SDL_FreeSurface(rgb);
+    if (converted) {
+      PictureWidth = picture.Width;
+      PictureHeight = picture.Height;
+    }
+    return converted;
+  }
+
+  // Draws Frame into the window and shows the whole window.
   void Draw() {
     Redraw = false;
-    int outputWidth = 0, outputHeight = 0, windowWidth = 0, windowHeight = 0;
-    if (SDL_GetRendererOutputSize(Renderer, &outputWidth, &outputHeight) != 0) return;
-    SDL_GetWindowSize(Window, &windowWidth, &windowHeight);
-    ScreenRect place = PlaceScreen(Kind, PictureWidth, PictureHeight, outputWidth, outputHeight);
-    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
-    SDL_RenderClear(Renderer);
-    if (place.Width > 0 && Texture) {
+    SDL_Surface* window = SDL_GetWindowSurface(Window);
+    if (!window) return;
+    SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
+    ScreenRect place = PlaceScreen(Kind, PictureWidth, PictureHeight, window->w, window->h);
+    if (place.Width > 0 && Frame) {
+      SDL_Rect target{place.X, place.Y, place.Width, place.Height};
       // Sharp pixels when enlarging; smoothing only when shrinking, so thin lines do not vanish.
       bool shrinks = place.Width < PictureWidth || place.Height < PictureHeight;
-      SDL_SetTextureScaleMode(Texture, shrinks ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-      SDL_Rect target{place.X, place.Y, place.Width, place.Height};
-      SDL_RenderCopy(Renderer, Texture, nullptr, &target);
+      if (!shrinks || SDL_SoftStretchLinear(Frame, nullptr, window, &target) != 0)
+        SDL_BlitScaled(Frame, nullptr, window, &target);
       // One mickey for each pixel of the PC's screen that the pointer moves over.
-      if (windowHeight > 0)
-        MickeysPerPoint = static_cast<double>(outputHeight) / windowHeight * PictureHeight / place.Height;
+      int windowWidth = 0, windowHeight = 0;
+      SDL_GetWindowSize(Window, &windowWidth, &windowHeight);
+      if (windowHeight > 0) MickeysPerPoint = static_cast<double>(window->h) / windowHeight * PictureHeight / place.Height;
     }
-    SDL_RenderPresent(Renderer);
+    SDL_UpdateWindowSurface(Window);
+  }
+
+  // Frame replaced `before`, a picture of the same screen in another blinking phase: draws and
+  // shows only the cells that differ. At a whole-number scale the part drawn alone comes out as
+  // the whole would; at any other the whole is drawn.
+  void DrawChange(const SDL_Surface& before) {
+    SDL_Surface* window = SDL_GetWindowSurface(Window);
+    if (!window) return;
+    ScreenRect place = PlaceScreen(Kind, PictureWidth, PictureHeight, window->w, window->h);
+    if (place.Width < PictureWidth || place.Height < PictureHeight || place.Width % PictureWidth != 0 ||
+        place.Height % PictureHeight != 0)
+      return Draw();
+    std::optional<SDL_Rect>& changed = Changes[PictureIndex(&before) * Pictures.size() + PictureIndex(Frame)];
+    if (!changed) changed = ChangedPart(before, *Frame);
+    if (changed->w == 0) return;
+    int across = place.Width / PictureWidth, down = place.Height / PictureHeight;
+    SDL_Rect target{place.X + changed->x * across, place.Y + changed->y * down, changed->w * across,
+                    changed->h * down};
+    SDL_BlitScaled(Frame, &*changed, window, &target);
+    SDL_UpdateWindowSurfaceRects(Window, &target, 1);
+  }
+
+  // The smallest rectangle holding every pixel in which two pictures of one size differ; empty
+  // when none does.
+  static SDL_Rect ChangedPart(const SDL_Surface& a, const SDL_Surface& b) {
+    int bytesPerPixel = a.format->BytesPerPixel;
+    size_t rowBytes = static_cast<size_t>(a.w * bytesPerPixel);
+    auto row = [&](const SDL_Surface& surface, int y) {
+      return static_cast<const uint8_t*>(surface.pixels) + static_cast<ptrdiff_t>(y) * surface.pitch;
+    };
+    int top = -1, bottom = -1, left = a.w, right = -1;
+    for (int y = 0; y < a.h; ++y) {
+      const uint8_t *ra = row(a, y), *rb = row(b, y);
+      if (std::memcmp(ra, rb, rowBytes) == 0) continue;
+      if (top < 0) top = y;
+      bottom = y;
+      for (int x = 0; x < a.w; ++x)
+        if (std::memcmp(ra + x * bytesPerPixel, rb + x * bytesPerPixel, static_cast<size_t>(bytesPerPixel)) != 0) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    }
+    if (top < 0) return SDL_Rect{0, 0, 0, 0};
+    return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+  }
+
+  size_t PictureIndex(const SDL_Surface* picture) const {
+    return static_cast<size_t>(std::find(Pictures.begin(), Pictures.end(), picture) - Pictures.begin());
   }
 
   pc::Machine* Machine = nullptr;
@@ -496,8 +557,12 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   WindowKeyboard Keys;
   bool SdlStarted = false;
   SDL_Window* Window = nullptr;
-  SDL_Renderer* Renderer = nullptr;
-  SDL_Texture* Texture = nullptr;
+  // The pictures of what the screen holds, one for each combination of the blinking phases
+  // (index: blink shown + 2 x cursor shown), made when first needed; Frame is the one shown.
+  std::array<SDL_Surface*, 4> Pictures{};
+  SDL_Surface* Frame = nullptr;
+  // What differs between two of the pictures, found once: index from x 4 + index to.
+  std::array<std::optional<SDL_Rect>, 16> Changes{};
   int Connection = -1;  // the X server's socket, when SDL talks to one
   int PictureWidth = 0, PictureHeight = 0;
   ScreenKind Kind = ScreenKind::Text;
