@@ -26,29 +26,20 @@ class Activity {
   bool WantsShortSleep() const { return ClockRead || ByLimit; }
 
   // At a keyboard poll that found no key: true when it is idle, with nothing counted since the
-  // previous keyboard poll (or after BusyPollLimit busy ones).
+  // previous such poll (or after BusyPollLimit busy ones). A poll that finds a key needs no
+  // mark: taking the key counts.
   bool EmptyKeyboardPoll() {
-    bool settled = Settle();
+    bool settled = Events == AtLastPoll;
+    AtLastPoll = Events;
     if (!settled && ++BusyPolls <= BusyPollLimit) return false;
     ByLimit = !settled;
     BusyPolls = 0;
     return true;
   }
-  // At a keyboard poll that found a key: the next poll compares with this one.
-  void KeyFound() {
-    Settle();
-    BusyPolls = 0;
-  }
   // The host has had its idle poll: what the program does from now on is news to it.
   void IdlePollDone() { ClockRead = false; }
 
  private:
-  bool Settle() {
-    bool settled = Events == AtLastPoll;
-    AtLastPoll = Events;
-    return settled;
-  }
-
   uint64_t Events = 0;
   uint64_t AtLastPoll = 0;
   int BusyPolls = 0;

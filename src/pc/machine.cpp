@@ -111,11 +111,6 @@ void Machine::Halt(int code) {
   throw ProgramExit{ExitCode};
 }
 
-void Machine::PollFoundKey() {
-  if (Video.TakeChange()) Seen.Note();
-  Seen.KeyFound();
-}
-
 void Machine::PollEmptyKeyboard(bool blocking) {
   if (Video.TakeChange()) Seen.Note();
   if (!Seen.EmptyKeyboardPoll()) {
@@ -147,7 +142,6 @@ void Machine::KeyboardService(Registers& regs) {
     case KbRead:
     case KbExtendedRead: {
       while (Keyboard.Empty()) PollEmptyKeyboard(true);
-      PollFoundKey();
       Seen.Note();  // the key taken
       Keystroke key = *Keyboard.Take();
       regs.AX = Registers::Word(key.ScanCode, key.Character);
@@ -155,8 +149,8 @@ void Machine::KeyboardService(Registers& regs) {
     }
     case KbPeek:
     case KbExtendedPeek: {
+      // A poll that finds a key adds nothing: what the program does with the key counts.
       if (Keyboard.Empty()) PollEmptyKeyboard(false);
-      else PollFoundKey();
       auto key = Keyboard.Peek();
       regs.SetFlag(ZeroFlag, !key);
       if (key) regs.AX = Registers::Word(key->ScanCode, key->Character);

@@ -97,10 +97,9 @@ class Machine {
 
  private:
   void ConnectInterruptDevices();
-  // Keyboard polls: each compares what the program did with the previous one. One that finds no
-  // key is the host's idle or busy poll, then a point of delivery; without a host, a blocking
-  // read that settles with nothing typed ahead has no input to wait for.
-  void PollFoundKey();
+  // A keyboard poll that found no key: idle when the program did nothing a PC could see since
+  // the previous one, then the host's idle or busy poll and a point of delivery. Without a host,
+  // a blocking read that settles with nothing typed ahead has no input to wait for.
   void PollEmptyKeyboard(bool blocking);
   void KeyboardService(Registers& regs);
   void TimeService(Registers& regs);
