@@ -146,8 +146,7 @@ settle
 key Return  # the notice that there is no MIDI interface
 key Down
 mouse_steps 8
-# A wait after the motion lets the program act on it before the next script line.
-menu_lines=('key Enter' 'key Down' 'mouse move 4 x4' 'wait 10ms')
+menu_lines=('key Enter' 'key Down' 'mouse move 4 x4')
 run_script "${menu_lines[@]}" "dump-png $work/menu-dump.png" 'key Esc'
 shoot menu text 720 400
 same_as_dump menu "$work/menu-dump.png"
@@ -165,7 +164,7 @@ shoot question graphics 640 350
 # The note asked comes from the time the program started, which the window cannot share with
 # the script host: the window's question must be one of the screens the script host draws for
 # the starting times tried here.
-question_lines=("${menu_lines[@]}" 'mouse move -4 x4' 'wait 10ms' 'mouse click left')
+question_lines=("${menu_lines[@]}" 'mouse move -4 x4' 'mouse click left')
 matched=""
 for second in 00 01 02; do
   for hundredth in $(seq -w 0 99); do
@@ -191,6 +190,37 @@ code=$?
 app_pid=""
 [ "$code" = 0 ] || fail "the program ended with $code, not 0"
 echo "ok: the program ended with 0"
+
+# --- The options form's cursor blinks, and a blink changes the cursor's cell alone ------------
+start_window
+resize 1500 900
+settle
+key Return
+key o
+run_script 'key Enter' 'key "o"' "dump-png $work/options-dump.png" 'key Esc' 'key Esc'
+with_cursor=0 without_cursor=0
+for shot in $(seq 12); do
+  shoot "options-$shot" text 720 400
+  differ=$(differing_pixels "$work/options-$shot-sampled.png" "$work/options-dump.png")
+  if [ "$differ" = 0 ]; then
+    without_cursor=$((without_cursor + 1))
+  else
+    # The cursor's scan lines within its 9 x 16 cell, and nothing else.
+    compare "$work/options-$shot-sampled.png" "$work/options-dump.png" -compose src -highlight-color white \
+      -lowlight-color black "$work/options-$shot-diff.png" 2>/dev/null
+    box=$(convert "$work/options-$shot-diff.png" -trim -format '%w %h' info:)
+    [ "${box% *}" -le 9 ] && [ "${box#* }" -le 16 ] ||
+      fail "options form: the pixels that differ from the script host's dump span $box, more than a cell"
+    with_cursor=$((with_cursor + 1))
+  fi
+  sleep 0.04
+done
+[ "$with_cursor" -gt 0 ] && [ "$without_cursor" -gt 0 ] ||
+  fail "options form: the cursor did not blink ($with_cursor screenshots with it, $without_cursor without)"
+echo "ok: the options form's cursor blinks, and only its cell changes"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null
+app_pid=""
 
 # --- Closing the window and signals end the program through its exit chain -------------------
 # What a window manager sends when the user closes a window; there is none on this server.
