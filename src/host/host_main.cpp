@@ -43,11 +43,9 @@ int Main(int argc, char** argv, void (*body)()) {
   if (options.Host == HostKind::Window) return RunWindowHost(options, body);
   if (options.Host == HostKind::Terminal) return RunTerminalHost(options, body);
   if (options.Host == HostKind::Auto) {
-    // A window where a display is there, else the terminal.
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    bool hasDisplay = (display && *display) || (wayland && *wayland);
-    return hasDisplay ? RunWindowHost(options, body) : RunTerminalHost(options, body);
+    // A window where a display can be reached, else the terminal.
+    int code = RunWindowHost(options, body, true);
+    return code == NoDisplay ? RunTerminalHost(options, body) : code;
   }
   std::ifstream file(options.ScriptFile, std::ios::binary);
   if (!file) {

@@ -137,6 +137,17 @@ class DisplayPacer {
   std::optional<bool> DisplayNews;
 };
 
+// The display a window would open on, as the environment names it; empty when none.
+std::string DisplayName() {
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* value = std::getenv(variable); value && *value) return value;
+  return {};
+}
+
+bool IsOffScreenDriver(std::string_view driver) {
+  return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
 // Ctrl-C and SIGTERM are noted for the program's thread, which ends the program through its exit
 // chain at its next idle poll or pause; a second one ends the process at once.
 class SignalCatcher {
@@ -182,11 +193,36 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     if (SdlStarted) SDL_Quit();
   }
 
+  // False with the reason when no window opens; NoDisplay then says whether there was no display
+  // to open one on.
   bool Open(std::string& error) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    bool driverAsked = asked && *asked;
+    std::string display = DisplayName();
+    if (!driverAsked && display.empty()) {
+      NoDisplay = true;
+      error = "no display to open a window on (DISPLAY is not set)";
+      return false;
+    }
     // The host catches the signals itself, to end the program with their own exit codes.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return Failed(error);
+    // Only the display systems the environment names are tried, so an unreachable one fails at
+    // once and quietly.
+    if (!driverAsked) SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      NoDisplay = true;
+      error = "cannot reach the display " + display + " (" + SDL_GetError() + ")";
+      return false;
+    }
     SdlStarted = true;
+    // SDL falls back to drivers that show nothing when the display cannot be reached; a window
+    // there would run unseen, so only a user who names one gets it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driverAsked && (!driver || IsOffScreenDriver(driver))) {
+      NoDisplay = true;
+      error = "cannot reach the display " + display;
+      return false;
+    }
     int scale = 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -198,7 +234,6 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     if (!Window) return Failed(error);
     // The window's own framebuffer (shared memory with an X server) rather than a texture that
     // a renderer draws whole: a blink then sends the server only the cells that changed.
-    const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && std::string_view(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!SDL_GetWindowSurface(Window)) return Failed(error);
     SDL_ShowCursor(SDL_DISABLE);
@@ -208,6 +243,8 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     SignalWakeFd = Pacer.WakeHandle();
     return true;
   }
+
+  bool NoDisplay = false;
 
   void Attach(pc::Machine& machine, HostMidi& midi) {
     Machine = &machine;
@@ -578,7 +615,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
 
 }  // namespace
 
-int RunWindowHost(const HostOptions& options, void (*body)()) {
+int RunWindowHost(const HostOptions& options, void (*body)(), bool quietWithoutDisplay) {
   fs::path drive = options.DriveC;
   if (drive.empty()) {
     drive = UserDataFolder();
@@ -591,14 +628,16 @@ int RunWindowHost(const HostOptions& options, void (*body)()) {
     }
   }
 
-  HostMidi midi(options);
-  if (options.MidiApi != "none") std::cerr << "clavimar: " << midi.Message() << "\n";
   WindowSession session;
   std::string error;
   if (!session.Open(error)) {
-    std::cerr << "clavimar: " << error << "\n";
+    if (session.NoDisplay && quietWithoutDisplay) return NoDisplay;
+    std::cerr << "clavimar: cannot open a window: " << error
+              << (session.NoDisplay ? "; --host=terminal runs Clavimar in the terminal" : "") << "\n";
     return ExitNoWindow;
   }
+  HostMidi midi(options);
+  if (options.MidiApi != "none") std::cerr << "clavimar: " << midi.Message() << "\n";
   SignalCatcher signals;
   pc::MachineConfig config;
   config.Display = options.Display;
