@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,6 +36,10 @@ Outcome RunClavimar(const std::vector<std::string>& args,
   if (pipe(errors) != 0) return {};
   pid_t child = fork();
   if (child == 0) {
+    // SDL's D-Bus library keeps an allocation to the end, which a sanitizer build's leak check
+    // would count as the program's.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(sanitizer ? sanitizer : "") + (sanitizer ? ":" : "") + "detect_leaks=0").c_str(), 1);
     for (const auto& [name, value] : environment) {
       if (value) setenv(name.c_str(), value->c_str(), 1);
       else unsetenv(name.c_str());
