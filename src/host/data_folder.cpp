@@ -20,4 +20,8 @@ std::filesystem::path UserDataFolder() {
   return DefaultDataFolder(std::getenv("XDG_CONFIG_HOME"), home);
 }
 
+void ReportFailedChange(const pc::DriveC& drive, std::ostream& out) {
+  if (!drive.FirstFailedChange().empty()) out << "clavimar: not saved: " << drive.FirstFailedChange() << "\n";
+}
+
 }  // namespace host

@@ -501,6 +501,7 @@ int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHo
   }
   session.Leave();
   PrintLastScreen(machine);
+  ReportFailedChange(machine.Drive, std::cerr);
   return code;
 }
 

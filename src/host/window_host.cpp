@@ -652,7 +652,9 @@ int RunWindowHost(const HostOptions& options, void (*body)(), bool quietWithoutD
   pc::Machine machine(std::move(config));
   session.Attach(machine, midi);
   HostMidi::Attachment midiAttached = midi.Attach(machine, [&session] { session.Wake(); });
-  return machine.Run(body);
+  int code = machine.Run(body);
+  ReportFailedChange(machine.Drive, std::cerr);
+  return code;
 }
 
 }  // namespace host

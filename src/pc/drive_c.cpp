@@ -45,7 +45,13 @@ std::optional<fs::path> FindEntry(const fs::path& dir, const std::string& compon
 
 }  // namespace
 
-DriveC::DriveC(fs::path root) : RootPath(std::move(root)), Files(MaxOpenFiles, -1) {}
+DriveC::DriveC(fs::path root) : RootPath(std::move(root)), Files(MaxOpenFiles, -1), FilePaths(MaxOpenFiles) {}
+
+DosError DriveC::ChangeFailed(std::string_view what, const fs::path& path, std::string reason) {
+  if (reason.empty()) reason = std::system_category().message(errno);
+  if (FailedChange.empty()) FailedChange = "cannot " + std::string(what) + " " + path.string() + ": " + reason;
+  return DosError::AccessDenied;
+}
 
 DriveC::~DriveC() { CloseAll(); }
 
@@ -102,8 +108,8 @@ DosError DriveC::Resolve(std::string_view dosName, bool mustExist, fs::path& hos
     hostPath = dir / parts.back();
     return DosError::None;
   }
-  if (fs::symlink_status(*entry, error).type() != fs::file_type::regular) return DosError::AccessDenied;
   hostPath = *entry;
+  if (fs::symlink_status(*entry, error).type() != fs::file_type::regular) return DosError::AccessDenied;
   return DosError::None;
 }
 
@@ -148,18 +154,24 @@ DosError DriveC::Open(std::string_view dosName, Access access, uint16_t& handle)
   int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return DosError::AccessDenied;
   *free = fd;
+  FilePaths[static_cast<size_t>(free - Files.begin())] = path;
   handle = static_cast<uint16_t>(FirstHandle + (free - Files.begin()));
   return DosError::None;
 }
 
 DosError DriveC::Create(std::string_view dosName, uint16_t& handle) {
   fs::path path;
-  if (DosError error = Resolve(dosName, false, path); error != DosError::None) return error;
+  if (DosError error = Resolve(dosName, false, path); error != DosError::None) {
+    if (error == DosError::AccessDenied && !path.empty())
+      ChangeFailed("create", path, "something other than a file stands there");
+    return error;
+  }
   auto free = std::find(Files.begin(), Files.end(), -1);
   if (free == Files.end()) return DosError::TooManyOpenFiles;
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return DosError::AccessDenied;
+  if (fd < 0) return ChangeFailed("create", path);
   *free = fd;
+  FilePaths[static_cast<size_t>(free - Files.begin())] = path;
   handle = static_cast<uint16_t>(FirstHandle + (free - Files.begin()));
   return DosError::None;
 }
@@ -169,7 +181,7 @@ DosError DriveC::Close(uint16_t handle) {
   if (slot < 0) return DosError::InvalidHandle;
   int result = ::close(Files[slot]);
   Files[slot] = -1;
-  return result == 0 ? DosError::None : DosError::AccessDenied;
+  return result == 0 ? DosError::None : ChangeFailed("write", FilePaths[static_cast<size_t>(slot)]);
 }
 
 DosError DriveC::Read(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& done) {
@@ -186,12 +198,13 @@ DosError DriveC::Write(uint16_t handle, const uint8_t* buffer, uint16_t count, u
   if (slot < 0) return DosError::InvalidHandle;
   if (count == 0) {
     off_t here = ::lseek(Files[slot], 0, SEEK_CUR);
-    if (here < 0 || ::ftruncate(Files[slot], here) != 0) return DosError::AccessDenied;
+    if (here < 0 || ::ftruncate(Files[slot], here) != 0)
+      return ChangeFailed("write", FilePaths[static_cast<size_t>(slot)]);
     done = 0;
     return DosError::None;
   }
   ssize_t put = ::write(Files[slot], buffer, count);
-  if (put < 0) return DosError::AccessDenied;
+  if (put < 0) return ChangeFailed("write", FilePaths[static_cast<size_t>(slot)]);
   done = static_cast<uint16_t>(put);
   return DosError::None;
 }
@@ -210,7 +223,7 @@ DosError DriveC::Seek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t&
 DosError DriveC::Delete(std::string_view dosName) {
   fs::path path;
   if (DosError error = Resolve(dosName, true, path); error != DosError::None) return error;
-  return ::unlink(path.c_str()) == 0 ? DosError::None : DosError::AccessDenied;
+  return ::unlink(path.c_str()) == 0 ? DosError::None : ChangeFailed("delete", path);
 }
 
 DosError DriveC::Rename(std::string_view oldName, std::string_view newName) {
@@ -221,7 +234,7 @@ DosError DriveC::Rename(std::string_view oldName, std::string_view newName) {
   // DOS refuses to rename onto an existing file, unless it is the same file in other letters.
   if (fs::symlink_status(to, status).type() != fs::file_type::not_found && to != from)
     return DosError::AccessDenied;
-  return ::rename(from.c_str(), to.c_str()) == 0 ? DosError::None : DosError::AccessDenied;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? DosError::None : ChangeFailed("rename " + from.string() + " to", to);
 }
 
 }  // namespace pc

@@ -49,17 +49,27 @@ class DriveC {
   DosError Rename(std::string_view oldName, std::string_view newName);
   void CloseAll();
 
+  // The first change to a file that failed (a create, write, delete or rename), as "cannot
+  // create PATH: reason"; empty while none has. The program may go on without a word, so a
+  // host tells the user what was not kept.
+  const std::string& FirstFailedChange() const { return FailedChange; }
+
   // The host path a DOS name stands for; existing entries are matched case-insensitively.
-  // mustExist false lets the last component be new (for create and rename).
+  // mustExist false lets the last component be new (for create and rename). An entry that is
+  // not a plain file is refused with AccessDenied, its path still given.
   DosError Resolve(std::string_view dosName, bool mustExist, std::filesystem::path& hostPath) const;
 
  private:
   DosError Components(std::string_view dosName, std::vector<std::string>& parts) const;
   int Slot(uint16_t handle) const;
+  // Gives AccessDenied, keeping the first failure with its reason (errno's when none is given).
+  DosError ChangeFailed(std::string_view what, const std::filesystem::path& path, std::string reason = {});
 
   std::filesystem::path RootPath;
   std::vector<std::string> Cwd;  // components below the root
   std::vector<int> Files;        // host descriptors by slot, -1 when free
+  std::vector<std::filesystem::path> FilePaths;  // by slot: what a failed write names
+  std::string FailedChange;
 };
 
 }  // namespace pc

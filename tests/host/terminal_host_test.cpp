@@ -27,6 +27,7 @@
 #include "host/terminal_vt_model.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "practice/settings_file.h"
 
 namespace {
 
@@ -293,6 +294,27 @@ TEST(TerminalHost, GivenKeysTypedWhenProgramEndsWithEscThenPairsArrivedAndTermin
   EXPECT_EQ(pty.Screen.Row(2), "");
   EXPECT_EQ(pty.Screen.Row(3), "Bye");
   EXPECT_TRUE(fs::is_directory(config.Path / "clavimar"));
+}
+
+// The program's own save of its settings, as when the options form is accepted.
+void SaveTheSettings() {
+  Start();
+  SaveSettings(SettingsFileName);
+}
+
+TEST(TerminalHost, GivenSettingsThatCannotBeWrittenWhenProgramEndsThenOneLineSaysSoAndExitStaysZero) {
+  TemporaryFolder drive;
+  fs::create_directory(drive.Path / "Clavimar.new");
+  PtyHost pty(&SaveTheSettings, OnDrive(drive.Path));
+  ASSERT_TRUE(pty.Started());
+
+  Ended ended = pty.Finish();
+
+  EXPECT_EQ(ended.ExitCode, 0);
+  EXPECT_NE(pty.Output.find("clavimar: not saved: cannot create " + (drive.Path / "Clavimar.new").string() +
+                            ": something other than a file stands there\r\n"),
+            std::string::npos)
+      << pty.Output;
 }
 
 struct SignalCase {

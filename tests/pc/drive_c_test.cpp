@@ -121,6 +121,26 @@ TEST_F(DriveC, GivenFileInOtherCaseWhenCreatedThenThatFileIsEmptiedNotDoubled) {
   EXPECT_EQ(fs::file_size(Drive / "scores.txt"), 0u);
 }
 
+TEST_F(DriveC, GivenFolderWhereAFileIsCreatedWhenCreatedThenRefusedAndTheFailureNamedForTheUser) {
+  fs::create_directory(Drive / "Clavimar.new");
+
+  pc::Registers created = Create("Clavimar.new");
+
+  EXPECT_TRUE(created.Carry());
+  EXPECT_EQ(Pc.Drive.FirstFailedChange(),
+            "cannot create " + (Drive / "Clavimar.new").string() + ": something other than a file stands there");
+}
+
+TEST_F(DriveC, GivenChangesThatWorkOrNamesDosRefusesWhenUsedThenNoFailureToReport) {
+  pc::Registers created = Create("C:\\Scores.Txt");
+  Write(created.AX, "G4");
+  Close(created.AX);
+  Create("NUL");
+  Create("..\\outside.txt");
+
+  EXPECT_EQ(Pc.Drive.FirstFailedChange(), "");
+}
+
 class DriveCSpelling : public DriveC, public testing::WithParamInterface<const char*> {};
 
 TEST_P(DriveCSpelling, GivenHostFileInMixedCaseWhenOpenedByDosNameThenItsTextIsRead) {
