@@ -1,7 +1,13 @@
-# Sourced by ./run and ./test: installs what the build needs, then builds into build/.
+# Sourced by ./run and ./test: installs what the build needs, then builds.
 # BUILD_DIR and CMAKE_ARGS may be set by the caller.
 
-clavimar_packages=(cmake make g++ pkg-config libgtest-dev unifont libpng-dev libsdl2-dev xvfb xdotool imagemagick librtmidi-dev jackd2 tmux)
+# What building and running Clavimar needs; the tests need the rest as well.
+clavimar_run_packages=(cmake make g++ pkg-config unifont libpng-dev libsdl2-dev librtmidi-dev)
+clavimar_test_packages=(libgtest-dev xvfb xdotool imagemagick jackd2 tmux)
+clavimar_packages=("${clavimar_run_packages[@]}")
+
+# A line of progress, on standard error so that the program's own output stays apart.
+clavimar_say() { echo "clavimar: $*" >&2; }
 
 clavimar_install() {
   local missing=()
@@ -14,15 +20,15 @@ clavimar_install() {
     if command -v apt-get >/dev/null 2>&1; then
       local sudo=""
       [ "$(id -u)" -ne 0 ] && sudo="sudo"
-      echo "Installing: ${missing[*]}"
+      clavimar_say "installing ${missing[*]} (this takes a while the first time)"
       $sudo apt-get update -qq </dev/null
-      DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" </dev/null
+      DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" </dev/null >&2
       return
     fi
   fi
   for tool in cmake make c++; do
     command -v "$tool" >/dev/null 2>&1 && continue
-    echo "Clavimar needs: a C++20 compiler, CMake 3.25 or later, make, pkg-config and GoogleTest." >&2
+    echo "Clavimar needs: a C++20 compiler, CMake 3.25 or later, make, pkg-config and the libraries listed below." >&2
     echo "On Debian or Ubuntu: apt-get install ${clavimar_packages[*]}" >&2
     return 1
   done
