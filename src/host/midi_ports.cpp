@@ -71,6 +71,18 @@ bool Contains(const std::string& text, const std::string& part) {
 
 bool IsOurs(const std::string& name) { return name.starts_with(MidiPortName); }
 
+// Why a system could not be used, in words that say what to do; RtMidi's own after them.
+std::string Unusable(MidiSystem system, const std::string& why) {
+  switch (system) {
+    case MidiSystem::Alsa:
+      return "no ALSA sequencer (load its kernel module: sudo modprobe snd-seq) [" + why + "]";
+    case MidiSystem::Jack:
+      return "no JACK server running (start one, with qjackctl or jackd) [" + why + "]";
+    default:
+      return std::string(Info(system).Title) + ": " + why;
+  }
+}
+
 // The systems to try for --midi, in RtMidi's own order for auto.
 std::vector<MidiSystem> Candidates(const std::string& option) {
   std::vector<RtMidi::Api> compiled;
@@ -249,9 +261,9 @@ std::unique_ptr<MidiConnection> MidiConnection::Open(const HostOptions& options,
       message = connection->Describe();
       return connection;
     }
-    failures += (failures.empty() ? "" : "; ") + std::string(Info(system).Title) + ": " + why;
+    failures += (failures.empty() ? "" : "; ") + Unusable(system, why);
   }
-  message = "No usable MIDI system (" + failures + ")";
+  message = "No usable MIDI system: " + failures;
   return nullptr;
 }
 
@@ -265,9 +277,9 @@ std::string ListMidiPorts(const HostOptions& options) {
     MidiConnection connection(system, options);
     std::string why;
     if (connection.Start(why)) return connection.ListPorts();
-    failures += (failures.empty() ? "" : "; ") + std::string(Info(system).Title) + ": " + why;
+    failures += (failures.empty() ? "" : "; ") + Unusable(system, why);
   }
-  return "MIDI system: none (" + failures + ")\n";
+  return "MIDI system: none: " + failures + "\n";
 }
 
 bool MidiConnection::Start(std::string& why) {
@@ -408,18 +420,21 @@ std::string MidiConnection::Describe() const {
 
 std::string MidiConnection::ListPorts() const {
   std::string text = "MIDI system: " + std::string(Info(Api).Title) + "\n";
-  auto list = [&](const char* label, RtMidi& port, const std::string& wanted) {
+  auto list = [&](const char* label, RtMidi& port, const std::string& wanted, const char* none) {
     std::vector<std::string> names = PortNames(port);
     int chosen = ChooseMidiPort(Api, names, wanted);
+    bool any = false;
     for (std::size_t index = 0; index < names.size(); ++index) {
       if (names[index].empty() || IsOurs(names[index])) continue;
       text += std::string(label) + ": " + names[index];
       if (static_cast<int>(index) == chosen) text += " (connects)";
       text += "\n";
+      any = true;
     }
+    if (!any) text += std::string(label) + ": none (" + none + ")\n";
   };
-  list("input", *In.Own, In.Wanted);
-  list("output", *Out.Own, Out.Wanted);
+  list("input", *In.Own, In.Wanted, "plug in a MIDI keyboard, by USB or through a MIDI interface");
+  list("output", *Out.Own, Out.Wanted, "a keyboard with sounds of its own, or a synthesizer such as FluidSynth");
   return text;
 }
 

@@ -471,7 +471,11 @@ int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHo
   if (!OpenWakePipe()) return Refuse("clavimar: cannot make the wake-up pipe: " + std::system_category().message(errno));
 
   HostMidi midi(options);
-  if (options.MidiApi != "none") std::cerr << "clavimar: " << midi.Message() << "\n";
+  // Said before the screen is taken, and again below the last screen, where it stays readable.
+  auto sayMidi = [&] {
+    if (options.MidiApi != "none") std::cerr << "clavimar: " << midi.Message() << "\n";
+  };
+  sayMidi();
   TerminalHost host;
   pc::MachineConfig config;
   config.Display = options.Display;
@@ -501,6 +505,7 @@ int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHo
   }
   session.Leave();
   PrintLastScreen(machine);
+  sayMidi();
   ReportFailedChange(machine.Drive, std::cerr);
   return code;
 }

@@ -53,6 +53,20 @@ if ! jack_wait --wait --timeout 10 >/dev/null 2>&1; then
   exit 1
 fi
 
+# With no device on the server, the port list says what would bring one.
+if [ -n "$program" ]; then
+  listed=$("$program" --list-midi --midi=jack 2>&1)
+  expected="MIDI system: JACK
+input: none (plug in a MIDI keyboard, by USB or through a MIDI interface)
+output: none (a keyboard with sounds of its own, or a synthesizer such as FluidSynth)"
+  if [ "$listed" != "$expected" ]; then
+    echo "--list-midi on a JACK server without devices printed:"
+    echo "$listed"
+    exit 1
+  fi
+  echo "--list-midi without devices: passed"
+fi
+
 "$tests" --gtest_filter='JackMidiKeyboard.*' >"$work/keyboard.log" 2>&1 &
 keyboard_pid=$!
 tries=0
@@ -108,5 +122,8 @@ for port in "Clavimar In:Clavimar" "Clavimar Out:Clavimar"; do
   echo "$ports" | grep -qxF "$port" || program_failed "JACK does not list $port"
 done
 [ "$(cat "$work/status" 2>/dev/null)" = 0 ] || program_failed "Esc did not end it with exit code 0"
+shown=$(pane capture-pane -p -t clavimar)
+echo "$shown" | awk '/^Bye/ { bye = 1 } bye && /^clavimar: JACK: ports named Clavimar/ { found = 1 } END { exit !found }' ||
+  program_failed "the MIDI start-up line is not below the last screen"
 echo "the program on JACK in the terminal host: passed"
 exit 0
