@@ -350,6 +350,8 @@ void MidiConnection::Refresh() {
 
 template <typename Port>
 void MidiConnection::Refresh(Direction<Port>& direction) {
+  if constexpr (std::is_same_v<Port, RtMidiIn>)
+    if (Api == MidiSystem::Jack) return RefreshJackInput();
   std::string ignored;
   TakeFailure(ignored);
   std::vector<std::string> names = PortNames(*direction.Own);
@@ -381,6 +383,37 @@ void MidiConnection::Refresh(Direction<Port>& direction) {
   if (TakeFailure(ignored) || !link->isPortOpen()) return;
   direction.DeviceName = linkNames[index];
   direction.Link = std::move(link);
+}
+
+// JACK makes a client of each RtMidi port object. The input's one object moves its port named
+// Clavimar between a virtual port and the device's, so JACK lists one Clavimar input client;
+// a program connected to the virtual port loses that connection when the device is linked.
+void MidiConnection::RefreshJackInput() {
+  std::string ignored;
+  TakeFailure(ignored);
+  std::vector<std::string> names = PortNames(*In.Own);
+  auto backToVirtual = [&] {
+    In.Own->closePort();
+    In.Own->openVirtualPort(MidiPortName);
+    In.DeviceName.clear();
+    TakeFailure(ignored);
+  };
+  if (!In.DeviceName.empty()) {
+    if (FindIdentity(Api, names, In.Target) < 0) backToVirtual();
+    return;
+  }
+  if (In.Target.empty()) {
+    int chosen = ChooseMidiPort(Api, names, In.Wanted);
+    if (chosen < 0) return;
+    In.Target = MidiPortIdentity(Api, names[chosen]);
+  }
+  int index = FindIdentity(Api, names, In.Target);
+  if (index < 0) return;
+  QuietStderr quiet;
+  In.Own->closePort();
+  In.Own->openPort(static_cast<unsigned int>(index), MidiPortName);
+  if (TakeFailure(ignored) || !In.Own->isPortOpen()) return backToVirtual();
+  In.DeviceName = names[index];
 }
 
 void MidiConnection::SendMessage(const uint8_t* bytes, std::size_t count) {

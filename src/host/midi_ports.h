@@ -113,6 +113,7 @@ class MidiConnection {
   void Refresh();
   template <typename Port>
   void Refresh(Direction<Port>& direction);
+  void RefreshJackInput();
   template <typename Port>
   std::unique_ptr<Port> NewPort(bool virtualPort);
   template <typename Port>

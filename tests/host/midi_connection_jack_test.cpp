@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "host/midi_jack_test_support.h"
 #include "host/midi_ports.h"
@@ -29,6 +31,21 @@ constexpr std::chrono::seconds LongestRun{60};
 host::MidiConnection* Connection = nullptr;
 bool CutFinishedUnplugged = false;
 Bytes Taken;  // every byte the program took from the interface
+
+// The ports the server lists whose names start with `prefix`, as jack_lsp gives them.
+std::vector<std::string> JackPortsOf(const std::string& prefix) {
+  std::vector<std::string> ports;
+  FILE* listing = popen("jack_lsp 2>/dev/null", "r");
+  if (!listing) return ports;
+  char line[512];
+  while (std::fgets(line, sizeof line, listing)) {
+    std::string port(line);
+    if (!port.empty() && port.back() == '\n') port.pop_back();
+    if (port.starts_with(prefix)) ports.push_back(port);
+  }
+  pclose(listing);
+  return ports;
+}
 
 // Sleeps a millisecond at most at each idle poll, less when a message wakes it: the test also
 // waits for the port lists to change, which nothing announces.
@@ -119,6 +136,8 @@ TEST(MidiConnectionJack, GivenAKeyboardOnJackThenItGetsTheStartUpAndEveryAnswerA
   ASSERT_NE(connection, nullptr) << message;
   EXPECT_EQ(connection->InputDevice(), std::string(KeysOutClient) + ":" + KeysPort) << message;
   EXPECT_EQ(connection->OutputDevice(), std::string(KeysInClient) + ":" + KeysPort) << message;
+  // The input linked to the keyboard is the one port of the one input client.
+  EXPECT_EQ(JackPortsOf("Clavimar In"), std::vector<std::string>{"Clavimar In:Clavimar"});
   Connection = connection.get();
 
   JackHost host;
