@@ -3,7 +3,7 @@
 
 # What building and running Clavimar needs; the tests need the rest as well.
 clavimar_run_packages=(cmake make g++ pkg-config unifont libpng-dev libsdl2-dev librtmidi-dev)
-clavimar_test_packages=(libgtest-dev xvfb xdotool imagemagick jackd2 tmux)
+clavimar_test_packages=(libgtest-dev xvfb xdotool x11-utils imagemagick jackd2 tmux)
 clavimar_packages=("${clavimar_run_packages[@]}")
 
 # A line of progress, on standard error so that the program's own output stays apart.

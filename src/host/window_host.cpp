@@ -26,6 +26,7 @@
 #include "host/host_midi.h"
 #include "host/text_font.h"
 #include "host/window_display.h"
+#include "host/window_icon.h"
 #include "host/window_keys.h"
 #include "host/window_mouse.h"
 #include "host/window_screen.h"
@@ -232,6 +233,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     Window = SDL_CreateWindow("Clavimar", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, TextWidth * scale,
                               TextHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!Window) return Failed(error);
+    SetIcon();
     // The window's own framebuffer (shared memory with an X server) rather than a texture that
     // a renderer draws whole: a blink then sends the server only the cells that changed.
     if (driver && std::string_view(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -299,6 +301,15 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   }
 
  private:
+  void SetIcon() {
+    std::vector<uint8_t> pixels = WindowIconPixels();
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), WindowIconSize, WindowIconSize, 32,
+                                                           WindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(Window, icon);
+    SDL_FreeSurface(icon);
+  }
+
   bool Failed(std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;

@@ -139,6 +139,10 @@ same_as_dump() {
 
 # --- The range menu and a question, by keys and the mouse -------------------------------------
 start_window
+if command -v xprop >/dev/null 2>&1; then
+  xprop -id "$wid" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "the window has no icon"
+  echo "ok: the window has its icon"
+fi
 resize 1500 900
 xdotool mousemove --window "$wid" 100 100
 settle
