@@ -407,7 +407,8 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
       out += Text.Update(video.VisiblePage(), video.Mode() == pc::MonoTextMode, cursor);
     } else if (wanted == Showing::Graphics) {
       const pc::GraphicsLibrary& graphics = machine.Graphics;
-      out += Graphics.Update(graphics.Framebuffer(), graphics.Width(), graphics.Height(), Columns, Rows, CellAspect);
+      out += Graphics.Update(graphics.Framebuffer(), graphics.Width(), graphics.Height(), Columns, Rows, CellAspect,
+                             graphics.TextsOnShow());
     }
     if (out.empty()) return;
     WriteAll(OutputFd, std::string(BeginFrame) + out + std::string(EndFrame));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/cp437.h"
+#include "pc/bgi/font8x8.h"
 
 namespace host {
 
@@ -109,8 +110,54 @@ std::string TextScreenWriter::Update(const uint8_t* cells, bool monochrome, cons
   return out;
 }
 
+namespace {
+
+// Texts as characters over the dots, centred where the picture shows them; one that would cover
+// another moves to the nearest row where it covers none, so that lines drawn closer together
+// than a terminal row all stay readable.
+void PutTexts(std::span<const pc::DrawnText> texts, int width, int height, int columns, int rows,
+              std::vector<char32_t>& glyphs) {
+  std::vector<bool> lettered(glyphs.size(), false);
+  auto free = [&](int row, int column, int count) {
+    for (int i = 0; i < count; ++i)
+      if (lettered[static_cast<size_t>(row) * columns + column + i]) return false;
+    return true;
+  };
+  // The dots of the letters themselves go: the characters stand for them.
+  for (const pc::DrawnText& text : texts) {
+    int right = text.Left + pc::GlyphWidth * static_cast<int>(text.Text.size()), bottom = text.Top + pc::GlyphHeight;
+    int firstRow = std::clamp(text.Top * rows / height, 0, rows), endRow = std::clamp((bottom * rows + height - 1) / height, 0, rows);
+    int firstColumn = std::clamp(text.Left * columns / width, 0, columns);
+    int endColumn = std::clamp((right * columns + width - 1) / width, 0, columns);
+    for (int row = firstRow; row < endRow; ++row)
+      for (int column = firstColumn; column < endColumn; ++column) glyphs[static_cast<size_t>(row) * columns + column] = U' ';
+  }
+  for (const pc::DrawnText& text : texts) {
+    int count = std::min(static_cast<int>(text.Text.size()), columns);
+    if (count == 0) continue;
+    double middleX = text.Left + pc::GlyphWidth * static_cast<double>(text.Text.size()) / 2;
+    double middleY = text.Top + pc::GlyphHeight / 2.0;
+    int near = std::clamp(static_cast<int>(middleY * rows / height), 0, rows - 1);
+    int column = std::clamp(static_cast<int>(std::lround(middleX * columns / width - count / 2.0)), 0, columns - count);
+    int row = -1;
+    for (int step = 0; step < 2 * rows && row < 0; ++step) {
+      // Below first, so that lines keep their order.
+      int tried = near + (step % 2 == 0 ? -(step / 2) : step / 2 + 1);
+      if (tried >= 0 && tried < rows && free(tried, column, count)) row = tried;
+    }
+    if (row < 0) continue;
+    for (int i = 0; i < count; ++i) {
+      size_t cell = static_cast<size_t>(row) * columns + column + i;
+      glyphs[cell] = Cp437ToUnicode(static_cast<uint8_t>(text.Text[static_cast<size_t>(i)]));
+      lettered[cell] = true;
+    }
+  }
+}
+
+}  // namespace
+
 BraillePicture RenderBraille(std::span<const uint8_t> pixels, int width, int height, int columns, int rows,
-                             double cellAspect) {
+                             double cellAspect, std::span<const pc::DrawnText> texts) {
   BraillePicture picture;
   if (width <= 0 || height <= 0 || columns <= 0 || rows <= 0 || cellAspect <= 0 ||
       pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
@@ -149,23 +196,24 @@ BraillePicture RenderBraille(std::span<const uint8_t> pixels, int width, int hei
         bits[static_cast<size_t>(dy / 4) * picture.Columns + dx / 2] |= BrailleBits[dy % 4][dx % 2];
     }
   }
+  std::vector<char32_t> glyphs(bits.size());
+  for (size_t cell = 0; cell < bits.size(); ++cell) glyphs[cell] = bits[cell] ? BrailleBlank + bits[cell] : U' ';
+  PutTexts(texts, width, height, picture.Columns, picture.Rows, glyphs);
   picture.Lines.resize(static_cast<size_t>(picture.Rows));
   for (int row = 0; row < picture.Rows; ++row)
-    for (int column = 0; column < picture.Columns; ++column) {
-      uint8_t cell = bits[static_cast<size_t>(row) * picture.Columns + column];
-      if (cell) AppendUtf8(picture.Lines[row], BrailleBlank + cell);
-      else picture.Lines[row] += ' ';
-    }
+    for (int column = 0; column < picture.Columns; ++column)
+      AppendUtf8(picture.Lines[row], glyphs[static_cast<size_t>(row) * picture.Columns + column]);
   return picture;
 }
 
 std::string GraphicsScreenWriter::Update(std::span<const uint8_t> pixels, int width, int height, int columns,
-                                         int rows, double cellAspect) {
+                                         int rows, double cellAspect, std::span<const pc::DrawnText> texts) {
   bool sameGeometry = Valid && width == LastWidth && height == LastHeight && columns == LastColumns &&
                       rows == LastRows && cellAspect == LastAspect;
+  // Texts are drawn in the pixels: the same pixels show the same texts.
   if (sameGeometry && std::equal(pixels.begin(), pixels.end(), LastPixels.begin(), LastPixels.end())) return {};
   LastPixels.assign(pixels.begin(), pixels.end());
-  BraillePicture picture = RenderBraille(pixels, width, height, columns, rows, cellAspect);
+  BraillePicture picture = RenderBraille(pixels, width, height, columns, rows, cellAspect, texts);
   std::string out;
   if (!sameGeometry) {
     out += ClearScreen;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/bgi/graphics_library.h"
 #include "pc/bios_video.h"
 
 namespace host {
@@ -51,15 +52,16 @@ struct BraillePicture {
   int Columns = 0, Rows = 0;
   std::vector<std::string> Lines;  // UTF-8; an unlit cell is a space
 };
+// Texts drawn with OutTextXY show as their characters, over the dots, near where they stand.
 BraillePicture RenderBraille(std::span<const uint8_t> pixels, int width, int height, int columns, int rows,
-                             double cellAspect);
+                             double cellAspect, std::span<const pc::DrawnText> texts = {});
 
 // Brings a terminal of columns x rows from the graphics screen it shows to the next, centred,
 // in the terminal's own foreground colour; rewrites changed lines only.
 class GraphicsScreenWriter {
  public:
   std::string Update(std::span<const uint8_t> pixels, int width, int height, int columns, int rows,
-                     double cellAspect);
+                     double cellAspect, std::span<const pc::DrawnText> texts = {});
   void Invalidate() { Valid = false; }
 
  private:

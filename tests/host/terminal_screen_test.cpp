@@ -362,3 +362,30 @@ TEST(TerminalGraphicsScreen, GivenGraphicsScreenWhenUpdatedThenCentredAndOnlyCha
 }
 
 }  // namespace
+
+namespace {
+
+// Score lines drawn 10 pixels apart, closer than a terminal row: each keeps a row of its own,
+// in order, as characters centred where the picture has them; the dots of the letters go.
+TEST(BrailleTexts, GivenTextsCloserThanARowWhenRenderedThenEachReadsOnARowOfItsOwn) {
+  constexpr int Width = 640, Height = 480;
+  std::vector<uint8_t> pixels(Width * Height, 0);
+  std::vector<pc::DrawnText> texts;
+  for (auto [y, text] : {std::pair{17, "0 out of 0"}, std::pair{27, "Time: 0:00"}, std::pair{37, "Streak 0"}}) {
+    int length = static_cast<int>(std::string(text).size()), left = 479 - 4 * length;
+    texts.push_back({479, static_cast<int16_t>(y), text, left, y, 15});
+    for (int row = y; row < y + 8; ++row)  // where the letters' dots are
+      for (int x = left; x < left + 8 * length; ++x) pixels[row * Width + x] = 15;
+  }
+
+  host::BraillePicture picture = host::RenderBraille(pixels, Width, Height, 80, 25, 0.5, texts);
+
+  std::vector<std::string> rows;
+  for (const std::string& line : picture.Lines) {
+    std::string trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
+    if (!trimmed.empty()) rows.push_back(trimmed.substr(trimmed.find_first_not_of(' ')));
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"0 out of 0", "Time: 0:00", "Streak 0"}));
+}
+
+}  // namespace

@@ -109,6 +109,34 @@ status=$(cat "$work/status")
 [ "$(tmux display-message -p -t "$session" '#{alternate_on}')" = 0 ] || fail "the alternate screen is still on"
 [ "$(screen | grep -v '^ *$')" = "Bye" ] || fail "the main screen shows more or less than \"Bye\""
 
+# --- The question's score lines and the report read as text over the staff's dots --------------
+tmux kill-session -t "$session"
+rm -f "$work/status"
+tmux new-session -d -s "$session" -x 80 -y 25 \
+  "'$clavimar' --host=terminal --midi=none '--drive-c=$drive'; echo \$? >'$work/status'; exec sleep 600" ||
+  fail "tmux did not start again"
+answered=""
+wait_for menu_shown || fail "the range menu did not come the second time"
+shows() { screen | grep -qE "$1"; }
+tmux send-keys -t "$session" c
+for line in '0 out of 0 \(0 percent\)' '0 in a row correct; longest streak 0' 'Time: 0:00' \
+  'Average time per question: 0\.00 seconds'; do
+  wait_for "shows '$line'" || fail "the question does not show \"$line\" as text"
+done
+tmux send-keys -t "$session" q
+report_shown() {
+  for line in '0 out of 0 \(0 percent\)' '0 in a row correct; longest streak 0' \
+    'It took you 0 minutes [0-9]+ seconds to do 0 questions,' 'an average of 0\.00 seconds per question' \
+    'Press space to continue'; do
+    wait_for "shows '$line'" || fail "the report at $1 does not show \"$line\" as text"
+  done
+}
+report_shown "80 x 25"
+tmux resize-window -t "$session" -x 160 -y 50
+report_shown "160 x 50"
+tmux send-keys -t "$session" Space
+wait_for '[ -s "$work/status" ]' || fail "Space after the report did not end the program"
+
 ended=$(date +%s.%N)
 echo "passed in $(awk "BEGIN { printf \"%.2f\", $ended - $started }") s"
 exit 0

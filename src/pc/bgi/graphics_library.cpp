@@ -339,13 +339,13 @@ void GraphicsLibrary::SetTextJustify(uint16_t horizontal, uint16_t vertical) {
 // centred text takes rows y - 4 to y + 3.
 void GraphicsLibrary::OutTextXY(int16_t x, int16_t y, std::string_view text) {
   if (!Draws()) return;
-  Texts.push_back({x, y, std::string(text)});
   const int width = GlyphWidth * static_cast<int>(text.size());
   int left = x, top = y;
   if (Drawing.Horizontal == CenterText) left -= width / 2;
   else if (Drawing.Horizontal == RightText) left -= width - 1;
   if (Drawing.Vertical == CenterText) top -= GlyphHeight / 2;
   else if (Drawing.Vertical == BottomText) top -= GlyphHeight - 1;
+  Texts.push_back({x, y, std::string(text), left, top, static_cast<uint8_t>(Drawing.Colour)});
   for (size_t i = 0; i < text.size(); ++i) {
     const auto& rows = Glyph(static_cast<uint8_t>(text[i]));
     const int cellLeft = left + GlyphWidth * static_cast<int>(i);
@@ -353,6 +353,26 @@ void GraphicsLibrary::OutTextXY(int16_t x, int16_t y, std::string_view text) {
       for (int column = 0; column < GlyphWidth; ++column)
         if (rows[static_cast<size_t>(row)] & (0x80 >> column)) Plot(cellLeft + column, top + row, Drawing.Colour);
   }
+}
+
+std::vector<DrawnText> GraphicsLibrary::TextsOnShow() const {
+  std::vector<DrawnText> shown;
+  for (const DrawnText& drawn : Texts) {
+    // Text in black, as the screen is cleared to, shows nothing: it is how old text is wiped.
+    bool whole = drawn.Colour != 0;
+    for (size_t i = 0; i < drawn.Text.size() && whole; ++i) {
+      const auto& rows = Glyph(static_cast<uint8_t>(drawn.Text[i]));
+      const int cellLeft = drawn.Left + GlyphWidth * static_cast<int>(i);
+      for (int row = 0; row < GlyphHeight && whole; ++row)
+        for (int column = 0; column < GlyphWidth && whole; ++column) {
+          int px = cellLeft + column, py = drawn.Top + row;
+          if ((rows[static_cast<size_t>(row)] & (0x80 >> column)) && OnScreen(px, py))
+            whole = Frame[Index(px, py)] == drawn.Colour;
+        }
+    }
+    if (whole) shown.push_back(drawn);
+  }
+  return shown;
 }
 
 int16_t GraphicsLibrary::RegisterBGIdriver(const uint8_t* image) {

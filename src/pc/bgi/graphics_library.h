@@ -12,11 +12,15 @@
 
 namespace pc {
 
-// One OutTextXY call: the point as the program passed it, before justification.
+// One OutTextXY call: the point as the program passed it, before justification, and the text.
+// Left and Top place its first 8 x 8 cell after justification; Colour is the one it was drawn in.
+// Two are equal when the program's call was the same.
 struct DrawnText {
   int16_t X = 0, Y = 0;
   std::string Text;
-  bool operator==(const DrawnText&) const = default;
+  int Left = 0, Top = 0;
+  uint8_t Colour = 0;
+  bool operator==(const DrawnText& other) const { return X == other.X && Y == other.Y && Text == other.Text; }
 };
 
 // A BGI-compatible graphics library drawing into a framebuffer of one byte per pixel, each
@@ -70,6 +74,9 @@ class GraphicsLibrary {
   std::span<const uint8_t> Framebuffer() const { return Frame; }
   // Every OutTextXY since InitGraph or ClearDevice last cleared the screen.
   const std::vector<DrawnText>& TextsDrawn() const { return Texts; }
+  // Those of them that the screen still shows whole: every dot of their letters in their colour,
+  // which is not black.
+  std::vector<DrawnText> TextsOnShow() const;
 
   static constexpr int UserDriverLimit = 10;
 

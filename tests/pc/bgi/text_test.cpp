@@ -143,4 +143,25 @@ TEST_F(GraphicsText, GivenTextsDrawnWhenScreenClearedThenTheRecordStartsAgain) {
   EXPECT_TRUE(testPc.Graphics().TextsDrawn().empty());
 }
 
+TEST_F(GraphicsText, GivenTextsWipedInBlackOrCrossedWhenAskedThenOnlyTheWholeOnesAreOnShow) {
+  pc::SetTextJustify(pc::CenterText, pc::TopText);
+  pc::OutTextXY(100, 20, "1 out of 1");
+  pc::OutTextXY(100, 40, "Time: 0:05");
+  pc::OutTextXY(100, 60, "Streak 2");
+  pc::SetColor(0);
+  pc::OutTextXY(100, 20, "1 out of 1");
+  pc::SetColor(4);
+  pc::Line(60, 44, 140, 44);
+  pc::SetColor(15);
+  pc::OutTextXY(100, 80, "2 out of 2");
+
+  std::vector<pc::DrawnText> shown = testPc.Graphics().TextsOnShow();
+
+  EXPECT_EQ(shown, (std::vector<pc::DrawnText>{{100, 60, "Streak 2"}, {100, 80, "2 out of 2"}}));
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0].Left, 100 - 4 * 8);
+  EXPECT_EQ(shown[0].Top, 60);
+  EXPECT_EQ(shown[0].Colour, 15);
+}
+
 }  // namespace
