@@ -416,8 +416,6 @@ class Pty {
     return true;
   }
 
-  // Waits until the screen's text is no longer `before` and holds still; gives the new text.
-  std::optional<std::string> WaitForChangeFrom(const std::string& before);
 
   int Master = -1;
   std::string Name;
@@ -428,18 +426,6 @@ std::string ScreenText(const terminal_test::VtModel& screen) {
   std::string text;
   for (int row = 0; row < 25; ++row) text += screen.Row(row) + "\n";
   return text;
-}
-
-std::optional<std::string> Pty::WaitForChangeFrom(const std::string& before) {
-  auto end = std::chrono::steady_clock::now() + Patience;
-  std::string last = before;
-  while (std::chrono::steady_clock::now() < end) {
-    DrainFor(200ms);
-    std::string now = ScreenText(Screen);
-    if (now != before && now == last) return now;
-    last = now;
-  }
-  return std::nullopt;
 }
 
 bool ShowsText(const terminal_test::VtModel& screen, std::string_view text) {
@@ -766,10 +752,12 @@ void TerminalProgram(const Settings& settings, HostRows& rows) {
   if (!measure(rows.Question, [&](const auto& s) { return ShowsGraphics(s) && ScreenText(s) == question; }))
     return fail(rows.Question, "the question did not stay");
 
-  // The report is drawn on the graphics screen too: it is known by coming after the question.
+  // The report is drawn on the graphics screen too, its lines shown as text.
   pty.Send("q");
-  std::optional<std::string> report = pty.WaitForChangeFrom(question);
-  if (!report || !ShowsGraphics(pty.Screen)) return fail(rows.Report, "Q did not bring the report");
+  if (!pty.WaitUntil([](const auto& s) { return ShowsText(s, "Press space to continue"); }))
+    return fail(rows.Report, "Q did not bring the report");
+  pty.DrainFor(Settle);
+  std::optional<std::string> report = ScreenText(pty.Screen);
   if (!measure(rows.Report, [&](const auto& s) { return ScreenText(s) == *report; }))
     rows.Report.Note = "the report did not stay";
   Stop(program);
