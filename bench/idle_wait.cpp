@@ -416,7 +416,6 @@ class Pty {
     return true;
   }
 
-
   int Master = -1;
   std::string Name;
   terminal_test::VtModel Screen{80, 25};
