@@ -290,8 +290,10 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
     auto soonest = [&](int64_t deadline) { until = until ? std::min(*until, deadline) : deadline; };
     if (RedrawWanted()) soonest(NextRedraw);
     if (auto expiry = Input.Deadline()) soonest(*expiry);
-    if (auto ports = Midi->NextPoll())
-      soonest(now + std::chrono::duration_cast<std::chrono::microseconds>(*ports - std::chrono::steady_clock::now()).count());
+    if (auto ports = Midi->NextPoll()) {
+      auto left = std::chrono::duration_cast<std::chrono::microseconds>(*ports - std::chrono::steady_clock::now());
+      soonest(now + left.count());
+    }
     if (!until) return -1;
     return static_cast<int>(std::clamp<int64_t>((*until - now + 999) / 1000, 0, std::numeric_limits<int>::max()));
   }

@@ -125,12 +125,15 @@ void PutTexts(std::span<const pc::DrawnText> texts, int width, int height, int c
   };
   // The dots of the letters themselves go: the characters stand for them.
   for (const pc::DrawnText& text : texts) {
-    int right = text.Left + pc::GlyphWidth * static_cast<int>(text.Text.size()), bottom = text.Top + pc::GlyphHeight;
-    int firstRow = std::clamp(text.Top * rows / height, 0, rows), endRow = std::clamp((bottom * rows + height - 1) / height, 0, rows);
+    int right = text.Left + pc::GlyphWidth * static_cast<int>(text.Text.size());
+    int bottom = text.Top + pc::GlyphHeight;
+    int firstRow = std::clamp(text.Top * rows / height, 0, rows);
+    int endRow = std::clamp((bottom * rows + height - 1) / height, 0, rows);
     int firstColumn = std::clamp(text.Left * columns / width, 0, columns);
     int endColumn = std::clamp((right * columns + width - 1) / width, 0, columns);
     for (int row = firstRow; row < endRow; ++row)
-      for (int column = firstColumn; column < endColumn; ++column) glyphs[static_cast<size_t>(row) * columns + column] = U' ';
+      for (int column = firstColumn; column < endColumn; ++column)
+        glyphs[static_cast<size_t>(row) * columns + column] = U' ';
   }
   for (const pc::DrawnText& text : texts) {
     int count = std::min(static_cast<int>(text.Text.size()), columns);
