@@ -231,8 +231,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   void IdlePoll() override {
     HaltOnSignal();
     Midi->Poll();
-    int64_t now = Clock.Now();
-    if (now >= NextRedraw && RedrawWanted()) Redraw(now);
+    RedrawIfDue();
     if (WaitForInput(SleepMillis(Clock.Now()))) {
       ReadInput();
     } else {
@@ -245,8 +244,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   // The program is at work: keep showing it, and take input now and then.
   void BusyPoll() override {
     HaltOnSignal();
-    int64_t now = Clock.Now();
-    if (now >= NextRedraw && RedrawWanted()) Redraw(now);
+    RedrawIfDue();
     ReadInputIfStale();
   }
 
@@ -281,6 +279,12 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   // The screen may differ from what was drawn: the program did something since, or the
   // terminal's size changed.
   bool RedrawWanted() const { return Machine->Seen.Total() != DrawnAt || PendingResize.load(); }
+
+  // Draws what may have changed, at most once a frame.
+  void RedrawIfDue() {
+    int64_t now = Clock.Now();
+    if (now >= NextRedraw && RedrawWanted()) Redraw(now);
+  }
 
   // How long an idle poll may sleep: until the next frame of what the program drew, the end of
   // an escape sequence's time-out, the next look at the MIDI ports; without any, until an event.

@@ -335,10 +335,12 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
             CursorOnShow(*Machine) && since / CursorBlinkPhase % 2 == 0};
   }
 
-  // The picture may differ from the one shown: the program did something since, the window
-  // needs drawing again, or a blinking phase has turned.
+  // The program did something since the last frame, or the window needs drawing again.
+  bool ScreenMayHaveChanged() const { return Redraw || Machine->Seen.Total() != PresentedAt; }
+  // The picture may differ from the one shown: the screen may have changed, or a blinking phase
+  // has turned.
   bool FrameWanted(Steady::time_point now) const {
-    return Redraw || Machine->Seen.Total() != PresentedAt || !(PhasesAt(now) == ShownPhases);
+    return ScreenMayHaveChanged() || !(PhasesAt(now) == ShownPhases);
   }
 
   // How long an idle poll may sleep: until the next frame of what changed, the next turn of a
@@ -348,7 +350,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     if (Machine->Seen.WantsShortSleep() || !Pacer.SeesDisplay()) return static_cast<int>(PumpInterval.count() / 1000);
     std::optional<Steady::time_point> until;
     auto soonest = [&](Steady::time_point deadline) { until = until ? std::min(*until, deadline) : deadline; };
-    if (Redraw || Machine->Seen.Total() != PresentedAt) soonest(NextFrame);
+    if (ScreenMayHaveChanged()) soonest(NextFrame);
     auto nextTurn = [&](Steady::duration phase) { return Start + ((now - Start) / phase + 1) * phase; };
     if (ScreenBlinks(*Machine)) soonest(std::max(NextFrame, nextTurn(TextBlinkPhase)));
     if (CursorOnShow(*Machine)) soonest(std::max(NextFrame, nextTurn(CursorBlinkPhase)));
