@@ -24,6 +24,7 @@
 
 #include "host/data_folder.h"
 #include "host/host_midi.h"
+#include "host/picture_scaler.h"
 #include "host/text_font.h"
 #include "host/window_display.h"
 #include "host/window_icon.h"
@@ -46,8 +47,6 @@ constexpr microseconds CursorBlinkPhase{8 * 1'000'000 / 70};
 constexpr microseconds TextBlinkPhase{16 * 1'000'000 / 70};
 // Unless a sleep ended for them, the window's events are looked for at most this often.
 constexpr microseconds PumpInterval{1000};
-constexpr int TextWidth = pc::TextColumns * TextCellWidth, TextHeight = pc::TextRows * TextCellHeight;
-constexpr int WindowMargin = 10;  // per cent of the display left around the first window
 
 // Adds one to an eventfd's count; safe in a signal handler.
 void Knock(int eventFd) {
@@ -224,14 +223,12 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
       error = "cannot reach the display " + display;
       return false;
     }
-    int scale = 1;
+    // Before the desktop's size is known, the size of a 640 x 480 picture.
+    WindowSize size{640, 480};
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-      int room = 100 - WindowMargin;
-      scale = std::max(1, std::min(usable.w * room / 100 / TextWidth, usable.h * room / 100 / TextHeight));
-    }
-    Window = SDL_CreateWindow("Clavimar", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, TextWidth * scale,
-                              TextHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) size = FirstWindowSize(usable.w, usable.h);
+    Window = SDL_CreateWindow("Clavimar", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.Width, size.Height,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!Window) return Failed(error);
     SetIcon();
     // The window's own framebuffer (shared memory with an X server) rather than a texture that
@@ -486,7 +483,6 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
       Shown.assign(SceneHeader.begin(), SceneHeader.end());
       Shown.insert(Shown.end(), memory.begin(), memory.end());
       DropPictures();
-      Kind = Machine->Graphics.OnShow() ? ScreenKind::Graphics : ScreenKind::Text;
       Redraw = true;
     }
     SDL_Surface*& picture = Pictures[phases.BlinkShown + 2 * phases.CursorShown];
@@ -529,19 +525,38 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     return converted;
   }
 
+  // The scaler from the picture to where it goes in this window, made again when either changes.
+  const PictureScaler& ScalerFor(const ScreenRect& place) {
+    if (Scaler.SourceWidth() != PictureWidth || Scaler.SourceHeight() != PictureHeight ||
+        Scaler.TargetWidth() != place.Width || Scaler.TargetHeight() != place.Height)
+      Scaler = PictureScaler(PictureWidth, PictureHeight, place.Width, place.Height);
+    return Scaler;
+  }
+
+  // Draws the part of Frame that lands on `part` (window pixels, inside `place`).
+  void DrawPart(SDL_Surface& window, const ScreenRect& place, PixelRect part) {
+    if (window.format->BytesPerPixel != 4 || Frame->format->BytesPerPixel != 4) {
+      // A window of another depth than 32 bits is rare; it gets plain pixel repetition, whole.
+      SDL_Rect target{place.X, place.Y, place.Width, place.Height};
+      SDL_BlitScaled(Frame, nullptr, &window, &target);
+      return;
+    }
+    if (SDL_MUSTLOCK(&window)) SDL_LockSurface(&window);
+    auto* origin = static_cast<uint8_t*>(window.pixels) + static_cast<ptrdiff_t>(place.Y) * window.pitch +
+                   static_cast<ptrdiff_t>(place.X) * 4;
+    ScalerFor(place).Draw(static_cast<const uint8_t*>(Frame->pixels), Frame->pitch, origin, window.pitch, part);
+    if (SDL_MUSTLOCK(&window)) SDL_UnlockSurface(&window);
+  }
+
   // Draws Frame into the window and shows the whole window.
   void Draw() {
     Redraw = false;
     SDL_Surface* window = SDL_GetWindowSurface(Window);
     if (!window) return;
     SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
-    ScreenRect place = PlaceScreen(Kind, PictureWidth, PictureHeight, window->w, window->h);
+    ScreenRect place = PlaceScreen(PictureWidth, PictureHeight, window->w, window->h);
     if (place.Width > 0 && Frame) {
-      SDL_Rect target{place.X, place.Y, place.Width, place.Height};
-      // Sharp pixels when enlarging; smoothing only when shrinking, so thin lines do not vanish.
-      bool shrinks = place.Width < PictureWidth || place.Height < PictureHeight;
-      if (!shrinks || SDL_SoftStretchLinear(Frame, nullptr, window, &target) != 0)
-        SDL_BlitScaled(Frame, nullptr, window, &target);
+      DrawPart(*window, place, PixelRect{0, 0, place.Width, place.Height});
       // One mickey for each pixel of the PC's screen that the pointer moves over.
       int windowWidth = 0, windowHeight = 0;
       SDL_GetWindowSize(Window, &windowWidth, &windowHeight);
@@ -551,22 +566,18 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   }
 
   // Frame replaced `before`, a picture of the same screen in another blinking phase: draws and
-  // shows only the cells that differ. At a whole-number scale the part drawn alone comes out as
-  // the whole would; at any other the whole is drawn.
+  // shows only the window pixels that the differing cells reach, as drawing the whole would.
   void DrawChange(const SDL_Surface& before) {
     SDL_Surface* window = SDL_GetWindowSurface(Window);
     if (!window) return;
-    ScreenRect place = PlaceScreen(Kind, PictureWidth, PictureHeight, window->w, window->h);
-    if (place.Width < PictureWidth || place.Height < PictureHeight || place.Width % PictureWidth != 0 ||
-        place.Height % PictureHeight != 0)
-      return Draw();
+    ScreenRect place = PlaceScreen(PictureWidth, PictureHeight, window->w, window->h);
+    if (place.Width == 0 || window->format->BytesPerPixel != 4) return Draw();
     std::optional<SDL_Rect>& changed = Changes[PictureIndex(&before) * Pictures.size() + PictureIndex(Frame)];
     if (!changed) changed = ChangedPart(before, *Frame);
     if (changed->w == 0) return;
-    int across = place.Width / PictureWidth, down = place.Height / PictureHeight;
-    SDL_Rect target{place.X + changed->x * across, place.Y + changed->y * down, changed->w * across,
-                    changed->h * down};
-    SDL_BlitScaled(Frame, &*changed, window, &target);
+    PixelRect part = ScalerFor(place).Covering(PixelRect{changed->x, changed->y, changed->w, changed->h});
+    DrawPart(*window, place, part);
+    SDL_Rect target{place.X + part.X, place.Y + part.Y, part.Width, part.Height};
     SDL_UpdateWindowSurfaceRects(Window, &target, 1);
   }
 
@@ -615,7 +626,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   std::array<std::optional<SDL_Rect>, 16> Changes{};
   int Connection = -1;  // the X server's socket, when SDL talks to one
   int PictureWidth = 0, PictureHeight = 0;
-  ScreenKind Kind = ScreenKind::Text;
+  PictureScaler Scaler;
   std::vector<uint8_t> SceneHeader, Shown;
   bool Redraw = true;
   Steady::time_point Start = Steady::now(), LastService{}, NextFrame{};

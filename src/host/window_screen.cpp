@@ -15,6 +15,8 @@ constexpr uint8_t CursorHiddenBit = 0x20;
 constexpr uint8_t ScanLineBits = 0x1F;
 constexpr int ColourCellLines = 8, MonochromeCellLines = 14;
 constexpr int CellBytes = pc::TextColumns * pc::TextRows * 2;
+// The share of the desktop's usable room that the first window takes, each way at most.
+constexpr int ComfortablePercent = 85;
 
 bool Monochrome(const pc::Machine& machine) { return machine.Video.Mode() == pc::MonoTextMode; }
 
@@ -46,19 +48,19 @@ uint32_t CursorColour(uint8_t attribute, bool monochrome) {
 
 }  // namespace
 
-ScreenRect PlaceScreen(ScreenKind kind, int pictureWidth, int pictureHeight, int windowWidth, int windowHeight) {
+ScreenRect PlaceScreen(int pictureWidth, int pictureHeight, int windowWidth, int windowHeight) {
   if (windowWidth <= 0 || windowHeight <= 0 || pictureWidth <= 0 || pictureHeight <= 0) return {};
-  ScreenRect rect;
-  if (kind == ScreenKind::Graphics) {
-    rect = Shaped(4, 3, windowWidth, windowHeight);
-  } else {
-    int scale = std::min(windowWidth / pictureWidth, windowHeight / pictureHeight);
-    rect = scale >= 1 ? ScreenRect{0, 0, pictureWidth * scale, pictureHeight * scale}
-                      : Shaped(pictureWidth, pictureHeight, windowWidth, windowHeight);
-  }
+  ScreenRect rect = Shaped(4, 3, windowWidth, windowHeight);
   rect.X = (windowWidth - rect.Width) / 2;
   rect.Y = (windowHeight - rect.Height) / 2;
   return rect;
+}
+
+WindowSize FirstWindowSize(int usableWidth, int usableHeight) {
+  // Room is left for the window's frame and for the rest of the desktop.
+  int height = std::min(usableHeight * ComfortablePercent / 100, usableWidth * ComfortablePercent / 100 * 3 / 4);
+  height = std::max(height, 3);
+  return WindowSize{Nearest(height * 4LL, 3), height};
 }
 
 std::optional<CursorRows> CursorPixelRows(uint8_t start, uint8_t end, bool monochrome) {

@@ -16,12 +16,18 @@ struct ScreenRect {
   bool operator==(const ScreenRect&) const = default;
 };
 
-enum class ScreenKind { Text, Graphics };
+// The screen's picture, text or graphics, as a 4:3 picture as large as fits, as a PC's monitor
+// showed every mode; centred, the rest left black. A window with no pixels gets an empty
+// rectangle.
+ScreenRect PlaceScreen(int pictureWidth, int pictureHeight, int windowWidth, int windowHeight);
 
-// A text screen at the largest whole scale that fits (scaled down, its shape kept, only in a
-// window too small for it at 1); a graphics screen, whatever its size, as a 4:3 picture as large
-// as fits. Centred, the rest left black. A window with no pixels gets an empty rectangle.
-ScreenRect PlaceScreen(ScreenKind kind, int pictureWidth, int pictureHeight, int windowWidth, int windowHeight);
+// The size the window opens at on a desktop with this much usable room: 4:3, as large as fits
+// comfortably beside the window's frame and the rest of the desktop.
+struct WindowSize {
+  int Width = 0, Height = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+WindowSize FirstWindowSize(int usableWidth, int usableHeight);
 
 // The pixel rows [First, End) of a text cell that the cursor covers. The BIOS gives its shape in
 // the scan lines of an 8-line colour cell or a 14-line monochrome cell, scaled here to the font's

@@ -16,7 +16,6 @@ using host::CursorPixelRows;
 using host::CursorRows;
 using host::Picture;
 using host::PlaceScreen;
-using host::ScreenKind;
 using host::ScreenRect;
 using host::TextCellHeight;
 using host::TextCellWidth;
@@ -29,7 +28,6 @@ std::string Describe(const ScreenRect& rect) {
 
 struct PlaceCase {
   const char* Name;
-  ScreenKind Kind;
   int PictureWidth, PictureHeight, WindowWidth, WindowHeight;
   ScreenRect Expected;
 };
@@ -38,32 +36,30 @@ class ScreenPlacement : public testing::TestWithParam<PlaceCase> {};
 
 TEST_P(ScreenPlacement, GivenAScreenAndAWindowThenThePictureGoesHere) {
   const PlaceCase& c = GetParam();
-  EXPECT_EQ(Describe(PlaceScreen(c.Kind, c.PictureWidth, c.PictureHeight, c.WindowWidth, c.WindowHeight)),
+  EXPECT_EQ(Describe(PlaceScreen(c.PictureWidth, c.PictureHeight, c.WindowWidth, c.WindowHeight)),
             Describe(c.Expected));
 }
 
 const PlaceCase PlaceCases[] = {
-    {"TextAtTwiceItsSize", ScreenKind::Text, 720, 400, 1440, 800, {0, 0, 1440, 800}},
-    {"TextCentredAtAWholeScale", ScreenKind::Text, 720, 400, 1500, 900, {30, 50, 1440, 800}},
-    {"TextNeverStretchedToAnInbetweenScale", ScreenKind::Text, 720, 400, 2159, 1199, {359, 199, 1440, 800}},
-    {"TextShrunkWithItsShapeInASmallWindow", ScreenKind::Text, 720, 400, 360, 400, {0, 100, 360, 200}},
-    {"TextInOnePixel", ScreenKind::Text, 720, 400, 1, 1, {0, 0, 1, 1}},
-    {"EgaGraphicsIsFourByThreeNotSquashed", ScreenKind::Graphics, 640, 350, 1440, 800, {186, 0, 1067, 800}},
-    {"VgaGraphicsFillsAFourByThreeWindow", ScreenKind::Graphics, 640, 480, 1280, 960, {0, 0, 1280, 960}},
-    {"GraphicsInATallWindow", ScreenKind::Graphics, 640, 350, 800, 1000, {0, 200, 800, 600}},
-    {"GraphicsSmallerThanItsMode", ScreenKind::Graphics, 1024, 768, 400, 400, {0, 50, 400, 300}},
-    {"GraphicsInOnePixel", ScreenKind::Graphics, 640, 350, 1, 1, {0, 0, 1, 1}},
-    {"GraphicsInAOnePixelWideWindow", ScreenKind::Graphics, 640, 480, 1, 1000, {0, 499, 1, 1}},
-    {"GraphicsInAOnePixelHighWindow", ScreenKind::Graphics, 640, 480, 1000, 1, {499, 0, 1, 1}},
-    {"WindowWithNoPixels", ScreenKind::Graphics, 640, 480, 0, 0, {}},
+    {"TextIsFourByThreeAsOnAMonitor", 720, 400, 1280, 960, {0, 0, 1280, 960}},
+    {"TextCentredInAWideWindow", 720, 400, 1500, 900, {150, 0, 1200, 900}},
+    {"TextShrunkInASmallWindow", 720, 400, 360, 400, {0, 65, 360, 270}},
+    {"EgaGraphicsIsFourByThreeNotSquashed", 640, 350, 1440, 800, {186, 0, 1067, 800}},
+    {"VgaGraphicsFillsAFourByThreeWindow", 640, 480, 1280, 960, {0, 0, 1280, 960}},
+    {"GraphicsInATallWindow", 640, 350, 800, 1000, {0, 200, 800, 600}},
+    {"GraphicsSmallerThanItsMode", 1024, 768, 400, 400, {0, 50, 400, 300}},
+    {"OnePixel", 640, 350, 1, 1, {0, 0, 1, 1}},
+    {"OnePixelWide", 640, 480, 1, 1000, {0, 499, 1, 1}},
+    {"OnePixelHigh", 640, 480, 1000, 1, {499, 0, 1, 1}},
+    {"WindowWithNoPixels", 640, 480, 0, 0, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, ScreenPlacement, testing::ValuesIn(PlaceCases));
 
-TEST(ScreenPlacement, GivenAnyWindowSizeThenAGraphicsPictureIsFourByThreeAndInsideIt) {
+TEST(ScreenPlacement, GivenAnyWindowSizeThenThePictureIsFourByThreeAndInsideIt) {
   for (int width = 1; width <= 1200; width += 37)
     for (int height = 1; height <= 1200; height += 41) {
-      ScreenRect rect = PlaceScreen(ScreenKind::Graphics, 640, 350, width, height);
+      ScreenRect rect = PlaceScreen(640, 350, width, height);
       SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + ": " + Describe(rect));
       ASSERT_GE(rect.X, 0);
       ASSERT_GE(rect.Y, 0);
@@ -76,6 +72,36 @@ TEST(ScreenPlacement, GivenAnyWindowSizeThenAGraphicsPictureIsFourByThreeAndInsi
       ASSERT_LE(std::abs((height - rect.Height) - 2 * rect.Y), 1);
     }
 }
+
+struct DesktopCase {
+  const char* Name;
+  int UsableWidth, UsableHeight;
+  host::WindowSize Expected;
+};
+
+class FirstWindow : public testing::TestWithParam<DesktopCase> {};
+
+TEST_P(FirstWindow, GivenADesktopThenTheWindowOpensFourByThreeAndFitsComfortably) {
+  const DesktopCase& c = GetParam();
+  host::WindowSize size = host::FirstWindowSize(c.UsableWidth, c.UsableHeight);
+  EXPECT_EQ(size, c.Expected) << size.Width << "x" << size.Height;
+  EXPECT_LE(std::abs(size.Width * 3 - size.Height * 4), 2);
+  EXPECT_LT(size.Width, c.UsableWidth);
+  EXPECT_LT(size.Height, c.UsableHeight);
+  EXPECT_GE(size.Height * 10, c.UsableHeight * 6);
+}
+
+const DesktopCase Desktops[] = {
+    // Five by four: the width limits it.
+    {"Sxga1280x1024", 1280, 1024, {1088, 816}},
+    {"FullHdUnderAPanel", 1920, 1053, {1193, 895}},
+    {"FullHd", 1920, 1080, {1224, 918}},
+    {"Qhd2560x1440", 2560, 1440, {1632, 1224}},
+    {"LaptopWithADock", 1366, 720, {816, 612}},
+    {"SmallerThanOnce", 640, 400, {453, 340}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Desktops, FirstWindow, testing::ValuesIn(Desktops));
 
 struct CursorCase {
   const char* Name;

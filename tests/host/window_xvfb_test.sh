@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The window host on a virtual X server, driven with real key and mouse events through the
-# range menu to a question. Each screen the window shows must be, pixel for pixel once the
-# window's scaling is sampled back, the script host's dump-png of the same screen; the bars
-# around it black; a window shrunk to 1x1 and grown again goes on. Closing the window (as a window
+# range menu to a question. The window opens 4:3 and fits the screen, on screens of two sizes.
+# Each screen the window shows must be, once the window's scaling is sampled back, the script
+# host's dump-png of the same screen, every pixel row and column kept; the bars around it black;
+# every staff line equally thick at two window sizes; a window shrunk to 1x1 and grown again goes
+# on. Closing the window (as a window
 # manager asks, with python3's help), Ctrl-C and SIGTERM must end the program with their exit codes.
 #
 #   tests/host/window_xvfb_test.sh [CLAVIMAR]    (default: build/clavimar of this tree)
@@ -42,15 +44,21 @@ fail() {
 # background command of a script.
 set -m
 
-# Xvfb picks a free display itself and writes its number to descriptor 3.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
+# A virtual screen of this size. Xvfb picks a free display itself and writes its number to
+# descriptor 3.
+start_xvfb() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 "$1x$2x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -1 "$work/display")"
+  screen_width=$1 screen_height=$2
+}
 
 # The window's events take a moment to reach the program, and the frame up to 1/60 s more.
 settle() { sleep 0.3; }
@@ -76,6 +84,19 @@ start_window() {
   app_pid=$!
   wid=$(timeout 10 xdotool search --sync --name '^Clavimar$' | head -1)
   [ -n "$wid" ] || fail "no window appeared"
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  window_width=$WIDTH window_height=$HEIGHT
+}
+
+# The window opens 4:3, inside the screen, and at least 60% of its height.
+opens_fitting() {
+  [ $((window_width <= screen_width && window_height <= screen_height)) = 1 ] ||
+    fail "the window opened at ${window_width}x$window_height, larger than the ${screen_width}x$screen_height screen"
+  [ $((window_height * 10 >= screen_height * 6)) = 1 ] ||
+    fail "the window opened at ${window_width}x$window_height, less than 60% of the screen's height"
+  local off=$((window_width * 3 - window_height * 4))
+  [ "${off#-}" -le 4 ] || fail "the window opened at ${window_width}x$window_height, not 4:3"
+  echo "ok: on a ${screen_width}x$screen_height screen the window opens 4:3 at ${window_width}x$window_height"
 }
 
 resize() {
@@ -92,16 +113,11 @@ run_script() {
     fail "the script host failed: $(cat "$work/script.err")"
 }
 
-# Where the window draws a picture of this size: text at the largest whole scale that fits,
-# graphics as the largest 4:3 picture; centred. Sets place_w, place_h, place_x, place_y.
+# Where the window draws the screen's picture: the largest 4:3 picture, centred. Sets place_w,
+# place_h, place_x, place_y.
 placement() {
-  local kind=$1 pw=$2 ph=$3 w=$window_width h=$window_height
-  if [ "$kind" = text ] && [ $((w / pw)) -ge 1 ] && [ $((h / ph)) -ge 1 ]; then
-    local scale=$((w / pw < h / ph ? w / pw : h / ph))
-    place_w=$((pw * scale)) place_h=$((ph * scale))
-  elif [ "$kind" = text ]; then
-    fail "this test keeps the window large enough for the text screen"
-  elif [ $((w * 3)) -ge $((h * 4)) ]; then
+  local w=$window_width h=$window_height
+  if [ $((w * 3)) -ge $((h * 4)) ]; then
     place_h=$h place_w=$(((2 * h * 4 + 3) / 6))
   else
     place_w=$w place_h=$(((2 * w * 3 + 4) / 8))
@@ -109,14 +125,15 @@ placement() {
   place_x=$(((w - place_w) / 2)) place_y=$(((h - place_h) / 2))
 }
 
-# Takes a screenshot of the window and samples the picture in it back to the PC's screen size.
+# Takes a screenshot of the window and samples the picture in it back to the PC's screen size,
+# each PC pixel read at its middle.
 shoot() {
-  local name=$1 kind=$2 pw=$3 ph=$4
+  local name=$1 pw=$2 ph=$3
   import -window "$wid" "$work/$name-window.png" || fail "no screenshot of the window"
   local size
   size=$(identify -format '%wx%h' "$work/$name-window.png")
   [ "$size" = "${window_width}x${window_height}" ] || fail "the window is $size, not ${window_width}x${window_height}"
-  placement "$kind" "$pw" "$ph"
+  placement
   convert "$work/$name-window.png" -crop "${place_w}x${place_h}+${place_x}+${place_y}" +repage \
     -sample "${pw}x${ph}!" "$work/$name-sampled.png"
   # Everything outside the picture is black.
@@ -127,7 +144,34 @@ shoot() {
     fail "$name: the window is not black around the picture"
 }
 
-differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1; }
+# Pixels that differ by more than the blend of a scaled edge: a window pixel in the middle of a PC
+# pixel takes most of its colour from it, even where the PC pixel is under two window pixels wide.
+# A row or column lost to scaling differs entirely.
+differing_pixels() { compare -metric AE -fuzz 45% "$1" "$2" null: 2>&1; }
+
+# The staff lines of the question screen's picture, down one column of the window at the PC's
+# column 250 (past the clefs and the note), as the sum of their whiteness in window pixels: each
+# must be as heavy as the scale makes one PC pixel row, give or take a tenth of a pixel.
+staff_lines_even() {
+  local name=$1 pw=$2 ph=$3
+  local column=$((place_x + (2 * 250 + 1) * place_w / (2 * pw)))
+  convert "$work/$name-window.png" -crop "1x${place_h}+${column}+${place_y}" +repage -colorspace gray -depth 8 \
+    txt:- | awk -v want="$(awk -v h="$place_h" -v ph="$ph" 'BEGIN { print h / ph }')" -v name="$name" '
+    /^#/ { next }
+    { split($2, value, /[(),]/); level = value[2] / 255 }
+    level > 0 { weight += level; next }
+    weight > 0 { lines[++count] = weight; weight = 0 }
+    END {
+      if (weight > 0) lines[++count] = weight
+      if (count != 10) { printf "%s: %d staff lines down the column, not 10\n", name, count; exit 1 }
+      for (i = 1; i <= count; ++i)
+        if (lines[i] < want - 0.1 || lines[i] > want + 0.1) {
+          printf "%s: staff line %d is %.2f window pixels heavy, not %.2f\n", name, i, lines[i], want
+          exit 1
+        }
+      printf "ok: %s: all 10 staff lines %.2f window pixels heavy, within a tenth of %.2f\n", name, lines[1], want
+    }' || fail "the staff lines are not equally thick (KEEP=1 to look)"
+}
 
 same_as_dump() {
   local name=$1 dump=$2
@@ -137,13 +181,23 @@ same_as_dump() {
   echo "ok: $name matches the script host's dump-png"
 }
 
-# --- The range menu and a question, by keys and the mouse -------------------------------------
+# --- The first window on two screens -----------------------------------------------------
+start_xvfb 1920 1080
 start_window
+opens_fitting
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null
+app_pid=""
+
+# --- The range menu and a question, by keys and the mouse -------------------------------------
+start_xvfb 1280 1024
+start_window
+opens_fitting
+first_width=$window_width first_height=$window_height
 if command -v xprop >/dev/null 2>&1; then
   xprop -id "$wid" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "the window has no icon"
   echo "ok: the window has its icon"
 fi
-resize 1500 900
 xdotool mousemove --window "$wid" 100 100
 settle
 
@@ -152,18 +206,18 @@ key Down
 mouse_steps 8
 menu_lines=('key Enter' 'key Down' 'mouse move 4 x4')
 run_script "${menu_lines[@]}" "dump-png $work/menu-dump.png" 'key Esc'
-shoot menu text 720 400
+shoot menu 720 400
 same_as_dump menu "$work/menu-dump.png"
 
 resize 1 1
-resize 1200 700
-shoot menu-small text 720 400
+resize 1160 760
+shoot menu-small 720 400
 same_as_dump menu-small "$work/menu-dump.png"
 
 mouse_steps -8
 xdotool click 1
 settle
-shoot question graphics 640 350
+shoot question 640 350
 
 # The note asked comes from the time the program started, which the window cannot share with
 # the script host: the window's question must be one of the screens the script host draws for
@@ -182,6 +236,12 @@ for second in 00 01 02; do
 done
 [ -n "$matched" ] || fail "question: the window matches none of the script host's question screens (KEEP=1 to look)"
 echo "ok: question matches the script host's dump-png (its program started at $matched)"
+staff_lines_even question 640 350
+
+resize "$first_width" "$first_height"
+shoot question-large 640 350
+same_as_dump question-large "$work/question-dump.png"
+staff_lines_even question-large 640 350
 
 key Escape  # the final report
 key space
@@ -197,20 +257,19 @@ echo "ok: the program ended with 0"
 
 # --- The options form's cursor blinks, and a blink changes the cursor's cell alone ------------
 start_window
-resize 1500 900
 settle
 key Return
 key o
 run_script 'key Enter' 'key "o"' "dump-png $work/options-dump.png" 'key Esc' 'key Esc'
 with_cursor=0 without_cursor=0
 for shot in $(seq 12); do
-  shoot "options-$shot" text 720 400
+  shoot "options-$shot" 720 400
   differ=$(differing_pixels "$work/options-$shot-sampled.png" "$work/options-dump.png")
   if [ "$differ" = 0 ]; then
     without_cursor=$((without_cursor + 1))
   else
     # The cursor's scan lines within its 9 x 16 cell, and nothing else.
-    compare "$work/options-$shot-sampled.png" "$work/options-dump.png" -compose src -highlight-color white \
+    compare -fuzz 45% "$work/options-$shot-sampled.png" "$work/options-dump.png" -compose src -highlight-color white \
       -lowlight-color black "$work/options-$shot-diff.png" 2>/dev/null
     box=$(convert "$work/options-$shot-diff.png" -trim -format '%w %h' info:)
     [ "${box% *}" -le 9 ] && [ "${box#* }" -le 16 ] ||

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace host {
+
+// A part of a picture, in its pixels.
+struct PixelRect {
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+
+// Scales the PC's picture to the window's size so that it stays sharp at any size: each window
+// pixel takes the colours of the PC's pixels it covers, in proportion to how much of it each
+// covers. At a whole-number scale that is plain pixel repetition. At any other no pixel row or
+// column is lost (enlarged, each makes at least half of some window pixel), an edge is blended
+// over one window pixel at most, and lines of one width come out equally heavy wherever they lie.
+// Pixels are four bytes, each byte a channel on its own, so any 32-bit pixel format scales alike.
+class PictureScaler {
+ public:
+  PictureScaler() = default;
+  PictureScaler(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight);
+
+  int SourceWidth() const { return Across.Source; }
+  int SourceHeight() const { return Down.Source; }
+  int TargetWidth() const { return Across.Target(); }
+  int TargetHeight() const { return Down.Target(); }
+
+  // Draws the target pixels inside `part` (target coordinates) from the source picture; pitches
+  // are in bytes. What a part draws is what drawing the whole gives there.
+  void Draw(const uint8_t* source, int sourcePitch, uint8_t* target, int targetPitch, PixelRect part) const;
+
+  // The target pixels that take any colour from the source pixels in `changed`.
+  PixelRect Covering(PixelRect changed) const;
+
+ private:
+  // How one direction maps: target pixel i takes Count source pixels from First, with Weights
+  // (in 256ths, summing to 256) from Offset on.
+  struct Axis {
+    struct Span {
+      int First = 0, Count = 0, Offset = 0;
+    };
+    int Source = 0;
+    std::vector<Span> Spans;
+    std::vector<uint16_t> Weights;
+
+    Axis() = default;
+    Axis(int source, int target);
+    int Target() const { return static_cast<int>(Spans.size()); }
+    // The target pixels [first, end) that take from source pixels [from, to).
+    void Covering(int from, int to, int& first, int& end) const;
+  };
+
+  Axis Across, Down;
+};
+
+}  // namespace host
