@@ -708,7 +708,7 @@ CpuFigures MeasureCpu(pid_t pid, int seconds, const std::function<void()>& meanw
 }
 
 std::vector<std::string> ProgramArgs(const Settings& settings, const char* host, const fs::path& drive) {
-  return {settings.Clavimar, std::string("--host=") + host, "--midi=none", "--drive-c=" + drive.string()};
+  return {settings.Clavimar, std::string("--host=") + host, "--midi=none", "--synth=off", "--drive-c=" + drive.string()};
 }
 
 void TerminalProgram(const Settings& settings, HostRows& rows) {
@@ -924,6 +924,7 @@ host::HostOptions BodyOptions(const fs::path& drive) {
   host::HostOptions options;
   options.DriveC = drive.string();
   options.MidiApi = "none";
+  options.Synth = host::SynthMode::Off;
   return options;
 }
 

@@ -2,8 +2,9 @@
 # BUILD_DIR and CMAKE_ARGS may be set by the caller.
 
 # What building and running Clavimar needs; the tests need the rest as well.
-clavimar_run_packages=(cmake make g++ pkg-config unifont libpng-dev libsdl2-dev librtmidi-dev)
-clavimar_test_packages=(libgtest-dev xvfb xdotool x11-utils imagemagick jackd2 tmux)
+clavimar_run_packages=(cmake make g++ pkg-config unifont libpng-dev libsdl2-dev librtmidi-dev libfluidsynth-dev
+  libsndfile1-dev timgm6mb-soundfont)
+clavimar_test_packages=(libgtest-dev xvfb xdotool x11-utils imagemagick jackd2 tmux sox)
 clavimar_packages=("${clavimar_run_packages[@]}")
 
 # A line of progress, on standard error so that the program's own output stays apart.

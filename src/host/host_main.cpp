@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_midi.h"
 #include "host/midi_ports.h"
 #include "host/options.h"
 #include "host/script_host.h"
@@ -37,7 +38,7 @@ int Main(int argc, char** argv, void (*body)()) {
     return 0;
   }
   if (options.ListMidi) {
-    std::cout << ListMidiPorts(options);
+    std::cout << ListMidi(options);
     return 0;
   }
   if (options.Host == HostKind::Window) return RunWindowHost(options, body);

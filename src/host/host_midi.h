@@ -1,11 +1,18 @@
 #pragma once
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "host/midi_ports.h"
+#include "host/midi_stream.h"
 #include "host/options.h"
+#include "host/synth_output.h"
+#include "pc/mpu401.h"
 
 namespace pc {
 class Machine;
@@ -14,15 +21,19 @@ struct MachineConfig;
 
 namespace host {
 
-// The real MIDI ports of a window or terminal run: with a MIDI system the machine has an
-// MPU-401 at 0x330 whose instrument is the ports; without one it has no interface.
+// The MIDI of a window or terminal run: the real ports, and the built-in synth. With either the
+// machine has an MPU-401 at 0x330 whose instrument is both; with neither it has no interface.
 class HostMidi {
  public:
   explicit HostMidi(const HostOptions& options);
+  ~HostMidi();
+  HostMidi(const HostMidi&) = delete;
+  HostMidi& operator=(const HostMidi&) = delete;
 
-  // What was opened, or why nothing was; one line for the user.
+  // What was opened and what plays the answers, or why nothing does; one line for the user,
+  // empty when MIDI and the synth are both off.
   const std::string& Message() const { return Text; }
-  bool Present() const { return Connection != nullptr; }
+  bool Present() const { return Connection || Sound; }
 
   void Configure(pc::MachineConfig& config);
 
@@ -42,19 +53,45 @@ class HostMidi {
   };
   [[nodiscard]] Attachment Attach(pc::Machine& machine, std::function<void()> wake);
 
-  // Connects device ports that came and lets go of those that went; cheap between its turns.
-  void Poll() {
-    if (Connection) Connection->Poll();
-  }
+  // Connects device ports that came and lets go of those that went, and notes a lost audio
+  // output; cheap between its turns. Called on the program's thread.
+  void Poll();
   // When Poll has work next; none without ports.
   std::optional<std::chrono::steady_clock::time_point> NextPoll() const {
     if (!Connection) return std::nullopt;
     return Connection->NextPoll();
   }
+  // Lines for the user that came up during the run, each once.
+  std::vector<std::string> TakeNotices();
 
  private:
+  // The interface's output: cut into whole messages once, for the ports and the synth alike.
+  class Instrument : public pc::InstrumentPort {
+   public:
+    explicit Instrument(HostMidi& owner) : Owner(owner) {}
+    void Send(uint8_t byte) override;
+
+   private:
+    HostMidi& Owner;
+    MidiStream Stream;
+  };
+
+  void Deliver(std::span<const uint8_t> message);
+  void Heard(std::span<const uint8_t> message);
+  // Whether the synth plays now, as --synth says and the output port's device allows.
+  bool SynthWanted() const;
+  void UpdateAudible();
+
+  SynthMode Mode;
   std::string Text;
+  std::vector<std::string> Notices;
+  std::unique_ptr<SynthOutput> Sound;  // declared first: the ports' threads stop before it goes
   std::unique_ptr<MidiConnection> Connection;
+  Instrument Out{*this};
+  std::atomic<bool> Audible{false};  // read on RtMidi's thread for the notes the student plays
 };
+
+// The text of --list-midi: the ports, then the built-in synth as an output.
+std::string ListMidi(const HostOptions& options);
 
 }  // namespace host

@@ -12,21 +12,8 @@
 #include <type_traits>
 #include <utility>
 
-#ifdef _WIN32
-#include <io.h>
-#define CLAVIMAR_DUP _dup
-#define CLAVIMAR_DUP2 _dup2
-#define CLAVIMAR_CLOSE _close
-#define CLAVIMAR_OPEN _open
-#define CLAVIMAR_NULL_DEVICE "NUL"
-#else
-#include <unistd.h>
-#define CLAVIMAR_DUP dup
-#define CLAVIMAR_DUP2 dup2
-#define CLAVIMAR_CLOSE close
-#define CLAVIMAR_OPEN open
-#define CLAVIMAR_NULL_DEVICE "/dev/null"
-#endif
+#include "host/quiet_stderr.h"
+
 
 namespace host {
 
@@ -137,35 +124,6 @@ int FindIdentity(MidiSystem system, const std::vector<std::string>& names, const
   return -1;
 }
 
-// ALSA, JACK and RtMidi each print their own complaints on standard error when a system cannot
-// be used; Open reports one message instead, so while a system is tried they go nowhere.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::cerr.flush();
-    std::fflush(stderr);
-    int sink = CLAVIMAR_OPEN(CLAVIMAR_NULL_DEVICE, O_WRONLY);
-    if (sink < 0) return;
-    Saved = CLAVIMAR_DUP(2);
-    if (Saved >= 0 && CLAVIMAR_DUP2(sink, 2) < 0) {
-      CLAVIMAR_CLOSE(Saved);
-      Saved = -1;
-    }
-    CLAVIMAR_CLOSE(sink);
-  }
-  ~QuietStderr() {
-    if (Saved < 0) return;
-    std::cerr.flush();
-    std::fflush(stderr);
-    CLAVIMAR_DUP2(Saved, 2);
-    CLAVIMAR_CLOSE(Saved);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int Saved = -1;
-};
 
 }  // namespace
 
@@ -213,6 +171,8 @@ void MidiConnection::StreamOutput::Send(uint8_t byte) {
 MidiConnection::MidiConnection(MidiSystem api, const HostOptions& options) : Api(api) {
   In.Wanted = options.MidiIn;
   Out.Wanted = options.MidiOut;
+  // The built-in synth chosen by name leaves the output to it: no device port is connected.
+  Out.NoDevice = options.MidiOut == SynthOutputName;
 }
 
 MidiConnection::~MidiConnection() {
@@ -352,6 +312,7 @@ template <typename Port>
 void MidiConnection::Refresh(Direction<Port>& direction) {
   if constexpr (std::is_same_v<Port, RtMidiIn>)
     if (Api == MidiSystem::Jack) return RefreshJackInput();
+  if (direction.NoDevice) return;
   std::string ignored;
   TakeFailure(ignored);
   std::vector<std::string> names = PortNames(*direction.Own);
@@ -421,16 +382,18 @@ void MidiConnection::SendMessage(const uint8_t* bytes, std::size_t count) {
   if (Out.Link) Out.Link->sendMessage(bytes, count);
 }
 
-void MidiConnection::Attach(pc::Mpu401& mpu, std::function<void()> wake) {
+void MidiConnection::Attach(pc::Mpu401& mpu, std::function<void()> wake, Listener heard) {
   std::lock_guard guard(Received.Lock);
   Received.Mpu = &mpu;
   Received.Wake = std::move(wake);
+  Received.Heard = std::move(heard);
 }
 
 void MidiConnection::Detach() {
   std::lock_guard guard(Received.Lock);
   Received.Mpu = nullptr;
   Received.Wake = nullptr;
+  Received.Heard = nullptr;
 }
 
 void MidiConnection::OnMessage(double, std::vector<unsigned char>* message, void* receiver) {
@@ -440,6 +403,7 @@ void MidiConnection::OnMessage(double, std::vector<unsigned char>* message, void
   if (!received.Mpu) return;
   ReleaseAsNoteOff(*message);
   for (unsigned char byte : *message) received.Mpu->Receive(byte);
+  if (received.Heard) received.Heard(std::span<const uint8_t>(message->data(), message->size()));
   if (received.Wake) received.Wake();
 }
 
@@ -447,7 +411,9 @@ std::string MidiConnection::Describe() const {
   std::string text = std::string(Info(Api).Title) + ": ";
   if (Info(Api).VirtualPorts) text += "ports named " + std::string(MidiPortName) + ", ";
   text += "input from " + (In.DeviceName.empty() ? std::string("no device yet") : In.DeviceName);
-  text += ", output to " + (Out.DeviceName.empty() ? std::string("no device yet") : Out.DeviceName);
+  text += ", output to " +
+          (Out.NoDevice ? std::string("the built-in synth only")
+                        : Out.DeviceName.empty() ? std::string("no device yet") : Out.DeviceName);
   return text;
 }
 
@@ -455,7 +421,7 @@ std::string MidiConnection::ListPorts() const {
   std::string text = "MIDI system: " + std::string(Info(Api).Title) + "\n";
   auto list = [&](const char* label, RtMidi& port, const std::string& wanted, const char* none) {
     std::vector<std::string> names = PortNames(port);
-    int chosen = ChooseMidiPort(Api, names, wanted);
+    int chosen = &port == Out.Own.get() && Out.NoDevice ? -1 : ChooseMidiPort(Api, names, wanted);
     bool any = false;
     for (std::size_t index = 0; index < names.size(); ++index) {
       if (names[index].empty() || IsOurs(names[index])) continue;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ enum class MidiSystem { Alsa, Jack, CoreMidi, WinMm };
 
 // Our ports' name, and the start of every port name of ours that the system lists.
 constexpr const char* MidiPortName = "Clavimar";
+// The name --midi-out takes for the built-in synth.
+constexpr const char* SynthOutputName = "synth";
 
 // What stays the same of a port's name when its device is plugged in again: ALSA adds the
 // client and port numbers, WinMM the port's index, and either may change.
@@ -56,9 +59,11 @@ class MidiConnection {
   // The interface's MIDI output: the machine's instrument. Called on the program's thread.
   pc::InstrumentPort& Output() { return Instrument; }
 
-  // From now on received messages go to the interface's FIFO, each followed by a call of wake
-  // (on RtMidi's thread). Detach before the interface or the wake function's target goes away.
-  void Attach(pc::Mpu401& mpu, std::function<void()> wake);
+  // From now on received messages go to the interface's FIFO, and then to `heard` when there is
+  // one, each followed by a call of wake (all on RtMidi's thread). Detach before the interface
+  // or the functions' targets go away.
+  using Listener = std::function<void(std::span<const uint8_t>)>;
+  void Attach(pc::Mpu401& mpu, std::function<void()> wake, Listener heard = nullptr);
   void Detach();
 
   // Looks at the port lists at most once a second and connects or lets go of device ports.
@@ -71,6 +76,10 @@ class MidiConnection {
   // The device ports connected now; empty when none.
   std::string InputDevice() const { return In.DeviceName; }
   std::string OutputDevice() const { return Out.DeviceName; }
+  bool OutputReachesDevice() const { return !Out.DeviceName.empty(); }
+
+  // Sends one whole message to the output ports. Called on the program's thread.
+  void Send(std::span<const uint8_t> message) { SendMessage(message.data(), message.size()); }
 
   static constexpr std::chrono::milliseconds PollInterval{1000};
 
@@ -90,6 +99,7 @@ class MidiConnection {
     std::mutex Lock;
     pc::Mpu401* Mpu = nullptr;
     std::function<void()> Wake;
+    Listener Heard;
   };
 
   // What RtMidi reported; its callbacks may come from its own threads.
@@ -106,6 +116,7 @@ class MidiConnection {
     std::string Wanted;          // --midi-in or --midi-out
     std::string Target;          // identity of the device port chosen; empty until one is
     std::string DeviceName;      // the device port connected now
+    bool NoDevice = false;       // never connected to a device port
   };
 
   MidiConnection(MidiSystem api, const HostOptions& options);

@@ -19,6 +19,8 @@ constexpr std::pair<std::string_view, MpuKind> MpuKinds[] = {
     {"normal", MpuKind::Normal}, {"none", MpuKind::None},
     {"no-irq", MpuKind::NoIrq},  {"no-version", MpuKind::NoVersion},
 };
+constexpr std::pair<std::string_view, SynthMode> SynthModes[] = {
+    {"auto", SynthMode::Auto}, {"on", SynthMode::On}, {"off", SynthMode::Off}};
 constexpr std::string_view MidiApis[] = {"auto", "alsa", "jack", "coremidi", "winmm", "none"};
 
 template <typename T, size_t N>
@@ -41,8 +43,13 @@ std::string UsageText() {
          "  --midi=auto|alsa|jack|coremidi|winmm|none\n"
          "                           the MIDI system (auto: the first that works)\n"
          "  --midi-in=NAME           connect the input port whose name contains NAME\n"
-         "  --midi-out=NAME          connect the output port whose name contains NAME\n"
+         "  --midi-out=NAME          connect the output port whose name contains NAME;\n"
+         "                           synth: the built-in synth alone\n"
          "  --list-midi              list the MIDI ports and end\n"
+         "  --synth=auto|on|off      the built-in synth plays the answers and your notes\n"
+         "                           (auto: when no output port reaches a device)\n"
+         "  --soundfont=FILE         its General MIDI soundfont (the system's default)\n"
+         "  --audio-out=FILE.wav     its sound into a WAV file instead of the audio device\n"
          "  --adapter=vga|mcga|ega|ega64|egamono|ibm8514|herc|att400|cga|pc3270|none\n"
          "                           the display adapter of the PC (vga)\n"
          "  --mpu-irq=2|3|5|7        the interrupt line of the MIDI interface (2)\n"
@@ -95,6 +102,12 @@ bool ParseOptions(const std::vector<std::string>& args, HostOptions& options, st
       ok = text(options.MidiIn);
     } else if (name == "--midi-out") {
       ok = text(options.MidiOut);
+    } else if (name == "--synth") {
+      if (!Lookup(SynthModes, value, options.Synth)) ok = bad("the synth is auto, on or off");
+    } else if (name == "--soundfont") {
+      ok = text(options.SoundFont);
+    } else if (name == "--audio-out") {
+      ok = text(options.AudioOut);
     } else if (name == "--list-midi") {
       ok = flag(options.ListMidi);
     } else if (name == "--midi-log") {

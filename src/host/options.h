@@ -9,6 +9,8 @@ namespace host {
 
 enum class HostKind { Auto, Window, Terminal, Script };
 enum class MpuKind { Normal, None, NoIrq, NoVersion };
+// When the built-in synth plays: while no output port reaches a device, always, or never.
+enum class SynthMode { Auto, On, Off };
 
 // Everything the command line says to the hosts; the other words go to the program.
 struct HostOptions {
@@ -18,6 +20,9 @@ struct HostOptions {
   std::string MidiIn, MidiOut;
   bool ListMidi = false;
   std::string MidiLog;
+  SynthMode Synth = SynthMode::Auto;
+  std::string SoundFont;
+  std::string AudioOut;
   MpuKind Mpu = MpuKind::Normal;
   pc::Adapter Display = pc::Adapter::Vga;
   int MpuIrq = 2;

@@ -480,7 +480,7 @@ int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHo
   HostMidi midi(options);
   // Said before the screen is taken, and again below the last screen, where it stays readable.
   auto sayMidi = [&] {
-    if (options.MidiApi != "none") std::cerr << "clavimar: " << midi.Message() << "\n";
+    if (!midi.Message().empty()) std::cerr << "clavimar: " << midi.Message() << "\n";
   };
   sayMidi();
   TerminalHost host;
@@ -513,6 +513,8 @@ int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHo
   session.Leave();
   PrintLastScreen(machine);
   sayMidi();
+  // What came up during the run, kept off the screen it would have spoilt.
+  for (const std::string& notice : midi.TakeNotices()) std::cerr << "clavimar: " << notice << "\n";
   ReportFailedChange(machine.Drive, std::cerr);
   return code;
 }

@@ -259,6 +259,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     Service(Steady::now(), Pacer.TakeDisplayNews());
     HaltIfAsked();
     Midi->Poll();
+    for (const std::string& notice : Midi->TakeNotices()) std::cerr << "clavimar: " << notice << "\n";
     // Events the display already sent may wait in SDL's queues, where the connection no longer
     // shows them; the program looks at what any event brought before a sleep.
     TakeEvents();
@@ -661,7 +662,7 @@ int RunWindowHost(const HostOptions& options, void (*body)(), bool quietWithoutD
     return ExitNoWindow;
   }
   HostMidi midi(options);
-  if (options.MidiApi != "none") std::cerr << "clavimar: " << midi.Message() << "\n";
+  if (!midi.Message().empty()) std::cerr << "clavimar: " << midi.Message() << "\n";
   SignalCatcher signals;
   pc::MachineConfig config;
   config.Display = options.Display;

@@ -96,7 +96,7 @@ class HostChoice : public testing::TestWithParam<ChoiceCase> {};
 TEST_P(HostChoice, GivenNoReachableDisplayWhenStartedThenOneLineAndExitTwoInsteadOfAnUnseenWindow) {
   pc_test::TempFolder drive;
   std::vector<std::string> args = GetParam().HostOption;
-  args.insert(args.end(), {"--midi=none", "--drive-c=" + drive.Path.string()});
+  args.insert(args.end(), {"--midi=none", "--synth=off", "--drive-c=" + drive.Path.string()});
 
   Outcome run = RunClavimar(args, {{"DISPLAY", GetParam().Display},
                                    {"WAYLAND_DISPLAY", std::nullopt},
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HostChoice, GivenOffScreenDriverAskedForByNameWhenStartedThenTheWindowHostRuns) {
   pc_test::TempFolder drive;
 
-  Outcome run = RunClavimar({"--host=window", "--midi=none", "--drive-c=" + drive.Path.string()},
+  Outcome run = RunClavimar({"--host=window", "--midi=none", "--synth=off", "--drive-c=" + drive.Path.string()},
                             {{"DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "dummy"}}, 1500ms);
 
   EXPECT_EQ(run.Code, -1) << "it should still be running: " << run.Errors;

@@ -55,10 +55,11 @@ fi
 
 # With no device on the server, the port list says what would bring one.
 if [ -n "$program" ]; then
-  listed=$("$program" --list-midi --midi=jack 2>&1)
+  listed=$("$program" --list-midi --midi=jack --synth=off 2>&1)
   expected="MIDI system: JACK
 input: none (plug in a MIDI keyboard, by USB or through a MIDI interface)
-output: none (a keyboard with sounds of its own, or a synthesizer such as FluidSynth)"
+output: none (a keyboard with sounds of its own, or a synthesizer such as FluidSynth)
+output: synth (the built-in synth is off: --synth=off)"
   if [ "$listed" != "$expected" ]; then
     echo "--list-midi on a JACK server without devices printed:"
     echo "$listed"

@@ -254,6 +254,7 @@ host::HostOptions OnDrive(const fs::path& folder) {
   host::HostOptions options;
   options.DriveC = folder.string();
   options.MidiApi = "none";
+  options.Synth = host::SynthMode::Off;
   return options;
 }
 
@@ -272,6 +273,7 @@ TEST(TerminalHost, GivenKeysTypedWhenProgramEndsWithEscThenPairsArrivedAndTermin
   TemporaryFolder config;
   host::HostOptions noMidi;
   noMidi.MidiApi = "none";
+  noMidi.Synth = host::SynthMode::Off;
   PtyHost pty(&EchoKeys, noMidi, 80, 25, [&] { setenv("XDG_CONFIG_HOME", config.Path.c_str(), 1); });
   ASSERT_TRUE(pty.Started());
   ASSERT_TRUE(pty.WaitForRow(0, "ready"));

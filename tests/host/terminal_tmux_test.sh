@@ -58,7 +58,7 @@ wait_for() {
 started=$(date +%s.%N)
 # A shell around the program keeps the pane open afterwards and notes the exit code.
 tmux new-session -d -s "$session" -x 80 -y 25 \
-  "'$clavimar' --host=terminal --midi=none '--drive-c=$drive'; echo \$? >'$work/status'; exec sleep 600" ||
+  "'$clavimar' --host=terminal --midi=none --synth=off '--drive-c=$drive'; echo \$? >'$work/status'; exec sleep 600" ||
   fail "tmux did not start"
 size=$(tmux display-message -p -t "$session" '#{pane_width}x#{pane_height}')
 [ "$size" = "80x25" ] || fail "the pane is $size, not 80x25"
@@ -113,7 +113,7 @@ status=$(cat "$work/status")
 tmux kill-session -t "$session"
 rm -f "$work/status"
 tmux new-session -d -s "$session" -x 80 -y 25 \
-  "'$clavimar' --host=terminal --midi=none '--drive-c=$drive'; echo \$? >'$work/status'; exec sleep 600" ||
+  "'$clavimar' --host=terminal --midi=none --synth=off '--drive-c=$drive'; echo \$? >'$work/status'; exec sleep 600" ||
   fail "tmux did not start again"
 answered=""
 wait_for menu_shown || fail "the range menu did not come the second time"
@@ -136,6 +136,43 @@ tmux resize-window -t "$session" -x 160 -y 50
 report_shown "160 x 50"
 tmux send-keys -t "$session" Space
 wait_for '[ -s "$work/status" ]' || fail "Space after the report did not end the program"
+
+# --- The built-in synth alone: its sound into a WAV file is silent until a wrong answer ---------
+if command -v sox >/dev/null 2>&1; then
+  tmux kill-session -t "$session"
+  rm -f "$work/status"
+  launched=$(date +%s.%N)
+  tmux new-session -d -s "$session" -x 80 -y 25 \
+    "'$clavimar' --host=terminal --midi=none '--audio-out=$work/answer.wav' '--drive-c=$drive' 2>'$work/synth.err'; echo \$? >'$work/status'; exec sleep 600" ||
+    fail "tmux did not start for the synth"
+  answered=""
+  wait_for menu_shown || fail "the range menu did not come with the synth"
+  [ -z "$answered" ] || fail "with the built-in synth the PC still had no MIDI interface"
+  tmux send-keys -t "$session" c
+  wait_for "shows 'Time: 0:00'" || fail "no question with the synth"
+  sleep 1.5
+  # Any key of the computer is a wrong answer.
+  answer=$(date +%s.%N)
+  tmux send-keys -t "$session" x
+  sleep 1
+  tmux send-keys -t "$session" q
+  wait_for "shows 'Press space to continue'" || fail "no report with the synth"
+  tmux send-keys -t "$session" Space
+  wait_for '[ -s "$work/status" ]' || fail "the program with the synth did not end"
+  grep -qF "the answers play on the built-in synth" "$work/synth.err" ||
+    fail "the start-up line does not say the synth plays: $(cat "$work/synth.err")"
+  # The file starts when the program does, a moment after the launch: up to half a second before
+  # the key the sound is silent, and in the second after it the answer is heard.
+  before=$(awk "BEGIN { printf \"%.2f\", $answer - $launched - 0.5 }")
+  loudest() { sox "$work/answer.wav" -n trim "$1" "$2" stat 2>&1 | awk '/^Maximum amplitude/ { print $3 }'; }
+  quiet=$(loudest 0 "$before")
+  heard=$(loudest "$before" 1.5)
+  awk "BEGIN { exit !($quiet == 0) }" || fail "the sound is not silent before the answer (loudest $quiet)"
+  awk "BEGIN { exit !($heard > 0.01) }" || fail "the answer is not heard in the sound file (loudest $heard)"
+  echo "ok: the built-in synth's sound file is silent for ${before} s, then carries the answer (loudest $heard)"
+else
+  echo "skipped: the built-in synth's sound file (sox is not installed)"
+fi
 
 ended=$(date +%s.%N)
 echo "passed in $(awk "BEGIN { printf \"%.2f\", $ended - $started }") s"

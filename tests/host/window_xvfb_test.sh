@@ -80,7 +80,7 @@ start_window() {
   # The X and D-Bus libraries under SDL keep allocations to the end, which a sanitizer build's
   # leak check would count as the program's.
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    "$clavimar" --host=window --midi=none --drive-c="$work/drive" 2>"$work/window.err" &
+    "$clavimar" --host=window --midi=none --synth=off --drive-c="$work/drive" 2>"$work/window.err" &
   app_pid=$!
   wid=$(timeout 10 xdotool search --sync --name '^Clavimar$' | head -1)
   [ -n "$wid" ] || fail "no window appeared"

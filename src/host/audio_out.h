@@ -1,0 +1,43 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/synth.h"
+
+namespace host {
+
+// Where the built-in synth's sound goes: the audio device, or a WAV file at the pace the device
+// would play it. Made before the synth, which renders at the output's rate; once started it
+// renders on a thread of its own until it is destroyed, which must come before the synth goes.
+class AudioOut {
+ public:
+  virtual ~AudioOut() = default;
+
+  virtual int SampleRate() const = 0;
+  // What the sound goes to, for the user: "the audio device", or the file's name.
+  virtual std::string Describe() const = 0;
+  // Time the output holds the sound before it is heard: its periods.
+  virtual double BufferedSeconds() const = 0;
+
+  virtual void Start(Synth& synth) = 0;
+  // A note has begun: an output that rests while nothing sounds renders again at once.
+  // Any thread.
+  virtual void Wake() {}
+  // Why the output stopped for good (the device went away, the disk is full); none while it
+  // plays. Called on the program's thread.
+  virtual std::optional<std::string> Lost() { return std::nullopt; }
+};
+
+// Frames an output renders at a time, and the periods it buffers: 2 x 256 frames at 48 kHz is
+// 10.7 ms, where FluidSynth's own default of 16 x 64 is 21 ms.
+constexpr int AudioPeriodFrames = 256;
+constexpr int AudioPeriods = 2;
+
+// The system's audio device, through SDL; null with a one-line reason when there is none.
+std::unique_ptr<AudioOut> OpenAudioDevice(std::string& error);
+// A 16-bit stereo WAV file at 48 kHz, written as the sound would play; null with a reason when
+// the file cannot be made.
+std::unique_ptr<AudioOut> OpenWavFile(const std::string& path, std::string& error);
+
+}  // namespace host
