@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/data_folder.h"
+#include "host/host_conf.h"
 #include "host/host_midi.h"
 #include "host/midi_ports.h"
 #include "host/options.h"
@@ -36,6 +39,23 @@ int Main(int argc, char** argv, void (*body)()) {
   if (options.Version) {
     std::cout << "clavimar " << CLAVIMAR_VERSION << "\n";
     return 0;
+  }
+  if (options.Host != HostKind::Script) {
+    // The data folder's clavimar.conf comes first, so that the command line has the last word.
+    std::vector<std::string> withConf;
+    std::filesystem::path folder = options.DriveC.empty() ? UserDataFolder() : std::filesystem::path(options.DriveC);
+    if (!folder.empty() && !LoadHostConf(folder, withConf, error)) {
+      std::cerr << error << "\n";
+      return ExitBadOption;
+    }
+    if (!withConf.empty()) {
+      withConf.insert(withConf.end(), args.begin(), args.end());
+      options = HostOptions();
+      if (!ParseOptions(withConf, options, error)) {
+        std::cerr << error << "\n";
+        return ExitBadOption;
+      }
+    }
   }
   if (options.ListMidi) {
     std::cout << ListMidi(options);

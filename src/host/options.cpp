@@ -59,7 +59,8 @@ std::string UsageText() {
          "  --midi-log=FILE          with --script: log every byte sent to the MIDI interface\n"
          "  --mpu=normal|none|no-irq|no-version\n"
          "                           with --script: the MIDI interface the PC has\n"
-         "  --help, --version        this text; the program's version\n";
+         "  --help, --version        this text; the program's version\n"
+         "Host options may also stand one a line in clavimar.conf in the data folder; the command line wins.\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, HostOptions& options, std::string& error) {

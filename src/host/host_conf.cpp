@@ -1,0 +1,87 @@
+#include "host/host_conf.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "host/options.h"
+
+namespace host {
+
+namespace {
+
+// --drive-c says where the file is; kept in the file, the others would take the place of every
+// ordinary start.
+constexpr std::string_view CommandLineOnly[] = {"--drive-c", "--script", "--help", "--version", "--list-midi"};
+
+std::string_view Trimmed(std::string_view line) {
+  constexpr std::string_view blanks = " \t\r";
+  size_t start = line.find_first_not_of(blanks);
+  if (start == std::string_view::npos) return {};
+  return line.substr(start, line.find_last_not_of(blanks) + 1 - start);
+}
+
+// Empty when `option` may stand in the file.
+std::string Refusal(const std::string& option) {
+  if (option.rfind("--", 0) != 0) return "not a host option (program words go on the command line): " + option;
+  std::string_view name = std::string_view(option).substr(0, option.find('='));
+  for (std::string_view only : CommandLineOnly)
+    if (name == only) return "an option for the command line only: " + option;
+  HostOptions scratch;
+  std::string error;
+  if (ParseOptions({option}, scratch, error)) return {};
+  constexpr std::string_view prefix = "clavimar: ";
+  return error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
+}
+
+}  // namespace
+
+HostConf ReadHostConf(std::string_view text) {
+  HostConf conf;
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    size_t end = text.find('\n');
+    std::string_view line = Trimmed(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (line.empty() || line[0] == '#') continue;
+    std::string option(line);
+    std::string reason = Refusal(option);
+    if (!reason.empty()) {
+      conf.BadLine = number;
+      conf.Reason = reason;
+      return conf;
+    }
+    conf.Args.push_back(option);
+  }
+  return conf;
+}
+
+bool LoadHostConf(const std::filesystem::path& folder, std::vector<std::string>& args, std::string& error) {
+  std::filesystem::path path = folder / HostConfName;
+  std::error_code status;
+  std::filesystem::file_type type = std::filesystem::status(path, status).type();
+  if (type == std::filesystem::file_type::not_found) return true;
+  auto cannotRead = [&](const std::string& why) {
+    error = "clavimar: cannot read " + path.string() + ": " + why;
+    return false;
+  };
+  if (status) return cannotRead(status.message());
+  if (type == std::filesystem::file_type::directory) return cannotRead("it is a folder");
+  errno = 0;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return cannotRead(errno ? std::strerror(errno) : "cannot open it");
+  std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (file.bad()) return cannotRead("the reading failed");
+  HostConf conf = ReadHostConf(text);
+  if (conf.BadLine != 0) {
+    error = "clavimar: " + path.string() + " line " + std::to_string(conf.BadLine) + ": " + conf.Reason;
+    return false;
+  }
+  args.insert(args.end(), conf.Args.begin(), conf.Args.end());
+  return true;
+}
+
+}  // namespace host
