@@ -18,9 +18,21 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
+// Periods of silence after the last sound before the device's thread rests: the sound's tail
+// has then left the device's buffer.
+constexpr int QuietPeriodsBeforeRest = 16;
+
+// While nothing sounds, the device's thread rests inside the callback until a note begins: the
+// device then runs dry, which costs nothing and plays nothing, and the next note goes out at once
+// into an empty buffer.
 class DeviceOut : public AudioOut {
  public:
   ~DeviceOut() override {
+    {
+      std::lock_guard lock(Lock);
+      Stopping = true;
+    }
+    Changed.notify_all();
     if (Device) SDL_CloseAudioDevice(Device);
     if (Started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
@@ -59,20 +71,49 @@ class DeviceOut : public AudioOut {
     SDL_PauseAudioDevice(Device, 0);
   }
 
+  void Wake() override {
+    {
+      std::lock_guard lock(Lock);
+      Woken = true;
+    }
+    Changed.notify_one();
+  }
+
   std::optional<std::string> Lost() override {
     if (Device == 0 || SDL_GetAudioDeviceStatus(Device) != SDL_AUDIO_STOPPED) return std::nullopt;
     return "the audio device went away";
   }
 
  private:
-  static void Fill(void* self, Uint8* stream, int bytes) {
-    Synth* synth = static_cast<DeviceOut*>(self)->Playing.load();
+  static void Fill(void* self, Uint8* stream, int bytes) { static_cast<DeviceOut*>(self)->Fill(stream, bytes); }
+
+  void Fill(Uint8* stream, int bytes) {
+    Synth* synth = Playing.load();
+    {
+      std::unique_lock lock(Lock);
+      if (Woken || (synth && synth->Sounding())) {
+        Quiet = 0;
+      } else if (++Quiet > QuietPeriodsBeforeRest) {
+        Changed.wait(lock, [this] { return Woken || Stopping; });
+        Quiet = 0;
+      }
+      Woken = false;
+    }
     auto* samples = reinterpret_cast<float*>(stream);
     int frames = bytes / static_cast<int>(2 * sizeof(float));
     if (synth) synth->Render(samples, frames);
     else SDL_memset(stream, 0, static_cast<size_t>(bytes));
+    if (Rendered) Rendered(samples, frames);
   }
 
+ public:
+  RenderedPeriod Rendered;
+
+ private:
+  std::mutex Lock;
+  std::condition_variable Changed;
+  bool Woken = false, Stopping = false;
+  int Quiet = 0;  // periods of silence in a row; the device's thread alone counts them
   bool Started = false;
   SDL_AudioDeviceID Device = 0;
   SDL_AudioSpec Got{};
@@ -198,8 +239,9 @@ class WavOut : public AudioOut {
 
 }  // namespace
 
-std::unique_ptr<AudioOut> OpenAudioDevice(std::string& error) {
+std::unique_ptr<AudioOut> OpenAudioDevice(std::string& error, RenderedPeriod rendered) {
   auto out = std::make_unique<DeviceOut>();
+  out->Rendered = std::move(rendered);
   if (!out->Open(error)) return nullptr;
   return out;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,13 +30,16 @@ class AudioOut {
   virtual std::optional<std::string> Lost() { return std::nullopt; }
 };
 
-// Frames an output renders at a time, and the periods it buffers: 2 x 256 frames at 48 kHz is
-// 10.7 ms, where FluidSynth's own default of 16 x 64 is 21 ms.
-constexpr int AudioPeriodFrames = 256;
+// Frames an output renders at a time, and the periods it buffers: 2 x 128 frames at 48 kHz is
+// 5.3 ms, and a note that just missed a period waits 2.7 ms more, 8 ms in all; FluidSynth's own
+// default of 16 x 64 is 21 ms.
+constexpr int AudioPeriodFrames = 128;
 constexpr int AudioPeriods = 2;
 
 // The system's audio device, through SDL; null with a one-line reason when there is none.
-std::unique_ptr<AudioOut> OpenAudioDevice(std::string& error);
+// `rendered`, when given, sees each period as it leaves the synth, on the device's thread.
+using RenderedPeriod = std::function<void(const float* stereo, int frames)>;
+std::unique_ptr<AudioOut> OpenAudioDevice(std::string& error, RenderedPeriod rendered = nullptr);
 // A 16-bit stereo WAV file at 48 kHz, written as the sound would play; null with a reason when
 // the file cannot be made.
 std::unique_ptr<AudioOut> OpenWavFile(const std::string& path, std::string& error);

@@ -26,6 +26,8 @@ class SynthOutput {
 
   // "the built-in synth (soundfont F)", with the file it writes to when that is not the device.
   std::string Describe() const;
+  // How long the output holds the sound before it is heard.
+  double BufferedSeconds() const { return Out->BufferedSeconds(); }
 
   // Any thread.
   void Play(std::span<const uint8_t> message);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +19,7 @@ struct MidiCase {
   const char* SoundFont;  // empty: the default
   bool Present;
   const char* Said;  // in the start-up line; empty: no line at all
+  bool ToDevice = false;  // to the audio device, here one that SDL cannot find, not a WAV file
 };
 
 class NoMidiSystem : public testing::TestWithParam<MidiCase> {};
@@ -30,12 +32,19 @@ TEST_P(NoMidiSystem, GivenNoPortsThenTheSynthAloneMakesTheInterfaceAndTheLineSay
   options.MidiApi = "none";
   options.Synth = c.Mode;
   options.SoundFont = c.SoundFont;
-  options.AudioOut = wav.string();
+  if (!c.ToDevice) options.AudioOut = wav.string();
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = driver ? driver : "";
+  if (c.ToDevice) setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   {
     host::HostMidi midi(options);
     EXPECT_EQ(midi.Present(), c.Present);
     if (*c.Said) EXPECT_NE(midi.Message().find(c.Said), std::string::npos) << midi.Message();
     else EXPECT_EQ(midi.Message(), "");
+  }
+  if (c.ToDevice) {
+    if (driver) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
   }
   fs::remove(wav);
 }
@@ -46,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
                     MidiCase{"OnPlaysOnTheSynth", host::SynthMode::On, "", true, "into "},
                     MidiCase{"OffIsTodaysMachineWithNoInterface", host::SynthMode::Off, "", false, ""},
                     MidiCase{"ABadSoundFontLeavesNoInterfaceAndSaysWhy", host::SynthMode::Auto, "/nonexistent/font.sf2",
-                             false, "nothing plays the answers: the built-in synth cannot play: no soundfont file /nonexistent/font.sf2"}),
+                             false, "nothing plays the answers: the built-in synth cannot play: no soundfont file /nonexistent/font.sf2"},
+                    MidiCase{"NoAudioDeviceLeavesNoInterfaceAndSaysWhy", host::SynthMode::Auto, "", false,
+                             "nothing plays the answers: the built-in synth cannot play: no audio", true}),
     [](const testing::TestParamInfo<MidiCase>& info) { return info.param.Name; });
 
 }  // namespace

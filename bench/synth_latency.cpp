@@ -1,0 +1,118 @@
+// How soon the built-in synth sounds a note: from the note-on reaching the host to the first
+// sample of its sound in the synth's output on the audio device's thread, plus what the device
+// then holds (its periods). SDL's disk audio driver, writing to /dev/null at the device's pace,
+// stands in for a sound card, which this machine may not have.
+//
+//   build/bench/bench_synth_latency [--notes=100]
+//
+// Two cases: the device resting after a silence (its thread waits in the callback until a note
+// begins), and the device running while another voice sounds. Goal: at most 12 ms in all.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/audio_out.h"
+#include "host/synth.h"
+#include "host/synth_output.h"
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+using Bytes = std::vector<uint8_t>;
+
+constexpr double GoalMs = 12;
+constexpr float Heard = 1e-4f;
+
+// The first period with sound after each arming, stamped with the time of its first loud sample.
+struct Listener {
+  std::atomic<bool> Armed{false};
+  std::atomic<int64_t> HeardAt{0};  // steady clock, nanoseconds
+  int Rate = host::Synth::DefaultSampleRate;
+
+  void Look(const float* stereo, int frames) {
+    if (!Armed) return;
+    for (int i = 0; i < frames * 2; ++i)
+      if (std::fabs(stereo[i]) > Heard) {
+        // The sample leaves with its period; its place in the period is when the device plays it.
+        auto offset = std::chrono::nanoseconds(static_cast<int64_t>(i / 2) * 1'000'000'000 / Rate);
+        HeardAt = (Steady::now() + offset).time_since_epoch().count();
+        Armed = false;
+        return;
+      }
+  }
+};
+
+struct Figures {
+  double P50 = 0, P99 = 0, Max = 0;
+  int Heard = 0;
+};
+
+Figures Measure(host::SynthOutput& synth, Listener& listener, int notes, bool resting) {
+  std::vector<double> ms;
+  for (int i = 0; i < notes; ++i) {
+    // Past the rest's silence, or not; then a short piano note and its end.
+    std::this_thread::sleep_for(std::chrono::microseconds(resting ? 100'000 : 1'000 + 733 * (i % 9)));
+    listener.HeardAt = 0;
+    listener.Armed = true;
+    auto sent = Steady::now();
+    synth.Play(Bytes{0x90, 0x48, 0x64});
+    for (int wait = 0; wait < 1000 && listener.HeardAt == 0; ++wait)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    synth.Play(Bytes{0x80, 0x48, 0x40});
+    listener.Armed = false;
+    if (listener.HeardAt != 0) ms.push_back(static_cast<double>(listener.HeardAt - sent.time_since_epoch().count()) / 1e6);
+    // Until the note has died away, so that the next one starts from silence.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  if (ms.empty()) return {};
+  std::sort(ms.begin(), ms.end());
+  return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], ms.back(), static_cast<int>(ms.size())};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int notes = 100;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).rfind("--notes=", 0) == 0) notes = std::max(1, std::atoi(argv[i] + 8));
+  if (host::DefaultSoundFont().empty()) {
+    std::printf("no General MIDI soundfont installed\n");
+    return 1;
+  }
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  Listener listener;
+  std::string error;
+  std::unique_ptr<host::AudioOut> out =
+      host::OpenAudioDevice(error, [&listener](const float* stereo, int frames) { listener.Look(stereo, frames); });
+  std::unique_ptr<host::Synth> voice = out ? host::Synth::Open("", out->SampleRate(), error) : nullptr;
+  if (!voice) {
+    std::printf("the synth did not start: %s\n", error.c_str());
+    return 1;
+  }
+  listener.Rate = out->SampleRate();
+  host::SynthOutput synth(std::move(out), std::move(voice));
+  double buffered = synth.BufferedSeconds() * 1000;
+  std::printf("note-on to the first sample of its sound, plus the device's %.1f ms of periods; %d notes a case\n",
+              buffered, notes);
+  std::printf("%-34s %8s %8s %8s %12s  %s\n", "case", "p50", "p99", "max", "p99 in all", "goal");
+  Figures resting = Measure(synth, listener, notes, true);
+  // A voice that sounds at no volume keeps the device running.
+  synth.Play(Bytes{0xBF, 0x07, 0x00});
+  synth.Play(Bytes{0xCF, 0x13});
+  synth.Play(Bytes{0x9F, 0x30, 0x40});
+  Figures running = Measure(synth, listener, notes, false);
+  for (auto [name, figures] : {std::pair{"device resting after a silence", resting},
+                               std::pair{"device running, another voice on", running}}) {
+    double total = figures.P99 + buffered;
+    std::printf("%-34s %5.2f ms %5.2f ms %5.2f ms %9.2f ms  <= %.0f ms %s%s\n", name, figures.P50, figures.P99,
+                figures.Max, total, GoalMs, total <= GoalMs && figures.Heard == notes ? "ok" : "MISSED",
+                figures.Heard == notes ? "" : " (some notes never sounded)");
+  }
+}
