@@ -45,6 +45,7 @@ void HostMidi::Configure(pc::MachineConfig& config) {
 }
 
 HostMidi::Attachment HostMidi::Attach(pc::Machine& machine, std::function<void()> wake) {
+  Mpu = machine.Mpu.get();
   if (!Connection || !machine.Mpu) return Attachment(nullptr);
   Connection->Attach(*machine.Mpu, std::move(wake), [this](std::span<const uint8_t> message) { Heard(message); });
   return Attachment(Connection.get());
@@ -62,7 +63,15 @@ void HostMidi::Deliver(std::span<const uint8_t> message) {
 
 // The notes the student plays, so that a keyboard without sounds of its own is heard.
 void HostMidi::Heard(std::span<const uint8_t> message) {
+  Notes.Take(message);
   if (Sound && Audible) Sound->Play(message);
+}
+
+void HostMidi::Play(std::span<const uint8_t> message) {
+  if (Connection) return Connection->Inject(message);
+  if (!Mpu) return;
+  for (uint8_t byte : message) Mpu->Receive(byte);
+  Heard(message);
 }
 
 bool HostMidi::SynthWanted() const {

@@ -11,6 +11,7 @@
 #include "host/midi_ports.h"
 #include "host/midi_stream.h"
 #include "host/options.h"
+#include "host/piano_keys.h"
 #include "host/synth_output.h"
 #include "pc/mpu401.h"
 
@@ -64,6 +65,14 @@ class HostMidi {
   // Lines for the user that came up during the run, each once.
   std::vector<std::string> TakeNotices();
 
+  // A message from the host's own keyboard (the strip, the piano keys), played into the
+  // interface as a keyboard on its cable would, and heard on the synth. Program's thread.
+  void Play(std::span<const uint8_t> message);
+  // The notes sounding now, from any source.
+  const SoundingNotes& Sounding() const { return Notes; }
+  // Whether a MIDI input reaches a device now.
+  bool InputReachesDevice() const { return Connection && !Connection->InputDevice().empty(); }
+
  private:
   // The interface's output: cut into whole messages once, for the ports and the synth alike.
   class Instrument : public pc::InstrumentPort {
@@ -89,6 +98,8 @@ class HostMidi {
   std::unique_ptr<MidiConnection> Connection;
   Instrument Out{*this};
   std::atomic<bool> Audible{false};  // read on RtMidi's thread for the notes the student plays
+  SoundingNotes Notes;
+  pc::Mpu401* Mpu = nullptr;  // without ports, where Play puts its bytes
 };
 
 // The text of --list-midi: the ports, then the built-in synth as an output.

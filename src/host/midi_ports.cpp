@@ -389,6 +389,13 @@ void MidiConnection::Attach(pc::Mpu401& mpu, std::function<void()> wake, Listene
   Received.Heard = std::move(heard);
 }
 
+void MidiConnection::Inject(std::span<const uint8_t> message) {
+  std::lock_guard guard(Received.Lock);
+  if (!Received.Mpu) return;
+  for (uint8_t byte : message) Received.Mpu->Receive(byte);
+  if (Received.Heard) Received.Heard(message);
+}
+
 void MidiConnection::Detach() {
   std::lock_guard guard(Received.Lock);
   Received.Mpu = nullptr;

@@ -65,6 +65,9 @@ class MidiConnection {
   using Listener = std::function<void(std::span<const uint8_t>)>;
   void Attach(pc::Mpu401& mpu, std::function<void()> wake, Listener heard = nullptr);
   void Detach();
+  // A message from the host's own keyboard, taken as a received one is (without the wake), and
+  // never in the middle of one. Called on the program's thread.
+  void Inject(std::span<const uint8_t> message);
 
   // Looks at the port lists at most once a second and connects or lets go of device ports.
   // Called on the program's thread, for instance at each idle poll.

@@ -21,6 +21,9 @@ constexpr std::pair<std::string_view, MpuKind> MpuKinds[] = {
 };
 constexpr std::pair<std::string_view, SynthMode> SynthModes[] = {
     {"auto", SynthMode::Auto}, {"on", SynthMode::On}, {"off", SynthMode::Off}};
+constexpr std::pair<std::string_view, PianoKeysMode> PianoKeysModes[] = {
+    {"auto", PianoKeysMode::Auto}, {"on", PianoKeysMode::On}, {"off", PianoKeysMode::Off}};
+constexpr std::pair<std::string_view, bool> OnOff[] = {{"on", true}, {"off", false}};
 constexpr std::string_view MidiApis[] = {"auto", "alsa", "jack", "coremidi", "winmm", "none"};
 
 template <typename T, size_t N>
@@ -50,6 +53,9 @@ std::string UsageText() {
          "                           (auto: when no output port reaches a device)\n"
          "  --soundfont=FILE         its General MIDI soundfont (the system's default)\n"
          "  --audio-out=FILE.wav     its sound into a WAV file instead of the audio device\n"
+         "  --keyboard-strip=on|off  piano keys to click below the window's picture (on; F11)\n"
+         "  --piano-keys=auto|on|off the letter rows as piano keys in the practice (F12;\n"
+         "                           auto: when no MIDI input reaches a device)\n"
          "  --adapter=vga|mcga|ega|ega64|egamono|ibm8514|herc|att400|cga|pc3270|none\n"
          "                           the display adapter of the PC (vga)\n"
          "  --mpu-irq=2|3|5|7        the interrupt line of the MIDI interface (2)\n"
@@ -105,6 +111,10 @@ bool ParseOptions(const std::vector<std::string>& args, HostOptions& options, st
       ok = text(options.MidiOut);
     } else if (name == "--synth") {
       if (!Lookup(SynthModes, value, options.Synth)) ok = bad("the synth is auto, on or off");
+    } else if (name == "--keyboard-strip") {
+      if (!Lookup(OnOff, value, options.KeyboardStrip)) ok = bad("the keyboard strip is on or off");
+    } else if (name == "--piano-keys") {
+      if (!Lookup(PianoKeysModes, value, options.PianoKeys)) ok = bad("the piano keys are auto, on or off");
     } else if (name == "--soundfont") {
       ok = text(options.SoundFont);
     } else if (name == "--audio-out") {

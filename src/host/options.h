@@ -11,6 +11,8 @@ enum class HostKind { Auto, Window, Terminal, Script };
 enum class MpuKind { Normal, None, NoIrq, NoVersion };
 // When the built-in synth plays: while no output port reaches a device, always, or never.
 enum class SynthMode { Auto, On, Off };
+// When the letter rows are piano keys: while no MIDI input reaches a device, always, or never.
+enum class PianoKeysMode { Auto, On, Off };
 
 // Everything the command line says to the hosts; the other words go to the program.
 struct HostOptions {
@@ -23,6 +25,8 @@ struct HostOptions {
   SynthMode Synth = SynthMode::Auto;
   std::string SoundFont;
   std::string AudioOut;
+  bool KeyboardStrip = true;
+  PianoKeysMode PianoKeys = PianoKeysMode::Auto;
   MpuKind Mpu = MpuKind::Normal;
   pc::Adapter Display = pc::Adapter::Vga;
   int MpuIrq = 2;
