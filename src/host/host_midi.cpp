@@ -17,6 +17,11 @@ SynthMode ModeOf(const HostOptions& options) {
 }  // namespace
 
 HostMidi::HostMidi(const HostOptions& options) : Mode(ModeOf(options)) {
+  if (!options.MidiLog.empty()) {
+    // Emptied once, then appended to: a reader may empty it meanwhile to see what comes next.
+    std::ofstream(options.MidiLog, std::ios::binary | std::ios::trunc);
+    Log.open(options.MidiLog, std::ios::binary | std::ios::app);
+  }
   std::string ports;
   Connection = MidiConnection::Open(options, ports);
   std::string why;
@@ -52,6 +57,10 @@ HostMidi::Attachment HostMidi::Attach(pc::Machine& machine, std::function<void()
 }
 
 void HostMidi::Instrument::Send(uint8_t byte) {
+  if (Owner.Log.is_open()) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    Owner.Log << "data " << Hex[byte >> 4] << Hex[byte & 0x0F] << '\n' << std::flush;
+  }
   std::span<const uint8_t> message = Stream.Put(byte);
   if (!message.empty()) Owner.Deliver(message);
 }

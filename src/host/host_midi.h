@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -99,6 +100,7 @@ class HostMidi {
   Instrument Out{*this};
   std::atomic<bool> Audible{false};  // read on RtMidi's thread for the notes the student plays
   SoundingNotes Notes;
+  std::ofstream Log;  // --midi-log: each byte the program sends, as it sends it
   pc::Mpu401* Mpu = nullptr;  // without ports, where Play puts its bytes
 };
 

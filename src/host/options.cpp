@@ -62,7 +62,7 @@ std::string UsageText() {
          "  --no-mouse               a PC without a mouse\n"
          "  --drive-c=DIR            the folder that is drive C:, where the settings live\n"
          "  --script=FILE            run headless under a test script\n"
-         "  --midi-log=FILE          with --script: log every byte sent to the MIDI interface\n"
+         "  --midi-log=FILE          log every byte the program sends to the MIDI interface\n"
          "  --mpu=normal|none|no-irq|no-version\n"
          "                           with --script: the MIDI interface the PC has\n"
          "  --help, --version        this text; the program's version\n"

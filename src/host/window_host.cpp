@@ -15,15 +15,18 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/data_folder.h"
 #include "host/host_midi.h"
+#include "host/keyboard_strip.h"
 #include "host/picture_scaler.h"
 #include "host/text_font.h"
 #include "host/window_display.h"
@@ -31,6 +34,7 @@
 #include "host/window_keys.h"
 #include "host/window_mouse.h"
 #include "host/window_screen.h"
+#include "host/window_strip.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -41,7 +45,9 @@ namespace fs = std::filesystem;
 using Steady = std::chrono::steady_clock;
 using std::chrono::microseconds;
 
-constexpr microseconds FrameInterval{16'667};  // 60 frames a second at most
+constexpr microseconds FrameInterval{16'667};
+// The strip and the piano keys play as a keyboard on channel 1 does.
+constexpr uint8_t NoteOnStatus = 0x90, NoteOffStatus = 0x80, KeyVelocity = 0x40;  // 60 frames a second at most
 // A VGA blinks the cursor every 16 frames of its 70 Hz picture and blinking characters every 32.
 constexpr microseconds CursorBlinkPhase{8 * 1'000'000 / 70};
 constexpr microseconds TextBlinkPhase{16 * 1'000'000 / 70};
@@ -245,9 +251,13 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
 
   bool NoDisplay = false;
 
-  void Attach(pc::Machine& machine, HostMidi& midi) {
+  void Attach(pc::Machine& machine, HostMidi& midi, const HostOptions& options) {
     Machine = &machine;
     Midi = &midi;
+    StripWanted = options.KeyboardStrip;
+    Piano.On = options.PianoKeys == PianoKeysMode::On ||
+               (options.PianoKeys == PianoKeysMode::Auto && !midi.InputReachesDevice());
+    ShowTitle();
   }
 
   // Wakes the program's thread from any thread, as a received MIDI message does.
@@ -259,6 +269,8 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     Service(Steady::now(), Pacer.TakeDisplayNews());
     HaltIfAsked();
     Midi->Poll();
+    // The letter rows play only on the practice's screen: what they hold ends with it.
+    if (!HeldPianoKeys.empty() && !PianoActive()) EndPianoNotes();
     for (const std::string& notice : Midi->TakeNotices()) std::cerr << "clavimar: " << notice << "\n";
     // Events the display already sent may wait in SDL's queues, where the connection no longer
     // shows them; the program looks at what any event brought before a sleep.
@@ -334,7 +346,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   }
 
   // The program did something since the last frame, or the window needs drawing again.
-  bool ScreenMayHaveChanged() const { return Redraw || Machine->Seen.Total() != PresentedAt; }
+  bool ScreenMayHaveChanged() const { return Redraw || Machine->Seen.Total() != PresentedAt || StripDue(); }
   // The picture may differ from the one shown: the screen may have changed, or a blinking phase
   // has turned.
   bool FrameWanted(Steady::time_point now) const {
@@ -397,7 +409,11 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE: CloseAsked = true; break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: Keys.Reset(); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            Keys.Reset();
+            EndPianoNotes();
+            StripRelease();
+            break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESTORED:
@@ -406,15 +422,25 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
         }
         break;
       case SDL_KEYDOWN:
-        Push(Keys.KeyDown(event.key.keysym));
+        SwallowPianoText = false;
+        if (!HostKeyDown(event.key)) Push(Keys.KeyDown(event.key.keysym));
         break;
       case SDL_KEYUP:
-        Push(Keys.KeyUp(event.key.keysym));
+        if (!HostKeyUp(event.key)) Push(Keys.KeyUp(event.key.keysym));
         break;
       case SDL_TEXTINPUT:
+        if (std::exchange(SwallowPianoText, false)) break;
         for (pc::Keystroke key : Keys.Text(event.text.text)) Push(key);
         break;
       case SDL_MOUSEMOTION: {
+        bool onStrip = OnStrip(event.motion.x, event.motion.y);
+        // The pointer shows over the strip, to aim at its keys.
+        if (onStrip != PointerShown) SDL_ShowCursor((PointerShown = onStrip) ? SDL_ENABLE : SDL_DISABLE);
+        if (StripPressed) {
+          StripDrag(event.motion.x, event.motion.y);
+          break;
+        }
+        if (onStrip) break;
         Motion += event.motion.yrel * MickeysPerPoint;
         auto whole = static_cast<int16_t>(std::clamp(Motion, -32768.0, 32767.0));
         Motion -= whole;
@@ -423,6 +449,16 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
       }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
+        if (event.button.button == SDL_BUTTON_LEFT && event.type == SDL_MOUSEBUTTONDOWN &&
+            OnStrip(event.button.x, event.button.y)) {
+          StripPress(event.button.x, event.button.y);
+          break;
+        }
+        if (event.button.button == SDL_BUTTON_LEFT && event.type == SDL_MOUSEBUTTONUP && StripPressed) {
+          StripRelease();
+          break;
+        }
+        if (OnStrip(event.button.x, event.button.y)) break;
         uint8_t bit = event.button.button == SDL_BUTTON_LEFT     ? pc::LeftButton
                       : event.button.button == SDL_BUTTON_RIGHT  ? pc::RightButton
                       : event.button.button == SDL_BUTTON_MIDDLE ? pc::MiddleButton
@@ -497,9 +533,163 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
       Draw();
       return true;
     }
-    if (before == Frame) return false;
-    DrawChange(*before);
+    bool stripDue = StripDue();
+    if (before != Frame) DrawChange(*before);
+    if (stripDue) ShowStrip();
+    return stripDue || before != Frame;
+  }
+
+  // --- The strip of piano keys and the piano keys ---------------------------------------------
+
+  KeyboardStrip StripIn(const SDL_Surface& window) const { return KeyboardStrip(window.w, window.h, StripWanted); }
+
+  // The notes sounding or the piano keys' reach changed since the strip was drawn.
+  bool StripDue() const { return StripDirty || Midi->Sounding().Changes() != StripDrawnAt; }
+
+  void DrawStrip(SDL_Surface& window, const KeyboardStrip& strip) {
+    StripDirty = false;
+    StripDrawnAt = Midi->Sounding().Changes();
+    DrawKeyboardStrip(window, strip, Midi->Sounding(), Piano);
+  }
+
+  void ShowStrip() {
+    SDL_Surface* window = SDL_GetWindowSurface(Window);
+    if (!window) return;
+    KeyboardStrip strip = StripIn(*window);
+    DrawStrip(*window, strip);
+    if (!strip.Shown()) return;
+    SDL_Rect part{0, strip.Top(), window->w, strip.StripHeight()};
+    SDL_UpdateWindowSurfaceRects(Window, &part, 1);
+  }
+
+  void ShowTitle() {
+    std::string title = Piano.On ? "Clavimar - " + Piano.State() + " (F12 off, PgUp/PgDn octave)" : "Clavimar";
+    SDL_SetWindowTitle(Window, title.c_str());
+  }
+
+  void PlayNote(int note, bool on) {
+    std::array<uint8_t, 3> message{static_cast<uint8_t>(on ? NoteOnStatus : NoteOffStatus), static_cast<uint8_t>(note),
+                                   KeyVelocity};
+    Midi->Play(message);
+  }
+
+  // Whether the letter rows play now: piano keys on, and the practice's graphics screen up.
+  bool PianoActive() const { return Piano.On && Machine->Graphics.OnShow(); }
+
+  void EndPianoNotes() {
+    for (const auto& [scancode, note] : HeldPianoKeys) PlayNote(note, false);
+    HeldPianoKeys.clear();
+  }
+
+  void EndStripNote() {
+    if (StripNote) PlayNote(*StripNote, false);
+    StripNote.reset();
+  }
+
+  // The window's pixel under a point of an event: the two differ on a screen of high density.
+  std::pair<int, int> PixelAt(int x, int y) const {
+    SDL_Surface* window = SDL_GetWindowSurface(Window);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(Window, &width, &height);
+    if (!window || width <= 0 || height <= 0) return {x, y};
+    return {x * window->w / width, y * window->h / height};
+  }
+
+  std::optional<int> StripKeyAt(int x, int y) const {
+    SDL_Surface* window = SDL_GetWindowSurface(Window);
+    if (!window) return std::nullopt;
+    auto [px, py] = PixelAt(x, y);
+    return StripIn(*window).KeyAt(px, py);
+  }
+  bool OnStrip(int x, int y) const {
+    SDL_Surface* window = SDL_GetWindowSurface(Window);
+    if (!window) return false;
+    KeyboardStrip strip = StripIn(*window);
+    return strip.Shown() && PixelAt(x, y).second >= strip.Top();
+  }
+
+  // Keys the host keeps for itself: F11, F12, and, while the piano keys act, the letter rows and
+  // PgUp/PgDn. True when the key was one of them.
+  bool HostKeyDown(const SDL_KeyboardEvent& key) {
+    SDL_Scancode code = key.keysym.scancode;
+    bool plain = (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
+    if (code == SDL_SCANCODE_F11 && plain) {
+      if (!key.repeat) {
+        StripWanted = !StripWanted;
+        EndStripNote();
+        Redraw = true;
+      }
+      return true;
+    }
+    if (code == SDL_SCANCODE_F12 && plain) {
+      if (!key.repeat) {
+        Piano.On = !Piano.On;
+        if (!Piano.On) EndPianoNotes();
+        ShowTitle();
+        StripDirty = true;
+      }
+      return true;
+    }
+    if (!PianoActive() || !plain) return false;
+    if (code == SDL_SCANCODE_PAGEDOWN || code == SDL_SCANCODE_PAGEUP) {
+      if (code == SDL_SCANCODE_PAGEDOWN ? Piano.OctaveDown() : Piano.OctaveUp()) {
+        ShowTitle();
+        StripDirty = true;
+      }
+      return true;
+    }
+    std::optional<char> row = PianoRowKey(code);
+    if (!row) return false;
+    std::optional<uint8_t> note = Piano.NoteOf(*row);
+    if (!note) return false;
+    // The letter's text that follows is the piano's too.
+    SwallowPianoText = true;
+    if (key.repeat || HeldPianoKeys.count(code)) return true;
+    HeldPianoKeys[code] = *note;
+    PlayNote(*note, true);
     return true;
+  }
+
+  bool HostKeyUp(const SDL_KeyboardEvent& key) {
+    auto held = HeldPianoKeys.find(key.keysym.scancode);
+    if (held != HeldPianoKeys.end()) {
+      PlayNote(held->second, false);
+      HeldPianoKeys.erase(held);
+      return true;
+    }
+    return key.keysym.scancode == SDL_SCANCODE_F11 || key.keysym.scancode == SDL_SCANCODE_F12;
+  }
+
+  // The character a key of the letter rows stands for on a US keyboard, whatever the layout.
+  static std::optional<char> PianoRowKey(SDL_Scancode code) {
+    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return static_cast<char>('a' + (code - SDL_SCANCODE_A));
+    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return static_cast<char>('1' + (code - SDL_SCANCODE_1));
+    if (code == SDL_SCANCODE_0) return '0';
+    if (code == SDL_SCANCODE_COMMA) return ',';
+    return std::nullopt;
+  }
+
+  // A press on the strip plays its key; a drag moves from key to key; the PC's mouse sees none of it.
+  void StripPress(int x, int y) {
+    StripPressed = true;
+    EndStripNote();
+    if (std::optional<int> note = StripKeyAt(x, y)) {
+      StripNote = *note;
+      PlayNote(*note, true);
+    }
+  }
+  void StripDrag(int x, int y) {
+    std::optional<int> note = StripKeyAt(x, y);
+    if (note == StripNote) return;
+    EndStripNote();
+    if (note) {
+      StripNote = *note;
+      PlayNote(*note, true);
+    }
+  }
+  void StripRelease() {
+    StripPressed = false;
+    EndStripNote();
   }
 
   void DropPictures() {
@@ -555,7 +745,10 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     SDL_Surface* window = SDL_GetWindowSurface(Window);
     if (!window) return;
     SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
-    ScreenRect place = PlaceScreen(PictureWidth, PictureHeight, window->w, window->h);
+    KeyboardStrip strip = StripIn(*window);
+    if (!strip.Shown()) StripRelease();
+    DrawStrip(*window, strip);
+    ScreenRect place = PlaceScreen(PictureWidth, PictureHeight, window->w, strip.PictureHeight());
     if (place.Width > 0 && Frame) {
       DrawPart(*window, place, PixelRect{0, 0, place.Width, place.Height});
       // One mickey for each pixel of the PC's screen that the pointer moves over.
@@ -571,7 +764,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   void DrawChange(const SDL_Surface& before) {
     SDL_Surface* window = SDL_GetWindowSurface(Window);
     if (!window) return;
-    ScreenRect place = PlaceScreen(PictureWidth, PictureHeight, window->w, window->h);
+    ScreenRect place = PlaceScreen(PictureWidth, PictureHeight, window->w, StripIn(*window).PictureHeight());
     if (place.Width == 0 || window->format->BytesPerPixel != 4) return Draw();
     std::optional<SDL_Rect>& changed = Changes[PictureIndex(&before) * Pictures.size() + PictureIndex(Frame)];
     if (!changed) changed = ChangedPart(before, *Frame);
@@ -632,6 +825,12 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   bool Redraw = true;
   Steady::time_point Start = Steady::now(), LastService{}, NextFrame{};
   double Motion = 0, MickeysPerPoint = 1;
+  bool StripWanted = true, StripDirty = true, StripPressed = false, PointerShown = false;
+  uint64_t StripDrawnAt = 0;
+  std::optional<int> StripNote;            // held by the mouse on the strip
+  std::map<SDL_Scancode, int> HeldPianoKeys;  // piano keys down, and the notes they play
+  bool SwallowPianoText = false;
+  PianoKeys Piano;
   bool CloseAsked = false, Halting = false;
   uint64_t EventsHandled = 0;
   uint64_t PresentedAt = ~uint64_t{0};  // the program's activity at the last frame
@@ -675,7 +874,7 @@ int RunWindowHost(const HostOptions& options, void (*body)(), bool quietWithoutD
   config.MpuIrq = options.MpuIrq;
   midi.Configure(config);
   pc::Machine machine(std::move(config));
-  session.Attach(machine, midi);
+  session.Attach(machine, midi, options);
   HostMidi::Attachment midiAttached = midi.Attach(machine, [&session] { session.Wake(); });
   int code = machine.Run(body);
   ReportFailedChange(machine.Drive, std::cerr);

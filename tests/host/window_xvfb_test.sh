@@ -76,13 +76,15 @@ mouse_steps() {
 }
 
 start_window() {
+  local extra=("$@")
   mkdir -p "$work/drive"
   # The X and D-Bus libraries under SDL keep allocations to the end, which a sanitizer build's
   # leak check would count as the program's.
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    "$clavimar" --host=window --midi=none --synth=off --drive-c="$work/drive" 2>"$work/window.err" &
+    "$clavimar" --host=window --midi=none --synth=off --keyboard-strip=off --drive-c="$work/drive" "${extra[@]}" \
+    2>"$work/window.err" &
   app_pid=$!
-  wid=$(timeout 10 xdotool search --sync --name '^Clavimar$' | head -1)
+  wid=$(timeout 10 xdotool search --sync --name '^Clavimar' | head -1)
   [ -n "$wid" ] || fail "no window appeared"
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   window_width=$WIDTH window_height=$HEIGHT
@@ -109,14 +111,14 @@ resize() {
 # Runs the script host with these script lines.
 run_script() {
   printf '%s\n' "$@" >"$work/run.script"
-  "$clavimar" --script="$work/run.script" --mpu=none 2>"$work/script.err" ||
+  "$clavimar" --script="$work/run.script" "--mpu=${script_mpu:-none}" 2>"$work/script.err" ||
     fail "the script host failed: $(cat "$work/script.err")"
 }
 
 # Where the window draws the screen's picture: the largest 4:3 picture, centred. Sets place_w,
 # place_h, place_x, place_y.
 placement() {
-  local w=$window_width h=$window_height
+  local w=$window_width h=${picture_height:-$window_height}
   if [ $((w * 3)) -ge $((h * 4)) ]; then
     place_h=$h place_w=$(((2 * h * 4 + 3) / 6))
   else
@@ -136,8 +138,8 @@ shoot() {
   placement
   convert "$work/$name-window.png" -crop "${place_w}x${place_h}+${place_x}+${place_y}" +repage \
     -sample "${pw}x${ph}!" "$work/$name-sampled.png"
-  # Everything outside the picture is black.
-  convert "$work/$name-window.png" -fill black -draw \
+  # Everything outside the picture, above the strip of keys when there is one, is black.
+  convert "$work/$name-window.png" -crop "${window_width}x${picture_height:-$window_height}+0+0" +repage -fill black -draw \
     "rectangle $place_x,$place_y $((place_x + place_w - 1)),$((place_y + place_h - 1))" \
     "$work/$name-bars.png"
   [ "$(convert "$work/$name-bars.png" -format '%[fx:maxima]' info:)" = 0 ] ||
@@ -284,6 +286,165 @@ echo "ok: the options form's cursor blinks, and only its cell changes"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null
 app_pid=""
+
+# --- The strip of piano keys and the piano keys ------------------------------------------------
+# With the built-in synth (into a file) the PC has its MIDI interface; --midi-log shows what the
+# program sends it. The strip's geometry: 36 white keys across the window from C2, the strip
+# min(width x 4.5 / 36, height / 5) high at the bottom, the black keys on its upper 62%.
+strip_geometry() {
+  strip_h=$((window_width * 45 / 360 < window_height / 5 ? window_width * 45 / 360 : window_height / 5))
+  strip_top=$((window_height - strip_h))
+  picture_height=$strip_top
+}
+# The middle of a white key's lower part, in window pixels: sets key_x, key_y.
+white_key_at() {
+  local from=$(($1 - 36)) before=(0 1 1 2 2 3 4 4 5 5 6 6)
+  local index=$((from / 12 * 7 + ${before[$((from % 12))]}))
+  key_x=$(((index * window_width / 36 + (index + 1) * window_width / 36) / 2))
+  key_y=$((strip_top + strip_h * 85 / 100))
+}
+# The colour of one pixel of the window, as six hex digits.
+pixel() {
+  import -window "$wid" "$work/pixel.png"
+  convert "$work/pixel.png" -crop "1x1+$1+$2" -depth 8 txt:- | awk 'NR == 2 { print substr($3, 2, 6) }'
+}
+log_has() { tr -d '\n' <"$work/midi.log" | sed 's/data / /g' | grep -qF "$1"; }
+right_bytes="C9 63 B9 07 64 99 36 64 99 36 00 C9 01 B9 07 64"
+wrong_bytes="C9 63 B9 07 64 99 37 64 99 37 00 C9 01 B9 07 64"
+# The note the question on show asks, found as the script host finds it right: sets asked.
+find_asked() {
+  local lines=("$@") note
+  asked=""
+  for note in $(seq 36 96); do
+    run_script_status "clock $matched" "${lines[@]}" "midi 90 $(printf '%02X' "$note") 40" \
+      "expect-gtext 479 17 \"$right_score\""
+    if [ "$status" = 0 ]; then
+      asked=$note
+      return
+    fi
+  done
+  fail "no note answers the question right"
+}
+run_script_status() {
+  printf '%s\n' "$@" 'key Esc' 'key Space' >"$work/run.script"
+  "$clavimar" --script="$work/run.script" 2>"$work/script.err" >/dev/null
+  status=$?
+}
+
+script_mpu=normal
+shots=${SCREENSHOTS:-$(dirname "$clavimar")/screenshots}
+mkdir -p "$shots"
+start_window --synth=on "--audio-out=$work/strip.wav" "--midi-log=$work/midi.log" --keyboard-strip=on
+strip_geometry
+settle
+key c
+picture_height=$strip_top
+shoot strip-question 640 350
+cp "$work/strip-question-window.png" "$shots/strip-${window_width}x$window_height.png"
+# The note on show: a start time at which the script host's first question shows the same note
+# (the staff, below the score lines), then the note that answers that question right.
+note_on_show() {
+  local name=$1
+  convert "$work/$name-sampled.png" -crop 640x290+0+60 +repage "$work/$name-staff.png"
+  matched=""
+  for second in 00 01 02; do
+    for hundredth in $(seq -w 0 99); do
+      run_script "clock 12:00:$second.$hundredth" 'key "c"' "dump-png $work/strip-dump.png" 'key Esc' 'key Space'
+      convert "$work/strip-dump.png" -crop 640x290+0+60 +repage "$work/strip-dump-staff.png"
+      if [ "$(differing_pixels "$work/$name-staff.png" "$work/strip-dump-staff.png")" = 0 ]; then
+        matched="12:00:$second.$hundredth"
+        break 2
+      fi
+    done
+  done
+  [ -n "$matched" ] || fail "$name: the window's question matches none of the script host's"
+  right_score="1 out of 1 (100 percent)"
+  find_asked 'key "c"'
+}
+note_on_show strip-question
+first=$asked
+echo "ok: the strip's question asks note $first"
+
+# A white key that is not the one asked: a wrong answer.
+other=$((first == 60 ? 62 : 60))
+white_key_at "$other"
+: >"$work/midi.log"
+xdotool mousemove --window "$wid" "$key_x" "$key_y" mousedown 1
+settle
+[ "$(pixel "$key_x" "$key_y")" = 78C8F0 ] || fail "the key clicked is not lit while held"
+xdotool mouseup 1
+settle
+[ "$(pixel "$key_x" "$key_y")" = F2F2F2 ] || fail "the key clicked stays lit after its release"
+log_has "$wrong_bytes" || fail "a click on another key did not give the wrong-answer event: $(tr '\n' ' ' <"$work/midi.log")"
+echo "ok: a click on note $other lights its key while held and gives the wrong-answer event"
+
+white_key_at "$first"
+: >"$work/midi.log"
+xdotool mousemove --window "$wid" "$key_x" "$key_y" click 1
+settle
+log_has "$right_bytes" || fail "a click on the note asked did not give the right-answer event: $(tr '\n' ' ' <"$work/midi.log")"
+echo "ok: a click on note $first gives the right-answer event"
+
+# The piano keys answer the next question; PgDn moves them an octave down.
+shoot strip-second 640 350
+note_on_show strip-second
+offset=$((asked - 48))
+row=zsxdcvgbhnjmq2w3er5t6y7ui9o0p
+while [ "$offset" -lt 0 ]; do xdotool key Next; offset=$((offset + 12)); done
+while [ "$offset" -gt 28 ]; do xdotool key Prior; offset=$((offset - 12)); done
+letter=${row:$offset:1}
+: >"$work/midi.log"
+xdotool key "$letter"
+settle
+log_has "$right_bytes" || fail "the piano key for note $asked did not answer right: $(tr '\n' ' ' <"$work/midi.log")"
+echo "ok: the piano key $letter answers note $asked right"
+xdotool key Next
+settle
+xdotool getwindowname "$wid" | grep -q "Z is C" || fail "the title does not show the piano keys' octave"
+title_before=$(xdotool getwindowname "$wid")
+xdotool key Next
+settle
+[ "$(xdotool getwindowname "$wid")" != "$title_before" ] || fail "PgDn did not move the piano keys"
+echo "ok: PgDn moves the piano keys: $(xdotool getwindowname "$wid")"
+
+# A drag across the keys: each sounds and ends in turn, none left sounding.
+white_key_at 48
+from_x=$key_x
+white_key_at 55
+: >"$work/midi.log"
+xdotool mousemove --window "$wid" "$from_x" "$key_y" mousedown 1
+for x in $(seq "$from_x" 12 "$key_x"); do xdotool mousemove --window "$wid" "$x" "$key_y"; done
+xdotool mouseup 1
+settle
+# Each note-on the drag plays is judged, and an answer sound has two program changes.
+answers=$(($(grep -c '^data C9$' "$work/midi.log") / 2))
+[ "$answers" -ge 5 ] || fail "a drag across 8 keys gave $answers answers"
+import -window "$wid" "$work/dragged.png"
+for note in 48 50 52 53 55; do
+  white_key_at "$note"
+  lit=$(convert "$work/dragged.png" -crop "1x1+$key_x+$key_y" -depth 8 txt:- | awk 'NR == 2 { print substr($3, 2, 6) }')
+  [ "$lit" = F2F2F2 ] || fail "after the drag, note $note is still lit ($lit)"
+done
+echo "ok: a drag across the keys plays each key in turn ($answers answers), none left sounding"
+
+resize 900 700
+strip_geometry
+import -window "$wid" "$shots/strip-${window_width}x$window_height.png"
+# Shrunk below what a strip needs, the window goes on without it.
+resize 200 150
+resize 1000 750
+key Escape
+xdotool key space
+for _ in $(seq 50); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+wait "$app_pid"
+code=$?
+app_pid=""
+[ "$code" = 0 ] || fail "Esc with the piano keys on did not end the practice and the program (exit $code)"
+echo "ok: Esc still ends the practice; screenshots of the strip kept in $shots"
+picture_height="" script_mpu=none
 
 # --- Closing the window and signals end the program through its exit chain -------------------
 # What a window manager sends when the user closes a window; there is none on this server.
