@@ -53,6 +53,9 @@ constexpr microseconds CursorBlinkPhase{8 * 1'000'000 / 70};
 constexpr microseconds TextBlinkPhase{16 * 1'000'000 / 70};
 // Unless a sleep ended for them, the window's events are looked for at most this often.
 constexpr microseconds PumpInterval{1000};
+// While the program is at work, the display is looked at this often, so a click or a key reaches
+// it soon.
+constexpr microseconds BusyPumpInterval{250};
 
 // Adds one to an eventfd's count; safe in a signal handler.
 void Knock(int eventFd) {
@@ -331,7 +334,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     if (!Machine) return;
     std::optional<bool> news = Pacer.TakeDisplayNews();
     Steady::time_point now = Steady::now();
-    if (news.value_or(false) || now - LastService >= PumpInterval) Service(now, news);
+    if (news.value_or(false) || now - LastService >= BusyPumpInterval) Service(now, news);
   }
 
   // The blinking phases the window shows at a moment: cells with the blink bit, and the cursor.
@@ -377,7 +380,9 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     LastService = now;
     bool frameDue = now >= NextFrame && FrameWanted(now);
     if (frameDue || (news ? *news : EventsWaiting())) TakeEvents();
-    if (!frameDue) return;
+    // Input for the program goes to it before the frame: the program's next poll comes at once,
+    // and the frame then shows what it made of the input.
+    if (!frameDue || std::exchange(InputGiven, false)) return;
     NextFrame = now + FrameInterval;
     // Drawing talks to the display, which may queue events that the connection no longer shows.
     if (Present(now)) TakeEvents();
@@ -397,7 +402,9 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   }
 
   void Push(std::optional<pc::Keystroke> key) {
-    if (key) Machine->Keyboard.Push(*key);
+    if (!key) return;
+    Machine->Keyboard.Push(*key);
+    InputGiven = true;
   }
 
   void Handle(const SDL_Event& event) {
@@ -465,6 +472,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
                                                                  : 0;
         if (event.type == SDL_MOUSEBUTTONDOWN) PressedButtons.Press(bit, Steady::now());
         else PressedButtons.Release(bit);
+        InputGiven = true;
         break;
       }
       default:
@@ -571,6 +579,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     std::array<uint8_t, 3> message{static_cast<uint8_t>(on ? NoteOnStatus : NoteOffStatus), static_cast<uint8_t>(note),
                                    KeyVelocity};
     Midi->Play(message);
+    InputGiven = true;
   }
 
   // Whether the letter rows play now: piano keys on, and the practice's graphics screen up.
@@ -830,6 +839,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   std::optional<int> StripNote;            // held by the mouse on the strip
   std::map<SDL_Scancode, int> HeldPianoKeys;  // piano keys down, and the notes they play
   bool SwallowPianoText = false;
+  bool InputGiven = false;  // events since the last frame gave the program input
   PianoKeys Piano;
   bool CloseAsked = false, Halting = false;
   uint64_t EventsHandled = 0;
