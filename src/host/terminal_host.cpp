@@ -18,6 +18,7 @@
 #include <iostream>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -27,6 +28,7 @@
 #include "host/data_folder.h"
 #include "host/host_midi.h"
 #include "host/terminal_input.h"
+#include "host/terminal_piano_keys.h"
 #include "host/terminal_screen.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
@@ -219,9 +221,12 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
     if (Watch >= 0) close(Watch);
   }
 
-  void Attach(pc::Machine& machine, HostMidi& midi) {
+  // The piano keys need the PC's MIDI interface to play into; without one the letters stay keys.
+  void Attach(pc::Machine& machine, HostMidi& midi, bool pianoKeysOn) {
     Machine = &machine;
     Midi = &midi;
+    if (machine.Mpu)
+      Piano.emplace(pianoKeysOn, [&midi](std::span<const uint8_t> message) { midi.Play(message); });
     ReadSize();
     WatchInput();
   }
@@ -231,6 +236,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   void IdlePoll() override {
     HaltOnSignal();
     Midi->Poll();
+    SettlePiano();
     RedrawIfDue();
     if (WaitForInput(SleepMillis(Clock.Now()))) {
       ReadInput();
@@ -244,6 +250,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   // The program is at work: keep showing it, and take input now and then.
   void BusyPoll() override {
     HaltOnSignal();
+    SettlePiano();
     RedrawIfDue();
     ReadInputIfStale();
   }
@@ -278,7 +285,9 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
 
   // The screen may differ from what was drawn: the program did something since, or the
   // terminal's size changed.
-  bool RedrawWanted() const { return Machine->Seen.Total() != DrawnAt || PendingResize.load(); }
+  bool RedrawWanted() const {
+    return Machine->Seen.Total() != DrawnAt || PendingResize.load() || (Piano && Piano->Changes() != PianoDrawnAt);
+  }
 
   // Draws what may have changed, at most once a frame.
   void RedrawIfDue() {
@@ -287,13 +296,16 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   }
 
   // How long an idle poll may sleep: until the next frame of what the program drew, the end of
-  // an escape sequence's time-out, the next look at the MIDI ports; without any, until an event.
+  // an escape sequence's time-out, the end of a piano key's note, the next look at the MIDI ports;
+  // without any, until an event.
   int SleepMillis(int64_t now) const {
     if (Machine->Seen.WantsShortSleep()) return 1;
     std::optional<int64_t> until;
     auto soonest = [&](int64_t deadline) { until = until ? std::min(*until, deadline) : deadline; };
     if (RedrawWanted()) soonest(NextRedraw);
     if (auto expiry = Input.Deadline()) soonest(*expiry);
+    if (Piano)
+      if (auto noteEnd = Piano->Deadline()) soonest(*noteEnd);
     if (auto ports = Midi->NextPoll()) {
       auto left = std::chrono::duration_cast<std::chrono::microseconds>(*ports - std::chrono::steady_clock::now());
       soonest(now + left.count());
@@ -361,13 +373,28 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   }
 
   void SettleInput() {
-    if (Input.Waiting()) Input.Expire(Clock.Now(), Events);
+    int64_t now = Clock.Now();
+    if (Input.Waiting()) Input.Expire(now, Events);
+    SettlePiano();
     if (Events.empty()) return;
+    bool graphics = Machine->Graphics.OnShow();
     for (const TerminalEvent& event : Events) {
-      if (event.Type == TerminalEvent::Kind::Key) Machine->Keyboard.Push(event.Key);
-      else Reports.Apply(event.Mouse, Mouse);
+      switch (event.Type) {
+        case TerminalEvent::Kind::Key:
+          if (!Piano || !Piano->Take(event.Key, graphics, now)) Machine->Keyboard.Push(event.Key);
+          break;
+        case TerminalEvent::Kind::Mouse: Reports.Apply(event.Mouse, Mouse); break;
+        case TerminalEvent::Kind::HostKey:
+          if (event.FunctionKey == 12 && Piano) Piano->Toggle();
+          break;
+      }
     }
     Events.clear();
+  }
+
+  // Ends a piano key's note on time, and at once when the graphics screen has gone.
+  void SettlePiano() {
+    if (Piano) Piano->Settle(Machine->Graphics.OnShow(), Clock.Now());
   }
 
   void ReadSize() {
@@ -388,6 +415,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   void Redraw(int64_t now) {
     NextRedraw = now + RedrawInterval;
     DrawnAt = Machine->Seen.Total();
+    if (Piano) PianoDrawnAt = Piano->Changes();
     if (PendingResize.exchange(false)) {
       ReadSize();
       Shown = Showing::Nothing;
@@ -414,7 +442,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
     } else if (wanted == Showing::Graphics) {
       const pc::GraphicsLibrary& graphics = machine.Graphics;
       out += Graphics.Update(graphics.Framebuffer(), graphics.Width(), graphics.Height(), Columns, Rows, CellAspect,
-                             graphics.TextsOnShow());
+                             graphics.TextsOnShow(), Piano ? Piano->StatusLine() : std::string());
     }
     if (out.empty()) return;
     WriteAll(OutputFd, std::string(BeginFrame) + out + std::string(EndFrame));
@@ -424,6 +452,8 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   pc::MouseState Mouse;
   pc::Machine* Machine = nullptr;
   HostMidi* Midi = nullptr;
+  std::optional<TerminalPianoKeys> Piano;
+  uint64_t PianoDrawnAt = 0;  // the piano keys' changes when the screen was last drawn
   TerminalInput Input;
   TerminalMouse Reports;
   std::vector<TerminalEvent> Events;
@@ -496,7 +526,7 @@ int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHo
   midi.Configure(config);
   if (hooks.Configure) hooks.Configure(config);
   pc::Machine machine(std::move(config));
-  host.Attach(machine, midi);
+  host.Attach(machine, midi, PianoKeysStartOn(options.PianoKeys, midi.InputReachesDevice()));
   HostMidi::Attachment midiAttached = midi.Attach(machine, [] { Wake(); });
   if (hooks.Started) hooks.Started(machine, [] { Wake(); });
 

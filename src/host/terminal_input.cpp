@@ -15,6 +15,8 @@ using pc::Keystroke;
 
 constexpr uint8_t Esc = 0x1B, Delete = 0x7F;
 constexpr int LargestParameter = 9999;
+// `CSI 23 ~` and `CSI 24 ~`: keys of today's keyboards that the PC's has not.
+constexpr int F11Code = 23, F12Code = 24;
 
 // xterm's modifier parameter is 1 plus a mask of these.
 constexpr int ShiftBit = 1, AltBit = 2, CtrlBit = 4, MetaBit = 8;
@@ -235,6 +237,10 @@ void TerminalInput::DispatchCsi(uint8_t final, std::vector<TerminalEvent>& event
   } else if (final == 'Z') {
     Emit(KeyForName("Shift+Tab"), events);
   } else if (final == '~' || final == '^' || final == '$' || final == '@') {
+    if (values[0] == F11Code || values[0] == F12Code) {
+      events.push_back({TerminalEvent::Kind::HostKey, {}, {}, values[0] == F11Code ? 11 : 12});
+      return;
+    }
     std::string_view key = TildeKeyName(values[0]);
     if (key.empty()) return;
     if (final == '^') modifier = 1 + CtrlBit;

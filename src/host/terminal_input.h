@@ -20,16 +20,20 @@ struct MouseReport {
   bool operator==(const MouseReport&) const = default;
 };
 
+// A PC key pair, a mouse report, or a key the PC's keyboard lacks (F11, F12, with any modifier),
+// which the host keeps for itself.
 struct TerminalEvent {
-  enum class Kind { Key, Mouse } Type = Kind::Key;
+  enum class Kind { Key, Mouse, HostKey } Type = Kind::Key;
   pc::Keystroke Key{};
   MouseReport Mouse{};
+  int FunctionKey = 0;  // 11 or 12 for a HostKey
   bool operator==(const TerminalEvent&) const = default;
 };
 
 // Reads the bytes an xterm-like terminal sends in raw mode and turns them into the PC's key
-// pairs and mouse reports. Sequences the PC has no key for are dropped whole; a lone ESC (or an
-// unfinished sequence) is settled once no byte has followed it for EscTimeout.
+// pairs, mouse reports and the host's keys. Other sequences the PC has no key for are dropped
+// whole; a lone ESC (or an unfinished sequence) is settled once no byte has followed it for
+// EscTimeout.
 class TerminalInput {
  public:
   static constexpr int64_t EscTimeout = 25'000;  // microseconds

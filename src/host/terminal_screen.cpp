@@ -210,26 +210,40 @@ BraillePicture RenderBraille(std::span<const uint8_t> pixels, int width, int hei
 }
 
 std::string GraphicsScreenWriter::Update(std::span<const uint8_t> pixels, int width, int height, int columns,
-                                         int rows, double cellAspect, std::span<const pc::DrawnText> texts) {
+                                         int rows, double cellAspect, std::span<const pc::DrawnText> texts,
+                                         std::string_view status) {
   bool sameGeometry = Valid && width == LastWidth && height == LastHeight && columns == LastColumns &&
                       rows == LastRows && cellAspect == LastAspect;
   // Texts are drawn in the pixels: the same pixels show the same texts.
-  if (sameGeometry && std::equal(pixels.begin(), pixels.end(), LastPixels.begin(), LastPixels.end())) return {};
-  LastPixels.assign(pixels.begin(), pixels.end());
-  BraillePicture picture = RenderBraille(pixels, width, height, columns, rows, cellAspect, texts);
+  bool samePicture = sameGeometry && std::equal(pixels.begin(), pixels.end(), LastPixels.begin(), LastPixels.end());
+  if (samePicture && status == LastStatus) return {};
   std::string out;
-  if (!sameGeometry) {
-    out += ClearScreen;
-    LastLines.clear();
+  if (!samePicture) {
+    LastPixels.assign(pixels.begin(), pixels.end());
+    BraillePicture picture = RenderBraille(pixels, width, height, columns, rows, cellAspect, texts);
+    if (!sameGeometry) {
+      out += ClearScreen;
+      LastLines.clear();
+    }
+    int top = (rows - picture.Rows) / 2, left = (columns - picture.Columns) / 2;
+    for (int row = 0; row < picture.Rows; ++row) {
+      if (static_cast<size_t>(row) < LastLines.size() && LastLines[row] == picture.Lines[row]) continue;
+      AppendCursorMove(out, top + row, left);
+      out += picture.Lines[row];
+    }
+    LastLines = std::move(picture.Lines);
+    PictureEnd = top + picture.Rows;
   }
-  int top = (rows - picture.Rows) / 2, left = (columns - picture.Columns) / 2;
-  for (int row = 0; row < picture.Rows; ++row) {
-    if (static_cast<size_t>(row) < LastLines.size() && LastLines[row] == picture.Lines[row]) continue;
-    AppendCursorMove(out, top + row, left);
-    out += picture.Lines[row];
+  // The whole row is written, so a shorter line leaves nothing of a longer one behind.
+  bool spareRow = PictureEnd < rows && columns > 0;
+  if (spareRow && (status != LastStatus || (!sameGeometry && !status.empty()))) {
+    std::string line(status.substr(0, static_cast<size_t>(columns)));
+    line.resize(static_cast<size_t>(columns), ' ');
+    AppendCursorMove(out, rows - 1, 0);
+    out += line;
   }
   if (!out.empty()) out = HideCursor + std::string(PlainAttributes) + out;
-  LastLines = std::move(picture.Lines);
+  LastStatus = status;
   Valid = true;
   LastWidth = width, LastHeight = height, LastColumns = columns, LastRows = rows, LastAspect = cellAspect;
   return out;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/bgi/graphics_library.h"
@@ -57,11 +58,12 @@ BraillePicture RenderBraille(std::span<const uint8_t> pixels, int width, int hei
                              double cellAspect, std::span<const pc::DrawnText> texts = {});
 
 // Brings a terminal of columns x rows from the graphics screen it shows to the next, centred,
-// in the terminal's own foreground colour; rewrites changed lines only.
+// in the terminal's own foreground colour; rewrites changed lines only. A status line (plain
+// ASCII) stands on the terminal's last row where the picture leaves that row free, else nowhere.
 class GraphicsScreenWriter {
  public:
   std::string Update(std::span<const uint8_t> pixels, int width, int height, int columns, int rows,
-                     double cellAspect, std::span<const pc::DrawnText> texts = {});
+                     double cellAspect, std::span<const pc::DrawnText> texts = {}, std::string_view status = {});
   void Invalidate() { Valid = false; }
 
  private:
@@ -70,6 +72,8 @@ class GraphicsScreenWriter {
   int LastWidth = 0, LastHeight = 0, LastColumns = 0, LastRows = 0;
   double LastAspect = 0;
   std::vector<std::string> LastLines;
+  int PictureEnd = 0;  // the first row below the picture
+  std::string LastStatus;
 };
 
 // Moves the terminal's cursor to a cell, both counted from 0.

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +137,49 @@ void AwaitMidiByte() {
   ReadKey();
 }
 
+std::string Hex(uint8_t value) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02X", value);
+  return text;
+}
+
+// The next byte from the MIDI interface, else the next key's character after a "k"; empty when
+// neither waits. The keyboard's poll may bring bytes that came before the key, so they are
+// looked for after it.
+std::string NextByteOrKey() {
+  bool key = KeyWaiting();
+  if (!(pc::PortIn(pc::Machine::MpuBasePort + 1) & pc::MpuNoByteWaiting)) return Hex(pc::PortIn(pc::Machine::MpuBasePort));
+  if (key) return "k" + Hex(ReadKey().Character);
+  return {};
+}
+
+// Logs each MIDI byte and key until Esc, on a graphics screen as a text over the dots (Enter
+// starts the log afresh), then on a text screen on row 1.
+void LogBytesAndKeys() {
+  Start();
+  pc::RegisterBGIdriver(pc::DriverImage("EGAVGA").data());
+  int16_t driver = 0, mode = 0;
+  pc::DetectGraph(driver, mode);
+  pc::InitGraph(driver, mode, "");
+  pc::SetColor(15);
+  std::string log = "log:";
+  for (std::string entry = "k0D"; entry != "k1B"; entry = NextByteOrKey()) {
+    if (entry.empty()) continue;
+    log = entry == "k0D" ? "log:" : log + " " + entry;
+    pc::ClearDevice();
+    pc::OutTextXY(0, 0, log);
+  }
+  pc::CloseGraph();
+  Write(0, 0, "text again");
+  log = "log:";
+  for (std::string entry; entry != "k1B";) {
+    entry = NextByteOrKey();
+    if (entry.empty()) continue;
+    log += " " + entry;
+    Write(1, 0, log);
+  }
+}
+
 struct Ended {
   int ExitCode = -1;  // when the child exited
   int Signal = 0;     // when a signal ended it
@@ -147,7 +191,8 @@ class PtyHost {
   static constexpr auto Patience = 5s;
 
   PtyHost(void (*body)(), host::HostOptions options, int columns = 80, int rows = 25,
-          std::function<void()> inChild = {}, host::TerminalHostHooks hooks = {}) {
+          std::function<void()> inChild = {}, host::TerminalHostHooks hooks = {})
+      : Screen(std::max(columns, 80), std::max(rows, 25)) {
     Master = posix_openpt(O_RDWR | O_NOCTTY);
     if (Master < 0 || grantpt(Master) != 0 || unlockpt(Master) != 0) return;
     std::string name = ptsname(Master);
@@ -219,7 +264,7 @@ class PtyHost {
     return ended;
   }
 
-  VtModel Screen{80, 25};
+  VtModel Screen;
   std::string Output;
   termios Before{}, After{};
 
@@ -474,6 +519,86 @@ TEST(TerminalHost, GivenNoTerminalWhenStartedThenOneLineMessageAndExitCode2) {
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), host::ExitCannotStart);
+}
+
+}  // namespace
+
+namespace {
+
+// The row of the log a LogBytesAndKeys body shows, or empty.
+std::string LogShown(const VtModel& screen, int rows) {
+  for (int row = 0; row < rows; ++row)
+    if (std::string text = screen.Row(row); text.rfind("log:", 0) == 0) return text;
+  return {};
+}
+
+constexpr const char* PgUp = "\x1b[5~";
+constexpr const char* PgDn = "\x1b[6~";
+constexpr const char* F12 = "\x1b[24~";
+
+// In an 80 x 40 terminal the picture fills 30 rows, so the last row is free for the status line.
+TEST(TerminalHostPianoKeys, GivenInterfaceAndNoInputDeviceWhenLetterRowsTypedOnGraphicsScreenThenNotesInsteadOfKeys) {
+  TemporaryFolder drive;
+  host::TerminalHostHooks hooks;
+  hooks.Configure = [](pc::MachineConfig& config) { config.MpuPresent = true; };
+  PtyHost pty(&LogBytesAndKeys, OnDrive(drive.Path), 80, 40, {}, hooks);
+  ASSERT_TRUE(pty.Started());
+  auto logIs = [&](const std::string& text) {
+    return pty.WaitUntil([&](const VtModel& screen) { return LogShown(screen, 40) == text; });
+  };
+  const std::string on = " (F12 turns them off, PgUp/PgDn move them)";
+  ASSERT_TRUE(pty.WaitForRow(39, "piano keys on, Z is C3" + on));
+  ASSERT_TRUE(logIs("log:"));
+
+  // A held key's repeats: one note-on, its note-off once its time is up.
+  pty.Send("zzz");
+  ASSERT_TRUE(logIs("log: 90 30 40 80 30 40")) << LogShown(pty.Screen, 40);
+
+  // The rows an octave up; the next piano key ends the note before.
+  pty.Send("\r");
+  ASSERT_TRUE(logIs("log:"));
+  pty.Send(PgUp);
+  ASSERT_TRUE(pty.WaitForRow(39, "piano keys on, Z is C4" + on));
+  pty.Send("xQ");
+  ASSERT_TRUE(logIs("log: 90 3E 40 80 3E 40 90 48 40 80 48 40")) << LogShown(pty.Screen, 40);
+
+  // F12 ends the note at once, before the key after it, which the program gets.
+  pty.Send("\r");
+  ASSERT_TRUE(logIs("log:"));
+  pty.Send(std::string("c") + F12 + "v");
+  ASSERT_TRUE(logIs("log: 90 40 40 80 40 40 k76")) << LogShown(pty.Screen, 40);
+  ASSERT_TRUE(pty.WaitForRow(39, "piano keys off (F12 turns them on)"));
+
+  // Leaving the graphics screen ends the note at once; on the text screen keys are the program's.
+  pty.Send("\r");
+  ASSERT_TRUE(logIs("log:"));
+  pty.Send(F12);
+  ASSERT_TRUE(pty.WaitForRow(39, "piano keys on, Z is C4" + on));
+  pty.Send("b");
+  ASSERT_TRUE(logIs("log: 90 43 40"));
+  pty.Send("\x1b");
+  ASSERT_TRUE(pty.WaitForRow(0, "text again"));
+  EXPECT_EQ(pty.Screen.Row(39), "");
+  pty.Send(std::string("z") + PgDn);
+  ASSERT_TRUE(pty.WaitForRow(1, "log: 80 43 40 k7A k00"));
+  pty.Send("\x1b");
+  EXPECT_EQ(pty.Finish().ExitCode, 0);
+}
+
+TEST(TerminalHostPianoKeys, GivenNoMidiInterfaceWhenLetterTypedOnGraphicsScreenThenKeyReachesProgramAndNoStatusLine) {
+  TemporaryFolder drive;
+  host::HostOptions options = OnDrive(drive.Path);
+  options.PianoKeys = host::PianoKeysMode::On;
+  PtyHost pty(&LogBytesAndKeys, options, 80, 40);
+  ASSERT_TRUE(pty.Started());
+  ASSERT_TRUE(pty.WaitUntil([](const VtModel& screen) { return LogShown(screen, 40) == "log:"; }));
+  pty.Send(std::string(F12) + "z");
+  ASSERT_TRUE(pty.WaitUntil([](const VtModel& screen) { return LogShown(screen, 40) == "log: k7A"; }));
+  EXPECT_EQ(pty.Screen.Row(39), "");
+  pty.Send("\x1b");
+  ASSERT_TRUE(pty.WaitForRow(0, "text again"));
+  pty.Send("\x1b");
+  EXPECT_EQ(pty.Finish().ExitCode, 0);
 }
 
 }  // namespace

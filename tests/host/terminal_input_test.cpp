@@ -149,6 +149,15 @@ TEST(TerminalInputTiming, GivenHalfSequenceWhenTimeoutPassesThenLaterBytesAreKey
   EXPECT_EQ(KeysOf(events), Text({{'5', 6}, {'~', 41}}));
 }
 
+TEST(TerminalHostKeys, GivenF11AndF12WithOrWithoutModifiersWhenParsedThenHostKeysAndNoPcKeys) {
+  std::vector<TerminalEvent> events = Parse("\x1b[24~\x1b[24;5~\x1b[23~\x1b[24^z");
+  std::vector<int> hostKeys;
+  for (const TerminalEvent& event : events)
+    if (event.Type == TerminalEvent::Kind::HostKey) hostKeys.push_back(event.FunctionKey);
+  EXPECT_EQ(hostKeys, (std::vector<int>{12, 12, 11, 12}));
+  EXPECT_EQ(KeysOf(events), Text({{'z', 44}}));
+}
+
 struct ReportCase {
   const char* Name;
   std::string Bytes;

@@ -361,6 +361,57 @@ TEST(TerminalGraphicsScreen, GivenGraphicsScreenWhenUpdatedThenCentredAndOnlyCha
   EXPECT_EQ(terminal.At(0, 6).Glyph, Braille(0x01));
 }
 
+struct StatusCase {
+  const char* Name;
+  int Columns, Rows;
+  int StatusRow;  // -1: nowhere
+};
+
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.Name; }
+
+class TerminalGraphicsStatus : public testing::TestWithParam<StatusCase> {};
+
+// A 4:3 picture in a terminal of more rows than it fills leaves rows free below it.
+TEST_P(TerminalGraphicsStatus, GivenStatusLineWhenDrawnThenOnLastRowOnlyWhereThePictureLeavesItFree) {
+  constexpr int Width = 640, Height = 480;
+  const StatusCase& c = GetParam();
+  std::vector<uint8_t> pixels(Width * Height, 15);  // every dot lit, so the picture shows where it is
+  host::GraphicsScreenWriter writer;
+  VtModel terminal(c.Columns, c.Rows);
+  std::string out = writer.Update(pixels, Width, Height, c.Columns, c.Rows, 0.5, {}, "piano keys on");
+  terminal.Feed(out);
+  for (int row = 0; row < c.Rows; ++row) {
+    if (row == c.StatusRow) EXPECT_EQ(terminal.Row(row), "piano keys on");
+    else EXPECT_NE(terminal.Row(row), "piano keys on") << row;
+  }
+  EXPECT_TRUE(terminal.Unknown.empty());
+  if (c.StatusRow < 0) EXPECT_EQ(out.find("piano"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TerminalGraphicsStatus,
+                         testing::Values(StatusCase{"TallTerminal", 80, 40, 39}, StatusCase{"OneRowSpare", 80, 31, 30},
+                                         StatusCase{"PictureFillsTheRows", 80, 30, -1},
+                                         StatusCase{"WideTerminal", 80, 25, -1}),
+                         [](const testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.Name); });
+
+TEST(TerminalGraphicsStatus, GivenStatusChangedWhenUpdatedThenOnlyItsRowRewrittenWithNothingOfTheOldLeft) {
+  constexpr int Width = 640, Height = 480;
+  std::vector<uint8_t> pixels(Width * Height, 0);
+  pixels[0] = 15;
+  host::GraphicsScreenWriter writer;
+  VtModel terminal(80, 40);
+  terminal.Feed(writer.Update(pixels, Width, Height, 80, 40, 0.5, {}, "piano keys on, Z is C3"));
+  EXPECT_EQ(writer.Update(pixels, Width, Height, 80, 40, 0.5, {}, "piano keys on, Z is C3"), "");
+
+  int glyphs = terminal.GlyphsWritten;
+  terminal.Feed(writer.Update(pixels, Width, Height, 80, 40, 0.5, {}, "piano keys off"));
+  EXPECT_EQ(terminal.Row(39), "piano keys off");
+  EXPECT_EQ(terminal.GlyphsWritten - glyphs, 80);  // the one row
+  terminal.Feed(writer.Update(pixels, Width, Height, 80, 40, 0.5));
+  EXPECT_EQ(terminal.Row(39), "");
+  EXPECT_EQ(terminal.At(5, 0).Glyph, Braille(0x01));  // the picture stays
+}
+
 }  // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 # gets keys through send-keys, and the pane is read with capture-pane. Checks the range menu's
 # texts and its highlight moving with Down, the note a too small terminal shows, then that Esc
 # ends the program with exit code 0, the alternate screen left and "Bye" alone readable in the pane.
+# Then the practice's texts, the built-in synth's sound, and questions answered with piano keys.
 #
 # Usage: terminal_tmux_test.sh [CLAVIMAR]   (default: $CLAVIMAR, else build/clavimar)
 # Exit codes: 0 passed, 1 failed, 77 skipped (no tmux).
@@ -143,7 +144,7 @@ if command -v sox >/dev/null 2>&1; then
   rm -f "$work/status"
   launched=$(date +%s.%N)
   tmux new-session -d -s "$session" -x 80 -y 25 \
-    "'$clavimar' --host=terminal --midi=none '--audio-out=$work/answer.wav' '--drive-c=$drive' 2>'$work/synth.err'; echo \$? >'$work/status'; exec sleep 600" ||
+    "'$clavimar' --host=terminal --midi=none --piano-keys=off '--audio-out=$work/answer.wav' '--drive-c=$drive' 2>'$work/synth.err'; echo \$? >'$work/status'; exec sleep 600" ||
     fail "tmux did not start for the synth"
   answered=""
   wait_for menu_shown || fail "the range menu did not come with the synth"
@@ -172,6 +173,70 @@ if command -v sox >/dev/null 2>&1; then
   echo "ok: the built-in synth's sound file is silent for ${before} s, then carries the answer (loudest $heard)"
 else
   echo "skipped: the built-in synth's sound file (sox is not installed)"
+fi
+
+# --- Piano keys: the letter rows answer the questions ------------------------------------------
+# The built-in synth into a file gives the PC its interface. In 80 x 40 the picture fills 30 rows
+# and leaves the last to the piano keys' status line. The note asked is found by trying: C Position
+# asks C3 to G3 and C4 to G4, the white keys Z to B and Q to T; a wrong note is a wrong answer and
+# the question waits on, the right one ends it and the score's count of questions goes up.
+tmux kill-session -t "$session"
+rm -f "$work/status"
+tmux new-session -d -s "$session" -x 80 -y 40 \
+  "'$clavimar' --host=terminal --midi=none --piano-keys=on '--audio-out=$work/piano.wav' '--drive-c=$drive' 2>'$work/piano.err'; echo \$? >'$work/status'; exec sleep 600" ||
+  fail "tmux did not start for the piano keys"
+answered=""
+wait_for menu_shown || fail "the range menu did not come for the piano keys"
+if [ -n "$answered" ]; then
+  echo "skipped: the piano keys (the built-in synth cannot play: the PC has no MIDI interface)"
+else
+  status_is() { [ "$(screen | sed -n 40p)" = "$1" ]; }
+  keys_on=" (F12 turns them off, PgUp/PgDn move them)"
+  # Tries the white keys one by one until the score counts $1 questions; Q is a note, not the
+  # end of the practice.
+  answer_by_trying() {
+    for key in z x c v b q w e r t; do
+      tmux send-keys -t "$session" "$key"
+      tries=0
+      while [ $tries -lt 10 ]; do
+        shows "out of $1 \\(" && return 0
+        tries=$((tries + 1))
+        sleep 0.05
+      done
+      shows 'Press space to continue' && fail "the piano key $key ended the practice"
+    done
+    return 1
+  }
+  tmux send-keys -t "$session" c
+  wait_for "shows 'Time: 0:00'" || fail "no question for the piano keys"
+  wait_for "status_is 'piano keys on, Z is C3$keys_on'" || fail "the status line does not tell the piano keys on"
+  answer_by_trying 1 || fail "no piano key from Z to T answered the first question"
+
+  # Three octaves up the rows reach none of the notes asked, three down they answer again.
+  tmux send-keys -t "$session" PPage PPage PPage
+  wait_for "status_is 'piano keys on, Z is C6$keys_on'" || fail "PgUp did not move the piano keys up"
+  for key in z x c v b q w e r t; do
+    tmux send-keys -t "$session" "$key"
+    sleep 0.05
+  done
+  sleep 0.5
+  shows 'out of 1 \(' || fail "a piano key three octaves up answered the question"
+  tmux send-keys -t "$session" NPage NPage NPage
+  wait_for "status_is 'piano keys on, Z is C3$keys_on'" || fail "PgDn did not move the piano keys down"
+  answer_by_trying 2 || fail "no piano key from Z to T answered the second question"
+
+  tmux send-keys -t "$session" F12
+  wait_for "status_is 'piano keys off (F12 turns them on)'" || fail "F12 did not turn the piano keys off"
+  tmux send-keys -t "$session" F12
+  wait_for "status_is 'piano keys on, Z is C3$keys_on'" || fail "F12 did not turn the piano keys on again"
+  tmux send-keys -t "$session" Escape
+  wait_for "shows 'Press space to continue'" || fail "Esc did not end the practice with the piano keys on"
+  tmux send-keys -t "$session" Space
+  wait_for '[ -s "$work/status" ]' || fail "the program with the piano keys did not end"
+  [ "$(cat "$work/status")" = 0 ] || fail "the program with the piano keys ended with exit code $(cat "$work/status")"
+  # Nothing but the start-up line, said before the screen is taken and again after it.
+  [ "$(sort -u "$work/piano.err" | wc -l)" -eq 1 ] || fail "the piano keys wrote on stderr: $(cat "$work/piano.err")"
+  echo "ok: two questions answered with piano keys"
 fi
 
 ended=$(date +%s.%N)
