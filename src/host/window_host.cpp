@@ -27,6 +27,7 @@
 #include "host/data_folder.h"
 #include "host/host_midi.h"
 #include "host/keyboard_strip.h"
+#include "host/terminal_piano_keys.h"
 #include "host/picture_scaler.h"
 #include "host/text_font.h"
 #include "host/window_display.h"
@@ -258,8 +259,9 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     Machine = &machine;
     Midi = &midi;
     StripWanted = options.KeyboardStrip;
-    Piano.On = options.PianoKeys == PianoKeysMode::On ||
-               (options.PianoKeys == PianoKeysMode::Auto && !midi.InputReachesDevice());
+    // Without an interface there is nothing for the piano keys to play into.
+    PianoUsable = machine.Mpu != nullptr;
+    Piano.On = PianoUsable && PianoKeysStartOn(options.PianoKeys, midi.InputReachesDevice());
     ShowTitle();
   }
 
@@ -631,7 +633,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
       return true;
     }
     if (code == SDL_SCANCODE_F12 && plain) {
-      if (!key.repeat) {
+      if (!key.repeat && PianoUsable) {
         Piano.On = !Piano.On;
         if (!Piano.On) EndPianoNotes();
         ShowTitle();
@@ -841,6 +843,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   bool SwallowPianoText = false;
   bool InputGiven = false;  // events since the last frame gave the program input
   PianoKeys Piano;
+  bool PianoUsable = false;
   bool CloseAsked = false, Halting = false;
   uint64_t EventsHandled = 0;
   uint64_t PresentedAt = ~uint64_t{0};  // the program's activity at the last frame

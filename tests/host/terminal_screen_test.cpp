@@ -381,8 +381,11 @@ TEST_P(TerminalGraphicsStatus, GivenStatusLineWhenDrawnThenOnLastRowOnlyWhereThe
   std::string out = writer.Update(pixels, Width, Height, c.Columns, c.Rows, 0.5, {}, "piano keys on");
   terminal.Feed(out);
   for (int row = 0; row < c.Rows; ++row) {
-    if (row == c.StatusRow) EXPECT_EQ(terminal.Row(row), "piano keys on");
-    else EXPECT_NE(terminal.Row(row), "piano keys on") << row;
+    if (row == c.StatusRow) {
+      EXPECT_EQ(terminal.Row(row), "piano keys on");
+    } else {
+      EXPECT_NE(terminal.Row(row), "piano keys on") << row;
+    }
   }
   EXPECT_TRUE(terminal.Unknown.empty());
   if (c.StatusRow < 0) EXPECT_EQ(out.find("piano"), std::string::npos);
