@@ -388,7 +388,9 @@ TEST_P(TerminalGraphicsStatus, GivenStatusLineWhenDrawnThenOnLastRowOnlyWhereThe
     }
   }
   EXPECT_TRUE(terminal.Unknown.empty());
-  if (c.StatusRow < 0) EXPECT_EQ(out.find("piano"), std::string::npos);
+  if (c.StatusRow < 0) {
+    EXPECT_EQ(out.find("piano"), std::string::npos);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TerminalGraphicsStatus,
