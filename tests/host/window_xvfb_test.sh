@@ -264,7 +264,9 @@ key Return
 key o
 run_script 'key Enter' 'key "o"' "dump-png $work/options-dump.png" 'key Esc' 'key Esc'
 with_cursor=0 without_cursor=0
-for shot in $(seq 12); do
+# Up to 40 screenshots, until both phases were seen: a loaded machine takes them slowly.
+for shot in $(seq 40); do
+  [ "$with_cursor" -gt 0 ] && [ "$without_cursor" -gt 0 ] && [ "$shot" -gt 12 ] && break
   shoot "options-$shot" 720 400
   differ=$(differing_pixels "$work/options-$shot-sampled.png" "$work/options-dump.png")
   if [ "$differ" = 0 ]; then
@@ -398,6 +400,22 @@ xdotool key "$letter"
 settle
 log_has "$right_bytes" || fail "the piano key for note $asked did not answer right: $(tr '\n' ' ' <"$work/midi.log")"
 echo "ok: the piano key $letter answers note $asked right"
+# A held piano key plays once, whatever the key's repeats; turning the piano keys off ends it.
+: >"$work/midi.log"
+xdotool keydown z
+sleep 1
+white_key_at 48
+[ "$(pixel "$key_x" "$key_y")" = 78C8F0 ] || fail "the held piano key Z does not light C3"
+answers=$(($(grep -c '^data C9$' "$work/midi.log") / 2))
+[ "$answers" -le 1 ] || fail "a piano key held for a second answered $answers times"
+xdotool key F12
+settle
+[ "$(pixel "$key_x" "$key_y")" = F2F2F2 ] || fail "C3 still sounds after F12 turned the piano keys off"
+xdotool keyup z
+xdotool getwindowname "$wid" | grep -q "Z is C" && fail "F12 did not turn the piano keys off"
+xdotool key F12
+settle
+echo "ok: a held piano key answers once, and F12 ends its note"
 xdotool key Next
 settle
 xdotool getwindowname "$wid" | grep -q "Z is C" || fail "the title does not show the piano keys' octave"
@@ -416,9 +434,10 @@ xdotool mousemove --window "$wid" "$from_x" "$key_y" mousedown 1
 for x in $(seq "$from_x" 12 "$key_x"); do xdotool mousemove --window "$wid" "$x" "$key_y"; done
 xdotool mouseup 1
 settle
-# Each note-on the drag plays is judged, and an answer sound has two program changes.
+# The note-ons the drag plays are judged (an answer sound has two program changes); a right one
+# among them brings the next question, which may pass over a note that came meanwhile.
 answers=$(($(grep -c '^data C9$' "$work/midi.log") / 2))
-[ "$answers" -ge 5 ] || fail "a drag across 8 keys gave $answers answers"
+[ "$answers" -ge 3 ] || fail "a drag across 5 white keys gave $answers answers"
 import -window "$wid" "$work/dragged.png"
 for note in 48 50 52 53 55; do
   white_key_at "$note"
