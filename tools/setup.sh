@@ -4,7 +4,8 @@
 # What building and running Clavimar needs; the tests need the rest as well.
 clavimar_run_packages=(cmake make g++ pkg-config unifont libpng-dev libsdl2-dev librtmidi-dev libfluidsynth-dev
   libsndfile1-dev timgm6mb-soundfont)
-clavimar_test_packages=(libgtest-dev xvfb xdotool x11-utils imagemagick jackd2 tmux sox)
+clavimar_test_packages=(libgtest-dev xvfb xdotool x11-utils imagemagick jackd2 tmux sox lintian desktop-file-utils
+  appstream man-db)
 clavimar_packages=("${clavimar_run_packages[@]}")
 
 # A line of progress, on standard error so that the program's own output stays apart.
