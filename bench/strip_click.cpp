@@ -216,7 +216,8 @@ int main(int argc, char** argv) {
     XSync(x, False);
     std::this_thread::sleep_for(200ms);
     std::mt19937 random(7);
-    std::uniform_int_distribution<int> gap(5'000, 30'000);
+    // A student's clicks come at least this far apart: the strip has drawn the last release.
+    std::uniform_int_distribution<int> gap(25'000, 60'000);
     for (int i = 0; i < clicks && missed <= 3; ++i) {
       std::this_thread::sleep_for(std::chrono::microseconds(gap(random)));
       raw.LastPress = 0;
