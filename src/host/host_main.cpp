@@ -11,6 +11,7 @@
 
 #include "host/data_folder.h"
 #include "host/host_conf.h"
+#include "host/history_table.h"
 #include "host/host_midi.h"
 #include "host/midi_ports.h"
 #include "host/options.h"
@@ -59,6 +60,17 @@ int Main(int argc, char** argv, void (*body)()) {
   }
   if (options.ListMidi) {
     std::cout << ListMidi(options);
+    return 0;
+  }
+  if (options.History) {
+    std::filesystem::path folder = options.DriveC.empty() ? UserDataFolder() : std::filesystem::path(options.DriveC);
+    auto read = [&](const char* name) {
+      std::ifstream file(folder / name, std::ios::binary);
+      std::stringstream text;
+      if (file) text << file.rdbuf();
+      return text.str();
+    };
+    std::cout << HistoryTable(read(HistoryFileName), read(QuestionsFileName));
     return 0;
   }
   if (options.Host == HostKind::Window) return RunWindowHost(options, body);

@@ -49,6 +49,8 @@ std::string UsageText() {
          "  --midi-out=NAME          connect the output port whose name contains NAME;\n"
          "                           synth: the built-in synth alone\n"
          "  --list-midi              list the MIDI ports and end\n"
+         "  --history                show the practice history: the last practices and the\n"
+         "                           notes most often missed; then end\n"
          "  --synth=auto|on|off      the built-in synth plays the answers and your notes\n"
          "                           (auto: when no output port reaches a device)\n"
          "  --soundfont=FILE         its General MIDI soundfont (the system's default)\n"
@@ -121,6 +123,8 @@ bool ParseOptions(const std::vector<std::string>& args, HostOptions& options, st
       ok = text(options.AudioOut);
     } else if (name == "--list-midi") {
       ok = flag(options.ListMidi);
+    } else if (name == "--history") {
+      ok = flag(options.History);
     } else if (name == "--midi-log") {
       ok = text(options.MidiLog);
     } else if (name == "--mpu") {

@@ -21,6 +21,7 @@ struct HostOptions {
   std::string MidiApi = "auto";
   std::string MidiIn, MidiOut;
   bool ListMidi = false;
+  bool History = false;
   std::string MidiLog;
   SynthMode Synth = SynthMode::Auto;
   std::string SoundFont;
