@@ -14,7 +14,7 @@ namespace {
 
 // --drive-c says where the file is; kept in the file, the others would take the place of every
 // ordinary start.
-constexpr std::string_view CommandLineOnly[] = {"--drive-c", "--script", "--help", "--version", "--list-midi", "--history"};
+constexpr std::string_view CommandLineOnly[] = {"--drive-c", "--script", "--help", "--version", "--list-midi", "--history", "--history-chart"};
 
 std::string_view Trimmed(std::string_view line) {
   constexpr std::string_view blanks = " \t\r";

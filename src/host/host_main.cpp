@@ -11,6 +11,7 @@
 
 #include "host/data_folder.h"
 #include "host/host_conf.h"
+#include "host/history_chart.h"
 #include "host/history_table.h"
 #include "host/host_midi.h"
 #include "host/midi_ports.h"
@@ -62,7 +63,7 @@ int Main(int argc, char** argv, void (*body)()) {
     std::cout << ListMidi(options);
     return 0;
   }
-  if (options.History) {
+  if (options.History || !options.HistoryChart.empty()) {
     std::filesystem::path folder = options.DriveC.empty() ? UserDataFolder() : std::filesystem::path(options.DriveC);
     auto read = [&](const char* name) {
       std::ifstream file(folder / name, std::ios::binary);
@@ -70,7 +71,12 @@ int Main(int argc, char** argv, void (*body)()) {
       if (file) text << file.rdbuf();
       return text.str();
     };
-    std::cout << HistoryTable(read(HistoryFileName), read(QuestionsFileName));
+    std::string history = read(HistoryFileName), questions = read(QuestionsFileName);
+    if (options.History) std::cout << HistoryTable(history, questions);
+    if (!options.HistoryChart.empty() && !DrawHistoryChart(history, questions, options.HistoryChart, error)) {
+      std::cerr << "clavimar: " << error << "\n";
+      return ExitBadOption;
+    }
     return 0;
   }
   if (options.Host == HostKind::Window) return RunWindowHost(options, body);

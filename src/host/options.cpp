@@ -51,6 +51,7 @@ std::string UsageText() {
          "  --list-midi              list the MIDI ports and end\n"
          "  --history                show the practice history: the last practices and the\n"
          "                           notes most often missed; then end\n"
+         "  --history-chart=FILE.png draw the history as a chart into FILE.png and end\n"
          "  --synth=auto|on|off      the built-in synth plays the answers and your notes\n"
          "                           (auto: when no output port reaches a device)\n"
          "  --soundfont=FILE         its General MIDI soundfont (the system's default)\n"
@@ -125,6 +126,8 @@ bool ParseOptions(const std::vector<std::string>& args, HostOptions& options, st
       ok = flag(options.ListMidi);
     } else if (name == "--history") {
       ok = flag(options.History);
+    } else if (name == "--history-chart") {
+      ok = text(options.HistoryChart);
     } else if (name == "--midi-log") {
       ok = text(options.MidiLog);
     } else if (name == "--mpu") {

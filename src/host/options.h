@@ -22,6 +22,7 @@ struct HostOptions {
   std::string MidiIn, MidiOut;
   bool ListMidi = false;
   bool History = false;
+  std::string HistoryChart;
   std::string MidiLog;
   SynthMode Synth = SynthMode::Auto;
   std::string SoundFont;
