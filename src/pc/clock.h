@@ -31,8 +31,8 @@ class TimeSource {
   // A read of the DOS time of day (int 21h function 2Ch).
   virtual int64_t ReadDosTime() { return Now(); }
   // The day number of the day whose midnight Now() counts from, so that the date and the time
-  // of day always belong to the same moment.
-  virtual int64_t FirstDay() const { return DefaultFirstDay; }
+  // of day always belong to the same moment. Every source says it: a wrapper passes it on.
+  virtual int64_t FirstDay() const = 0;
   virtual void Pause(int64_t micros) = 0;
 };
 

@@ -233,11 +233,15 @@ TEST_P(HistoryNotKept, GivenDriveThatFailsWhenSessionEndsThenSameReportAndExitAn
   EXPECT_EQ(exitCode, 0);
   if (c.Kind != Obstacle::HistoryRefused) {
     EXPECT_EQ(fs::exists(drive.Path / "History.csv"), c.History.has_value());
-    if (c.History) EXPECT_EQ(ReadHostFile(drive.Path / "History.csv"), *c.History);
+    if (c.History) {
+      EXPECT_EQ(ReadHostFile(drive.Path / "History.csv"), *c.History);
+    }
   }
   if (c.Kind != Obstacle::QuestionsRefused) {
     EXPECT_EQ(fs::exists(drive.Path / "Questions.csv"), c.Questions.has_value());
-    if (c.Questions) EXPECT_EQ(ReadHostFile(drive.Path / "Questions.csv"), *c.Questions);
+    if (c.Questions) {
+      EXPECT_EQ(ReadHostFile(drive.Path / "Questions.csv"), *c.Questions);
+    }
   }
 }
 
