@@ -88,6 +88,7 @@ uint16_t WriteAll(uint16_t handle, std::string_view text) {
 // What an append did to a file, so that it can be undone.
 struct Touched {
   bool Created = false;
+  bool Written = false;  // a write was tried: bytes may stand after OldLength
   uint32_t OldLength = 0;
 };
 
@@ -117,17 +118,22 @@ uint16_t AppendOne(const HistoryAppend& append, Touched& touched, bool& reached)
   // Nothing to add leaves an older file as it is, its last line too.
   if (append.Text.empty() && length > 0) text.clear();
   text += append.Text;
-  if (error == DosSuccess) error = WriteAll(handle, text);
+  if (error == DosSuccess) {
+    touched.Written = true;
+    error = WriteAll(handle, text);
+  }
   const uint16_t closed = DosCloseFile(handle);
   return error != DosSuccess ? error : closed;
 }
 
-// A created file goes again; an older one is cut back to its length.
+// A created file goes again; an older one is cut back to its length, and only when its length
+// was known and something may have been written after it.
 void Undo(const HistoryAppend& append, const Touched& touched) {
   if (touched.Created) {
     DosDeleteFile(append.Name);
     return;
   }
+  if (!touched.Written) return;
   uint16_t handle = 0;
   if (DosOpenForReadingAndWriting(append.Name, handle) != DosSuccess) return;
   uint32_t position = 0;
