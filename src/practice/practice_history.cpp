@@ -1,6 +1,5 @@
 #include "practice/practice_history.h"
 
-#include <algorithm>
 #include <array>
 
 #include "input/number_text.h"

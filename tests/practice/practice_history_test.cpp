@@ -213,7 +213,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.Name; }
 class HistoryNotKept : public testing::TestWithParam<FailureCase> {};
 
 // The drive refuses a file where a folder stands in its place, as a write-protected disk refuses
-// every change; a file size limit fills the disk partway through a write.
+// every change; a file size limit fills the disk in the middle of a write.
 TEST_P(HistoryNotKept, GivenDriveThatFailsWhenSessionEndsThenSameReportAndExitAndFilesAsTheyWere) {
   pc_test::TempFolder drive;
   const FailureCase& c = GetParam();
