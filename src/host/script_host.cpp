@@ -45,6 +45,7 @@ struct ScriptLine {
   int Column = 0, Row = 0, Count = 1;  // a cell, or a graphics point (x, y)
   int Value = 0;                    // motion, attribute, button mask, colour number
   int64_t Micros = 0;               // wait, clock
+  std::optional<pc::CivilDate> Date;  // clock, when it gives one
 };
 
 struct Token {
@@ -120,6 +121,23 @@ std::optional<int64_t> ClockTime(const std::string& text) {
   }
   if (hours > 23 || minutes > 59 || seconds > 59) return std::nullopt;
   return ((hours * 60LL + minutes) * 60 + seconds) * 1'000'000 + hundredths * 10'000LL;
+}
+
+// YYYY-MM-DD within the years DOS can hold.
+std::optional<pc::CivilDate> ClockDate(const std::string& text) {
+  constexpr int FirstDosYear = 1980, LastDosYear = 2099;
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  auto year = Integer(text.substr(0, 4)), month = Integer(text.substr(5, 2)), day = Integer(text.substr(8, 2));
+  if (!year || !month || !day || *year < FirstDosYear || *year > LastDosYear) return std::nullopt;
+  pc::CivilDate date{.Year = *year, .Month = *month, .Day = *day};
+  if (!pc::IsValidDate(date)) return std::nullopt;
+  return date;
+}
+
+// The date, when the line gives one, stays with the moment and rolls over at midnight.
+void SetClock(pc::VirtualClock& clock, const ScriptLine& line) {
+  clock.SetTimeOfDay(line.Micros);
+  if (line.Date) clock.SetDate(*line.Date);
 }
 
 std::optional<int64_t> Duration(const std::string& text) {
@@ -231,7 +249,11 @@ std::optional<ScriptLine> ParseLine(std::string_view source, int number, std::st
     line.Micros = *micros;
   } else if (verb == "clock") {
     line.Kind = LineKind::Clock;
-    auto micros = count == 1 ? ClockTime(word(1).Text) : std::nullopt;
+    if (count == 2) {
+      line.Date = ClockDate(word(1).Text);
+      if (!line.Date) return fail("clock needs a date YYYY-MM-DD from 1980 to 2099 before its time");
+    }
+    auto micros = count == 1 || count == 2 ? ClockTime(word(count).Text) : std::nullopt;
     if (!micros) return fail("clock needs HH:MM:SS or HH:MM:SS.hh");
     line.Micros = *micros;
   } else if (verb == "expect-text") {
@@ -428,7 +450,7 @@ class ScriptSession : public pc::MachineHost, public pc::MouseInput {
         Clock.Advance(line.Micros);
         break;
       case LineKind::Clock:
-        Clock.Set(line.Micros);
+        SetClock(Clock, line);
         break;
       case LineKind::ExpectText: {
         // Within one row's 80 cells, trailing blanks included; character 0 shows as a blank.
@@ -553,7 +575,7 @@ ScriptRun RunScript(std::string_view script, void (*body)(), const HostOptions& 
   // Clock lines before every other line set the time the program starts at.
   pc::VirtualClock clock;
   size_t first = 0;
-  while (first < lines.size() && lines[first].Kind == LineKind::Clock) clock.Set(lines[first++].Micros);
+  while (first < lines.size() && lines[first].Kind == LineKind::Clock) SetClock(clock, lines[first++]);
   lines.erase(lines.begin(), lines.begin() + static_cast<long>(first));
 
   std::optional<TemporaryFolder> temporary;

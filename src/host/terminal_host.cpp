@@ -267,6 +267,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   }
 
   int64_t Now() override { return Clock.Now(); }
+  int64_t FirstDay() const override { return Clock.FirstDay(); }
   // A pause shows what the program drew before it, within the redraw pace.
   void Pause(int64_t micros) override {
     if (micros <= 0) return;

@@ -293,6 +293,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     ServiceIfDue();
     return Wall.Now();
   }
+  int64_t FirstDay() const override { return Wall.FirstDay(); }
 
   // Frames go on being shown while the program waits, so what it drew before the pause is seen.
   void Pause(int64_t micros) override {

@@ -22,7 +22,7 @@ constexpr uint8_t SysWait = 0x86;
 constexpr uint8_t RtcReadTicks = 0x00, RtcReadTime = 0x02;
 
 constexpr uint8_t DosSelectDrive = 0x0E, DosFlushKeyboard = 0x0C, DosCurrentDrive = 0x19;
-constexpr uint8_t DosSetVector = 0x25, DosGetTime = 0x2C, DosVersion = 0x30, DosGetVector = 0x35;
+constexpr uint8_t DosSetVector = 0x25, DosGetDate = 0x2A, DosGetTime = 0x2C, DosVersion = 0x30, DosGetVector = 0x35;
 constexpr uint8_t DosChangeDirectory = 0x3B, DosCreate = 0x3C, DosOpen = 0x3D, DosClose = 0x3E;
 constexpr uint8_t DosRead = 0x3F, DosWrite = 0x40, DosDelete = 0x41, DosSeek = 0x42;
 constexpr uint8_t DosGetDirectory = 0x47, DosRename = 0x56;
@@ -209,6 +209,16 @@ void Machine::DosService(Registers& regs) {
       FarPointer vector = Processor.Vector(regs.AL());
       regs.ES = vector.Segment;
       regs.BX = vector.Offset;
+      break;
+    }
+    case DosGetDate: {
+      Seen.NoteClockRead();
+      // Not a time read: virtual time stands, and the date belongs to the time of day now.
+      int64_t day = Clock.FirstDay() + Clock.Now() / MicrosPerDay;
+      CivilDate date = DateOfDay(day);
+      regs.CX = static_cast<uint16_t>(date.Year);
+      regs.DX = Registers::Word(static_cast<uint8_t>(date.Month), static_cast<uint8_t>(date.Day));
+      regs.SetAL(static_cast<uint8_t>(DayOfWeek(day)));
       break;
     }
     case DosGetTime: {

@@ -9,6 +9,7 @@
 #include "practice/exit_handler.h"
 #include "practice/home_directory.h"
 #include "practice/midi_start.h"
+#include "practice/practice_history.h"
 #include "practice/practice_range.h"
 #include "practice/program_settings.h"
 #include "practice/question_cycle.h"
@@ -29,6 +30,7 @@ void SetStartValues() {
   ResetSessionClock();
   ResetPracticeRange();
   ResetHomeDirectory();
+  ResetPracticeHistory();
 }
 
 // One question after another on a freshly cleared screen, until a quit key; there is exactly
@@ -38,6 +40,8 @@ void SetStartValues() {
     pc::ClearDevice();
     AskQuestion();
     if (IsQuitKey(AnswerKey)) {
+      // Before the report, so that a window closed on the report still keeps the session.
+      SavePracticeHistory();
       ShowFinalReport();
       SaveSettings(SettingsFilePath());
       pc::Halt(0);

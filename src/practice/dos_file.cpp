@@ -8,8 +8,8 @@ namespace {
 
 constexpr uint8_t DosInterrupt = 0x21;
 constexpr uint8_t DosCreate = 0x3C, DosOpen = 0x3D, DosClose = 0x3E, DosRead = 0x3F, DosWrite = 0x40;
-constexpr uint8_t DosDelete = 0x41, DosRename = 0x56;
-constexpr uint8_t OpenForReading = 0;
+constexpr uint8_t DosDelete = 0x41, DosSeek = 0x42, DosRename = 0x56;
+constexpr uint8_t OpenForReading = 0, OpenForReadingAndWriting = 2;
 constexpr uint16_t InsufficientDiskSpace = 0x27;
 constexpr size_t DosNameSize = 128;  // with its closing NUL
 
@@ -55,6 +55,13 @@ uint16_t DosOpenForReading(std::string_view name, uint16_t& handle) {
   return error;
 }
 
+uint16_t DosOpenForReadingAndWriting(std::string_view name, uint16_t& handle) {
+  pc::Registers regs;
+  uint16_t error = CallWithName(DosOpen, OpenForReadingAndWriting, name, regs);
+  if (error == DosSuccess) handle = regs.AX;
+  return error;
+}
+
 uint16_t DosReadFile(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& done) {
   pc::Registers regs;
   regs.AX = pc::Registers::Word(DosRead, 0);
@@ -80,6 +87,26 @@ uint16_t DosWriteText(uint16_t handle, std::string_view text) {
   uint16_t error = Call(regs);
   if (error == DosSuccess && regs.AX != text.size()) error = InsufficientDiskSpace;
   return error;
+}
+
+uint16_t DosSeekFile(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position) {
+  pc::Registers regs;
+  regs.AX = pc::Registers::Word(DosSeek, origin);
+  regs.BX = handle;
+  const auto bits = static_cast<uint32_t>(offset);
+  regs.CX = static_cast<uint16_t>(bits >> 16);
+  regs.DX = static_cast<uint16_t>(bits);
+  uint16_t error = Call(regs);
+  if (error == DosSuccess) position = (static_cast<uint32_t>(regs.DX) << 16) | regs.AX;
+  return error;
+}
+
+uint16_t DosCutFile(uint16_t handle) {
+  pc::Registers regs;
+  regs.AX = pc::Registers::Word(DosWrite, 0);
+  regs.BX = handle;
+  regs.CX = 0;
+  return Call(regs);
 }
 
 uint16_t DosCloseFile(uint16_t handle) {

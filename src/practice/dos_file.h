@@ -11,9 +11,15 @@ constexpr uint16_t DosPathNotFound = 3;
 
 uint16_t DosCreateFile(std::string_view name, uint16_t& handle);
 uint16_t DosOpenForReading(std::string_view name, uint16_t& handle);
+uint16_t DosOpenForReadingAndWriting(std::string_view name, uint16_t& handle);
 uint16_t DosReadFile(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& done);
 // All of text, or an error: a short write (a full disk) counts as one.
 uint16_t DosWriteText(uint16_t handle, std::string_view text);
+// Moves the file position to offset from the start (origin 0), the position (1) or the end (2).
+constexpr uint8_t DosFromStart = 0, DosFromEnd = 2;
+uint16_t DosSeekFile(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position);
+// Ends the file at the file position: DOS's write of 0 bytes.
+uint16_t DosCutFile(uint16_t handle);
 uint16_t DosCloseFile(uint16_t handle);
 uint16_t DosDeleteFile(std::string_view name);
 // DOS refuses a new name that already exists.

@@ -1,5 +1,7 @@
 #include "practice/practice_range.h"
 
+#include <algorithm>
+
 #include <array>
 
 #include "dialogs/dialog_record.h"
@@ -92,6 +94,13 @@ void FillRangeMenu(DialogRecord& dialog) {
 bool HasNotesBelowStaff(uint8_t range) { return range >= BelowStaff && range <= BassClefAndBelow; }
 
 }  // namespace
+
+uint8_t RangeMenuPosition(uint8_t range) {
+  auto line = std::ranges::find(RangeMenu, range, &RangeMenuLine::Range);
+  return line == RangeMenu.end() ? 0 : static_cast<uint8_t>(line - RangeMenu.begin());
+}
+
+const char* RangeMenuText(uint8_t range) { return RangeMenu[RangeMenuPosition(range)].Text; }
 
 uint8_t StaffStepToMidiNote(StaffStep step) {
   return static_cast<uint8_t>(OctaveBase[step % StepsPerOctave] + SemitonesPerOctave * (step / StepsPerOctave));

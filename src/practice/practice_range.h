@@ -37,6 +37,10 @@ uint16_t RandomBelow(uint16_t n);
 
 StaffStep ChooseStaffStep();
 
+// The range's line in the range menu, 0 for its first, and that line's text.
+uint8_t RangeMenuPosition(uint8_t range);
+const char* RangeMenuText(uint8_t range);
+
 // The range menu, once before graphics start: sets PracticeRange, opens the options screen when
 // asked, and ends the program on Esc.
 void ChoosePracticeRange();

@@ -9,6 +9,7 @@
 #include "midi/mpu_port.h"
 #include "practice/exit_handler.h"
 #include "practice/home_directory.h"
+#include "practice/practice_history.h"
 #include "practice/practice_range.h"
 #include "practice/program_settings.h"
 #include "practice/question_cycle.h"
@@ -28,6 +29,7 @@ void ResetProgramState() {
   ResetSessionScore();
   ResetSessionClock();
   ResetQuestionCycle();
+  ResetPracticeHistory();
   ResetExitHandler();
   ResetGraphicsStart();
 }

@@ -6,6 +6,7 @@
 #include "midi/mpu_port.h"
 #include "practice/answer_events.h"
 #include "practice/grand_staff.h"
+#include "practice/practice_history.h"
 #include "practice/practice_range.h"
 #include "practice/session_clock.h"
 #include "practice/session_score.h"
@@ -75,6 +76,7 @@ void AskQuestion() {
   bool bass = ChooseClef(step);
   DrawNote(step, bass);
   DrawGrandStaff();
+  NoteQuestionDrawn();
   TargetNote = StaffStepToMidiNote(step);
   ReceivedNote = 0;
   uint16_t tries = 0;
@@ -83,6 +85,7 @@ void AskQuestion() {
     WaitForAnswer();
     ++tries;
     right = IsRightAnswer();
+    if (right) NoteRightAnswer(TargetNote, bass, tries);
     if (!right && !IsQuitKey(AnswerKey)) PlayWrongAnswerEvent();
     if (right) PlayRightAnswerEvent();
     if (!IsQuitKey(AnswerKey)) {

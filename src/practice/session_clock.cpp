@@ -24,11 +24,6 @@ int32_t ElapsedSeconds(const TimeMark& t) {
 
 int32_t TotalMinutes(const TimeMark& t) { return MinutesPerHour * int32_t{t.Hours} + t.Minutes; }
 
-std::string AverageText() {
-  const Hundredths average = AverageTimePerQuestion();
-  return IntegerText(average.Whole) + "." + (average.Fraction < 10 ? "0" : "") + IntegerText(average.Fraction);
-}
-
 std::string RightLine() {
   return IntegerText(SessionScore.RightFirstTime) + " out of " + IntegerText(SessionScore.Asked) + " (" +
          IntegerText(PercentRight()) + " percent)";
@@ -86,6 +81,13 @@ Hundredths AverageTimePerQuestion() {
   return {.Whole = hundredths / 100, .Fraction = hundredths % 100};
 }
 
+int32_t SessionSeconds() { return ElapsedSeconds(ElapsedTime()); }
+
+std::string AverageTimeText() {
+  const Hundredths average = AverageTimePerQuestion();
+  return IntegerText(average.Whole) + "." + (average.Fraction < 10 ? "0" : "") + IntegerText(average.Fraction);
+}
+
 void DrawScoreLines() {
   const auto x = static_cast<int16_t>((3 * int32_t{ScreenMetrics.MaxX}) / 4);
   pc::SetTextJustify(pc::CenterText, pc::TopText);
@@ -95,7 +97,7 @@ void DrawScoreLines() {
   pc::OutTextXY(x, LineY(2),
                 "Time: " + IntegerText(TotalMinutes(elapsed)) + ":" + (elapsed.Seconds < 10 ? "0" : "") +
                     IntegerText(elapsed.Seconds));
-  pc::OutTextXY(x, LineY(3), "Average time per question: " + AverageText() + " seconds");
+  pc::OutTextXY(x, LineY(3), "Average time per question: " + AverageTimeText() + " seconds");
 }
 
 void ShowFinalReport() {
@@ -108,7 +110,7 @@ void ShowFinalReport() {
   pc::OutTextXY(x, LineY(2),
                 "It took you " + IntegerText(TotalMinutes(elapsed)) + " minutes " + IntegerText(elapsed.Seconds) +
                     " seconds to do " + IntegerText(SessionScore.Asked) + " questions,");
-  pc::OutTextXY(x, LineY(3), "an average of " + AverageText() + " seconds per question");
+  pc::OutTextXY(x, LineY(3), "an average of " + AverageTimeText() + " seconds per question");
   pc::OutTextXY(x, LineY(5), "Press space to continue");
   // Any key or mouse button continues, whatever the line says.
   WaitKeyOrButton();

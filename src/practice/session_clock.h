@@ -2,6 +2,7 @@
 // The time spent answering, from the PC's real-time clock, and the texts that show it with the
 // score: the four score lines of each question and the final report.
 #include <cstdint>
+#include <string>
 
 struct TimeMark {
   int16_t Hours = 0;    // 0..23
@@ -42,6 +43,11 @@ struct Hundredths {
 // The elapsed seconds per question asked, halves of a hundredth away from zero; 0.00 with
 // nothing asked.
 Hundredths AverageTimePerQuestion();
+
+// The whole seconds from the first answer to the latest, as the report tells them.
+int32_t SessionSeconds();
+// AverageTimePerQuestion as the score lines and the report show it: 3.50.
+std::string AverageTimeText();
 
 // The four score lines at the top right of a question's screen.
 void DrawScoreLines();

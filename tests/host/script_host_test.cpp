@@ -244,6 +244,59 @@ TEST(ScriptTime, GivenLeadingClockWhenProgramStartsThenItStartsAtThatTime) {
   EXPECT_EQ(Seen.Values, (std::vector<int>{8639950, 50, 8 * 360000}));
 }
 
+// Year, month, day and the day of the week, as one number: 2026122404 for a Thursday.
+int DosDateNumber() {
+  Registers regs;
+  regs.SetAH(0x2A);
+  pc::Intr(0x21, regs);
+  return ((regs.CX * 100 + regs.DH()) * 100 + regs.DL()) * 100 + regs.AL();
+}
+
+void ReportDatesAndTimes() {
+  Seen = {};
+  for (int poll = 0; poll < 3; ++poll) {
+    if (poll > 0) KeyWaiting();
+    Seen.Values.push_back(DosDateNumber());
+    Seen.Values.push_back(DosHundredths());
+  }
+}
+
+struct ClockLineCase {
+  const char* Name;
+  std::vector<std::string> Lines;  // two input lines
+  std::vector<int> Values;         // date and time at the start and after each input line
+};
+void PrintTo(const ClockLineCase& c, std::ostream* os) { *os << c.Name; }
+
+class ScriptDate : public testing::TestWithParam<ClockLineCase> {};
+
+TEST_P(ScriptDate, GivenClockLinesWhenProgramReadsDateAndTimeThenThoseOfTheLines) {
+  std::string script;
+  for (const std::string& line : GetParam().Lines) script += line + "\n";
+  auto run = RunScript(script, &ReportDatesAndTimes);
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Seen.Values, GetParam().Values);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScriptDate,
+    testing::Values(
+        ClockLineCase{"NoClock", {"wait 0ms", "wait 0ms"},
+                      {2000010106, 12 * 360000, 2000010106, 12 * 360000, 2000010106, 12 * 360000}},
+        ClockLineCase{"TimeOnly", {"clock 10:00:00", "wait 0ms", "wait 0ms"},
+                      {2000010106, 10 * 360000, 2000010106, 10 * 360000, 2000010106, 10 * 360000}},
+        ClockLineCase{"DateAndTime", {"clock 2026-12-24 10:00:00", "wait 0ms", "wait 0ms"},
+                      {2026122404, 10 * 360000, 2026122404, 10 * 360000, 2026122404, 10 * 360000}},
+        ClockLineCase{"DateAndHundredths", {"clock 2026-12-24 10:00:00.50", "wait 0ms", "wait 0ms"},
+                      {2026122404, 10 * 360000 + 50, 2026122404, 10 * 360000 + 50, 2026122404, 10 * 360000 + 50}},
+        ClockLineCase{"PastMidnight", {"clock 2026-12-31 23:59:59.00", "wait 2s", "wait 0ms"},
+                      {2026123104, 8639900, 2027010105, 100, 2027010105, 100}},
+        ClockLineCase{"LaterTimeKeepsDate", {"clock 2026-02-28 23:59:59", "wait 1s", "clock 08:00:00", "wait 0ms"},
+                      {2026022806, 8639900, 2026030100, 0, 2026030100, 8 * 360000}},
+        ClockLineCase{"LaterDateAndTime", {"wait 0ms", "clock 2024-02-29 08:00:00", "wait 0ms"},
+                      {2000010106, 12 * 360000, 2000010106, 12 * 360000, 2024022904, 8 * 360000}}),
+    [](const testing::TestParamInfo<ClockLineCase>& info) { return std::string(info.param.Name); });
+
 TEST(ScriptTime, GivenNoClockLineWhenProgramStartsThenItIsNoon) {
   auto run = RunScript("", [] {
     Seen = {};
@@ -405,7 +458,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLineCase{"mouse click both"}, BadLineCase{"mouse click left+"},
                     BadLineCase{"mouse press left+wheel"}, BadLineCase{"mouse wiggle left"},
                     BadLineCase{"wait 5"}, BadLineCase{"wait 5h"}, BadLineCase{"clock 25:00:00"},
-                    BadLineCase{"clock 12:00"}, BadLineCase{"expect-row 26 \"x\""},
+                    BadLineCase{"clock 12:00"}, BadLineCase{"clock 2026-02-30 10:00:00"},
+                    BadLineCase{"clock 1979-12-31 10:00:00"}, BadLineCase{"clock 2026-1-24 10:00:00"},
+                    BadLineCase{"clock 10:00:00 2026-12-24"}, BadLineCase{"clock 2026-12-24"}, BadLineCase{"expect-row 26 \"x\""},
                     BadLineCase{"expect-row 1 x"}, BadLineCase{"expect-cell 81 1 \"x\" 07"},
                     BadLineCase{"expect-cell 1 1 \"xy\" 07"}, BadLineCase{"expect-cell 1 1 \"x\" 107"},
                     BadLineCase{"expect-text \"\""}, BadLineCase{"dump-text"},

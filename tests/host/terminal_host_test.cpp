@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -347,6 +348,40 @@ TEST(TerminalHost, GivenKeysTypedWhenProgramEndsWithEscThenPairsArrivedAndTermin
 void SaveTheSettings() {
   Start();
   SaveSettings(SettingsFileName);
+}
+
+// The DOS date as YYYY-MM-DD on row 1.
+void ShowDosDate() {
+  Start();
+  pc::Registers regs;
+  regs.SetAH(0x2A);
+  pc::Intr(0x21, regs);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", regs.CX, regs.DH(), regs.DL());
+  Write(1, 0, text);
+}
+
+std::string LocalDate() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+TEST(TerminalHost, GivenProgramReadsDosDateThenTheComputersLocalDate) {
+  TemporaryFolder drive;
+  const std::string before = LocalDate();
+  PtyHost pty(&ShowDosDate, OnDrive(drive.Path));
+  ASSERT_TRUE(pty.Started());
+
+  Ended ended = pty.Finish();
+  const std::string after = LocalDate();
+
+  EXPECT_EQ(ended.ExitCode, 0);
+  // Midnight may pass while it runs.
+  EXPECT_TRUE(pty.Screen.Row(1) == before || pty.Screen.Row(1) == after) << pty.Screen.Row(1);
 }
 
 TEST(TerminalHost, GivenSettingsThatCannotBeWrittenWhenProgramEndsThenOneLineSaysSoAndExitStaysZero) {

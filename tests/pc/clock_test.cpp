@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 
 #include "pc/pc.h"
@@ -124,6 +125,90 @@ TEST(DosTime, GivenLastMillisecondOfDayWhenReadTwiceThenSecondReadIsMidnight) {
   EXPECT_EQ(before.DX, pc::Registers::Word(59, 99));
   EXPECT_EQ(after.CX, 0x0000);
   EXPECT_EQ(after.DX, 0x0000);
+}
+
+pc::Registers DosDate() { return Call(0x21, 0x2A00); }
+
+struct DateCase {
+  const char* Name;
+  pc::CivilDate Date;  // the year 0 leaves the clock's own first day
+  uint16_t Year;
+  uint8_t Month, Day, DayOfWeek;  // 0 is Sunday
+};
+
+class DosDateRead : public testing::TestWithParam<DateCase> {};
+
+TEST_P(DosDateRead, GivenDateWhenReadThenYearInCxMonthDhDayDlWeekdayAl) {
+  pc::VirtualClock clock(At(10, 0, 0));
+  if (GetParam().Date.Year != 0) clock.SetDate(GetParam().Date);
+  pc::Machine machine({.Clock = &clock});
+  pc::MachineScope scope(machine);
+
+  pc::Registers regs = DosDate();
+
+  EXPECT_EQ(regs.CX, GetParam().Year);
+  EXPECT_EQ(regs.DH(), GetParam().Month);
+  EXPECT_EQ(regs.DL(), GetParam().Day);
+  EXPECT_EQ(regs.AL(), GetParam().DayOfWeek);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, DosDateRead,
+    testing::Values(DateCase{"NoDateGiven", {0, 1, 1}, 2000, 1, 1, 6},
+                    DateCase{"ChristmasEve2026", {2026, 12, 24}, 2026, 12, 24, 4},
+                    DateCase{"LeapDay", {2024, 2, 29}, 2024, 2, 29, 4},
+                    DateCase{"FirstDosDay", {1980, 1, 1}, 1980, 1, 1, 2},
+                    DateCase{"LastDosDay", {2099, 12, 31}, 2099, 12, 31, 4}),
+    [](const testing::TestParamInfo<DateCase>& info) { return std::string(info.param.Name); });
+
+TEST(DosDate, GivenLastMillisecondOfYearWhenTimeReadThenDateIsNewYearsDayAndDateReadsMoveNothing) {
+  pc::VirtualClock clock(At(23, 59, 59, 999'000));
+  clock.SetDate({2026, 12, 31});
+  pc::Machine machine({.Clock = &clock});
+  pc::MachineScope scope(machine);
+
+  pc::Registers before = DosDate();
+  DosDate();
+  pc::Registers stillBefore = DosDate();
+  DosTime();
+  pc::Registers after = DosDate();
+
+  EXPECT_EQ(before.CX, 2026);
+  EXPECT_EQ(stillBefore.DX, pc::Registers::Word(12, 31));
+  EXPECT_EQ(after.CX, 2027);
+  EXPECT_EQ(after.DX, pc::Registers::Word(1, 1));
+  EXPECT_EQ(after.AL(), 5);  // a Friday
+}
+
+TEST(DosDate, GivenTimeOfDaySetAfterMidnightWhenReadThenDateKept) {
+  pc::VirtualClock clock(At(23, 0, 0));
+  clock.SetDate({2026, 2, 28});
+  clock.Advance(At(2, 0, 0));
+  clock.SetTimeOfDay(At(8, 0, 0));
+  pc::Machine machine({.Clock = &clock});
+  pc::MachineScope scope(machine);
+
+  EXPECT_EQ(DosDate().DX, pc::Registers::Word(3, 1));
+  EXPECT_EQ(DosTime().CX, pc::Registers::Word(8, 0));
+}
+
+TEST(DosDate, GivenRealClockWhenReadThenTheComputersLocalDate) {
+  auto localDate = [] {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return pc::Registers::Word(static_cast<uint8_t>(local.tm_mon + 1), static_cast<uint8_t>(local.tm_mday));
+  };
+  pc::RealClock clock;
+  pc::Machine machine({.Clock = &clock});
+  pc::MachineScope scope(machine);
+
+  uint16_t before = localDate();
+  pc::Registers regs = DosDate();
+  uint16_t after = localDate();
+
+  // Midnight may pass between the reads.
+  EXPECT_TRUE(regs.DX == before || regs.DX == after) << std::hex << regs.DX;
 }
 
 TEST(SystemWait, GivenPauseOfTwoSecondsWhenWaitedThenVirtualTimeMovesByIt) {

@@ -2,7 +2,10 @@
 // Small helpers for the PC's tests: a scratch folder and register records for common calls.
 #include <unistd.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,6 +45,28 @@ inline std::string ReadHostFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// Files grow no larger than a few bytes while it lives, as on a disk that is nearly full.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &Previous);
+    PreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = Previous;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &Previous);
+    std::signal(SIGXFSZ, PreviousHandler);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit Previous{};
+  void (*PreviousHandler)(int) = nullptr;
+};
 
 inline pc::Registers Call(uint8_t number, uint16_t ax, pc::Registers regs = {}) {
   regs.AX = ax;

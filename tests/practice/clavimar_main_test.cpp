@@ -104,7 +104,8 @@ TEST_P(ProgramEnd, GivenRunWhenItEndsThenByeInTextModeInterfaceClosedAndEarlierR
   EXPECT_FALSE(Seen.MpuHandlerOnVector);
   EXPECT_TRUE(Seen.LineMasked);
   if (GetParam().SettingsWritten) {
-    EXPECT_EQ(FilesIn(drive.Path), std::set<std::string>{"CLAVIMAR.INI"});
+    // A session that ended with the report keeps its history beside the settings.
+    EXPECT_EQ(FilesIn(drive.Path), (std::set<std::string>{"CLAVIMAR.INI", "HISTORY.CSV", "QUESTIONS.CSV"}));
     EXPECT_EQ(ReadDosFile(drive.Path, "CLAVIMAR.INI"), *GetParam().SettingsWritten);
   } else {
     EXPECT_TRUE(FilesIn(drive.Path).empty());

@@ -216,27 +216,7 @@ TEST_F(SettingsFile, GivenHomeInSubdirectoryWhenSavedThenFileThereAndNothingAtRo
   EXPECT_EQ(std::distance(fs::directory_iterator(Folder.Path), fs::directory_iterator()), 1);
 }
 
-// Files grow no larger than a few bytes while it lives, as on a disk that is nearly full.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &Previous);
-    PreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = Previous;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &Previous);
-    std::signal(SIGXFSZ, PreviousHandler);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit Previous{};
-  void (*PreviousHandler)(int) = nullptr;
-};
+using pc_test::FileSizeLimit;
 
 TEST_F(SettingsFile, GivenNewFileCannotBeCreatedWhenSavedThenOldFileWhole) {
   const std::string old = "7\r\n0\r\n16\r\n0\r\n60\r\n1\r\n1\r\n127\r\n61\r\n127\r\n";

@@ -1,0 +1,56 @@
+#pragma once
+// The practice history: each session that ends with the report adds a line to History.csv and a
+// line for each question answered right to Questions.csv, beside the settings file.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr std::string_view HistoryFileName = "History.csv";
+constexpr std::string_view QuestionsFileName = "Questions.csv";
+constexpr std::string_view HistoryHeader =
+    "started,range,range_name,asked,right_first_time,longest_streak,seconds,average_seconds";
+constexpr std::string_view QuestionsHeader = "started,question,note,note_name,staff,tries,seconds";
+
+struct AnsweredQuestion {
+  uint8_t Note = 0;
+  bool Bass = false;
+  uint16_t Tries = 0;        // the right answer among them
+  int32_t Hundredths = 0;    // from the question's drawing to its right answer
+  bool operator==(const AnsweredQuestion&) const = default;
+};
+
+struct PracticeHistoryRecord {
+  bool Started = false;
+  std::string StartedText;   // YYYY-MM-DD HH:MM:SS at the first question's drawing
+  int32_t DrawnAt = 0;       // hundredths since midnight when the current question was drawn
+  std::vector<AnsweredQuestion> Answered;
+};
+
+inline PracticeHistoryRecord PracticeHistory;
+
+inline void ResetPracticeHistory() { PracticeHistory = {}; }
+
+// The question cycle tells these: a question on show, and its right answer.
+void NoteQuestionDrawn();
+void NoteRightAnswer(uint8_t note, bool bass, uint16_t tries);
+
+// C4 for note 60, F#2 for 42.
+std::string NoteName(uint8_t note);
+// The lines this session adds, each with its CR LF, from the state the report shows.
+std::string HistoryLine();
+std::string QuestionLines();
+
+// Appends text to each file, creating a missing (or empty) one with its header line first. All
+// or nothing: on any failure every file is left exactly as it was. True when all was kept.
+struct HistoryAppend {
+  std::string Name;  // full DOS name
+  std::string_view Header;
+  std::string Text;
+};
+bool AppendToFiles(std::vector<HistoryAppend>& appends);
+
+std::string HistoryFilePath();
+std::string QuestionsFilePath();
+// Both files' lines for the session; nothing is reported either way.
+void SavePracticeHistory();

@@ -1,0 +1,259 @@
+#include "practice/practice_history.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+#include "host/script_host.h"
+#include "pc/pc.h"
+#include "pc/pc_test_support.h"
+#include "practice/clavimar_main.h"
+#include "practice/program_state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using pc_test::FileSizeLimit;
+using pc_test::ReadHostFile;
+using pc_test::WriteHostFile;
+
+const std::string HistoryHead =
+    "started,range,range_name,asked,right_first_time,longest_streak,seconds,average_seconds\r\n";
+const std::string QuestionsHead = "started,question,note,note_name,staff,tries,seconds\r\n";
+
+// Worked out from the scripts: see their opening comments.
+const std::string ChristmasEveLine = "2026-12-24 09:30:00,0,\"C Position\",2,1,1,8,4.00\r\n";
+const std::string ChristmasEveQuestions =
+    "2026-12-24 09:30:00,1,65,F4,treble,1,5.0\r\n"
+    "2026-12-24 09:30:00,2,55,G3,bass,3,8.0\r\n";
+const std::string ChristmasDayLine = "2026-12-25 08:00:00,2,\"D Position\",0,0,0,0,0.00\r\n";
+
+// --- Note names ---------------------------------------------------------------------------------
+
+struct NameCase {
+  uint8_t Note;
+  const char* Name;
+};
+void PrintTo(const NameCase& c, std::ostream* os) { *os << int{c.Note}; }
+
+class NoteNames : public testing::TestWithParam<NameCase> {};
+
+TEST_P(NoteNames, GivenMidiNoteWhenNamedThenPitchAndOctaveWithC4AtSixty) {
+  EXPECT_EQ(NoteName(GetParam().Note), GetParam().Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, NoteNames,
+                         testing::Values(NameCase{60, "C4"}, NameCase{42, "F#2"}, NameCase{59, "B3"},
+                                         NameCase{21, "A0"}, NameCase{0, "C-1"}, NameCase{127, "G9"}));
+
+// --- Moments, on the PC's clock -----------------------------------------------------------------
+
+struct MomentCase {
+  const char* Name;
+  pc::CivilDate Date;
+  int64_t Start;   // microseconds after that date's midnight
+  int64_t Answer;  // microseconds from the drawing to the right answer
+  const char* Started;
+  const char* Seconds;
+};
+void PrintTo(const MomentCase& c, std::ostream* os) { *os << c.Name; }
+
+class HistoryMoments : public testing::TestWithParam<MomentCase> {};
+
+TEST_P(HistoryMoments, GivenQuestionDrawnAndAnsweredWhenRecordedThenStartedAndSecondsFromDosDateAndTime) {
+  pc::VirtualClock clock(GetParam().Start);
+  clock.SetDate(GetParam().Date);
+  pc::Machine machine({.Clock = &clock});
+  pc::MachineScope scope(machine);
+  ResetPracticeHistory();
+
+  NoteQuestionDrawn();
+  clock.Advance(GetParam().Answer);
+  NoteRightAnswer(60, false, 1);
+
+  EXPECT_EQ(PracticeHistory.StartedText, GetParam().Started);
+  EXPECT_EQ(QuestionLines(), std::string(GetParam().Started) + ",1,60,C4,treble,1," + GetParam().Seconds + "\r\n");
+}
+
+constexpr int64_t Second = 1'000'000;
+constexpr int64_t Hour = 3600 * Second;
+
+INSTANTIATE_TEST_SUITE_P(
+    Clock, HistoryMoments,
+    testing::Values(
+        MomentCase{"Morning", {2026, 12, 24}, 9 * Hour, 5 * Second, "2026-12-24 09:00:00", "5.0"},
+        MomentCase{"TenthsRoundHalfUp", {2026, 12, 24}, 9 * Hour, 2 * Second + 250'000, "2026-12-24 09:00:00", "2.3"},
+        MomentCase{"TenthsRoundDown", {2026, 12, 24}, 9 * Hour, 2 * Second + 40'000, "2026-12-24 09:00:00", "2.0"},
+        // The time read after the date passes midnight: the date is read again with it.
+        MomentCase{"MidnightBetweenDateAndTime", {2026, 12, 31}, 24 * Hour - 1000, Second, "2027-01-01 00:00:00", "1.0"},
+        MomentCase{"AnsweredAfterMidnight", {2026, 12, 31}, 24 * Hour - 2 * Second, 3 * Second, "2026-12-31 23:59:58", "3.0"}),
+    [](const testing::TestParamInfo<MomentCase>& info) { return std::string(info.param.Name); });
+
+// --- Appending to the files on drive C: ---------------------------------------------------------
+
+pc::MachineConfig DriveConfig(const fs::path& folder) {
+  pc::MachineConfig config;
+  config.DriveFolder = folder;
+  return config;
+}
+
+struct AppendCase {
+  const char* Name;
+  std::optional<std::string> Before;  // none: no file
+  std::string Text;
+  std::string After;
+};
+void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.Name; }
+
+class HistoryAppendEdges : public testing::TestWithParam<AppendCase> {};
+
+TEST_P(HistoryAppendEdges, GivenFileWhenLinesAppendedThenEarlierBytesKeptAndLinesWhole) {
+  pc_test::TempFolder folder;
+  pc::Machine machine(DriveConfig(folder.Path));
+  pc::MachineScope scope(machine);
+  if (GetParam().Before) WriteHostFile(folder.Path / "Log.csv", *GetParam().Before);
+  std::vector<HistoryAppend> appends{{"C:\\Log.csv", "h", GetParam().Text}};
+
+  EXPECT_TRUE(AppendToFiles(appends));
+
+  EXPECT_EQ(ReadHostFile(folder.Path / "Log.csv"), GetParam().After);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HistoryAppendEdges,
+    testing::Values(AppendCase{"Missing", std::nullopt, "a\r\n", "h\r\na\r\n"},
+                    AppendCase{"MissingWithNothingToAdd", std::nullopt, "", "h\r\n"},
+                    AppendCase{"Empty", "", "a\r\n", "h\r\na\r\n"},
+                    AppendCase{"Whole", "h\r\nx\r\n", "a\r\n", "h\r\nx\r\na\r\n"},
+                    AppendCase{"LastLineUnended", "h\r\nx,\"y", "a\r\n", "h\r\nx,\"y\r\na\r\n"},
+                    AppendCase{"ForeignLinesLfOnly", "other\nz;\xff\x00q\n"s, "a\r\n", "other\nz;\xff\x00q\na\r\n"s},
+                    AppendCase{"UnendedAndNothingToAdd", "h\r\nx", "", "h\r\nx"}),
+    [](const testing::TestParamInfo<AppendCase>& info) { return std::string(info.param.Name); });
+
+// --- Whole sessions under the script host -------------------------------------------------------
+
+std::string SessionScript(const char* name) {
+  std::ifstream in(std::string(CLAVIMAR_SESSIONS_DIR) + "/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void FreshProgram() {
+  ResetProgramState();
+  ClavimarMain();
+}
+
+// The script's own expect- lines check the report; exit code 0 says they all held.
+int RunSession(const fs::path& drive, const char* script) {
+  host::HostOptions options;
+  options.DriveC = drive.string();
+  host::ScriptRun run = host::RunScript(SessionScript(script), &FreshProgram, options);
+  EXPECT_EQ(run.Errors, "");
+  return run.ExitCode;
+}
+
+constexpr const char* ChristmasEve = "history_right_wrong_twice_esc.script";
+constexpr const char* ChristmasDay = "history_quit_at_once.script";
+
+TEST(HistorySessions, GivenNoFilesWhenTwoSessionsEndWithTheReportThenBothAppendedByteForByte) {
+  pc_test::TempFolder drive;
+
+  EXPECT_EQ(RunSession(drive.Path, ChristmasEve), 0);
+  EXPECT_EQ(RunSession(drive.Path, ChristmasDay), 0);
+
+  EXPECT_EQ(ReadHostFile(drive.Path / "History.csv"), HistoryHead + ChristmasEveLine + ChristmasDayLine);
+  EXPECT_EQ(ReadHostFile(drive.Path / "Questions.csv"), QuestionsHead + ChristmasEveQuestions);
+}
+
+TEST(HistorySessions, GivenEscInRangeMenuWhenProgramEndsThenNothingRecorded) {
+  pc_test::TempFolder drive;
+  host::HostOptions options;
+  options.DriveC = drive.Path.string();
+
+  host::ScriptRun run = host::RunScript("key Esc\n", &FreshProgram, options);
+
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_FALSE(fs::exists(drive.Path / "History.csv"));
+  EXPECT_FALSE(fs::exists(drive.Path / "Questions.csv"));
+}
+
+// A line of 10 MB with no line end, as a file damaged or written by something else may hold.
+std::string LongDamagedLine() { return std::string(10 * 1024 * 1024, 'x'); }
+
+TEST(HistorySessions, GivenDamagedAndTenMegabyteLinesWhenSessionEndsThenKeptWholeAndLinesAfterThem) {
+  pc_test::TempFolder drive;
+  const std::string history = HistoryHead + "garbage,\"unclosed\r\n\x01\x02;;\r\n";
+  const std::string questions = QuestionsHead + LongDamagedLine();
+  WriteHostFile(drive.Path / "HISTORY.CSV", history);
+  WriteHostFile(drive.Path / "questions.csv", questions);
+
+  EXPECT_EQ(RunSession(drive.Path, ChristmasEve), 0);
+
+  EXPECT_EQ(ReadHostFile(drive.Path / "HISTORY.CSV"), history + ChristmasEveLine);
+  EXPECT_EQ(ReadHostFile(drive.Path / "questions.csv"), questions + "\r\n" + ChristmasEveQuestions);
+}
+
+enum class Obstacle { HistoryRefused, QuestionsRefused, DiskFull };
+
+struct FailureCase {
+  const char* Name;
+  Obstacle Kind;
+  std::optional<std::string> History, Questions;  // before, and so after; none: no file
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.Name; }
+
+class HistoryNotKept : public testing::TestWithParam<FailureCase> {};
+
+// The drive refuses a file where a folder stands in its place, as a write-protected disk refuses
+// every change; a file size limit fills the disk in the middle of a write.
+TEST_P(HistoryNotKept, GivenDriveThatFailsWhenSessionEndsThenSameReportAndExitAndFilesAsTheyWere) {
+  pc_test::TempFolder drive;
+  const FailureCase& c = GetParam();
+  if (c.History) WriteHostFile(drive.Path / "History.csv", *c.History);
+  if (c.Questions) WriteHostFile(drive.Path / "Questions.csv", *c.Questions);
+  if (c.Kind == Obstacle::HistoryRefused) fs::create_directory(drive.Path / "History.csv");
+  if (c.Kind == Obstacle::QuestionsRefused) fs::create_directory(drive.Path / "Questions.csv");
+
+  int exitCode = 0;
+  {
+    std::optional<FileSizeLimit> nearlyFull;
+    // Room for the settings file, the headers and a few bytes more, never for the long line's file.
+    if (c.Kind == Obstacle::DiskFull) nearlyFull.emplace(QuestionsHead.size() + 20);
+    exitCode = RunSession(drive.Path, ChristmasEve);
+  }
+
+  EXPECT_EQ(exitCode, 0);
+  if (c.Kind != Obstacle::HistoryRefused) {
+    EXPECT_EQ(fs::exists(drive.Path / "History.csv"), c.History.has_value());
+    if (c.History) {
+      EXPECT_EQ(ReadHostFile(drive.Path / "History.csv"), *c.History);
+    }
+  }
+  if (c.Kind != Obstacle::QuestionsRefused) {
+    EXPECT_EQ(fs::exists(drive.Path / "Questions.csv"), c.Questions.has_value());
+    if (c.Questions) {
+      EXPECT_EQ(ReadHostFile(drive.Path / "Questions.csv"), *c.Questions);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drives, HistoryNotKept,
+    testing::Values(
+        FailureCase{"HistoryRefusedQuestionsNew", Obstacle::HistoryRefused, std::nullopt, std::nullopt},
+        FailureCase{"HistoryRefusedQuestionsOld", Obstacle::HistoryRefused, std::nullopt, QuestionsHead + "old\r\n"},
+        FailureCase{"QuestionsRefusedHistoryOld", Obstacle::QuestionsRefused, HistoryHead + "old\r\n", std::nullopt},
+        FailureCase{"DiskFullNoFiles", Obstacle::DiskFull, std::nullopt, std::nullopt},
+        FailureCase{"DiskFullOldFiles", Obstacle::DiskFull, HistoryHead, QuestionsHead + "q"},
+        FailureCase{"DiskFullTenMegabyteLine", Obstacle::DiskFull, HistoryHead, QuestionsHead + LongDamagedLine()}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
