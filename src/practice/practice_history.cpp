@@ -162,7 +162,7 @@ std::string NoteName(uint8_t note) {
 }
 
 std::string HistoryLine() {
-  return PracticeHistory.StartedText + "," + IntegerText(RangeMenuPosition(PracticeRange)) + "," +
+  return PracticeHistory.StartedText + "," + IntegerText(PracticeRange) + "," +
          Quoted(RangeMenuText(PracticeRange)) + "," + IntegerText(SessionScore.Asked) + "," +
          IntegerText(SessionScore.RightFirstTime) + "," + IntegerText(SessionScore.LongestStreak) + "," +
          IntegerText(SessionSeconds()) + "," + AverageTimeText() + std::string(LineEnd);

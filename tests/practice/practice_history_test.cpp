@@ -33,7 +33,7 @@ const std::string ChristmasEveLine = "2026-12-24 09:30:00,0,\"C Position\",2,1,1
 const std::string ChristmasEveQuestions =
     "2026-12-24 09:30:00,1,65,F4,treble,1,5.0\r\n"
     "2026-12-24 09:30:00,2,55,G3,bass,3,8.0\r\n";
-const std::string ChristmasDayLine = "2026-12-25 08:00:00,2,\"D Position\",0,0,0,0,0.00\r\n";
+const std::string ChristmasDayLine = "2026-12-25 08:00:00,3,\"D Position\",0,0,0,0,0.00\r\n";
 
 // --- Note names ---------------------------------------------------------------------------------
 
