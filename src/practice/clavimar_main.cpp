@@ -7,6 +7,7 @@
 #include "pc/pc.h"
 #include "practice/answer_events.h"
 #include "practice/exit_handler.h"
+#include "practice/focus_choice.h"
 #include "practice/home_directory.h"
 #include "practice/midi_start.h"
 #include "practice/practice_history.h"
@@ -59,6 +60,7 @@ void ClavimarMain() {
   SetStartValues();
   InstallExitHandler();
   FindHomeDirectory();
+  CheckFocusWord();
   SeedRandomFromClock();
   OpenMidiInterface();
   // The settings come after the interface and before the menu, whose colours they give.

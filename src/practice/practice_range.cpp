@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <array>
+#include <vector>
 
 #include "dialogs/dialog_record.h"
 #include "dialogs/menu.h"
@@ -11,6 +12,7 @@
 #include "input/keys.h"
 #include "input/mouse.h"
 #include "pc/pc.h"
+#include "practice/focus_choice.h"
 #include "practice/options_screen.h"
 #include "practice/program_settings.h"
 
@@ -118,7 +120,43 @@ uint16_t RandomBelow(uint16_t n) {
   return static_cast<uint16_t>((static_cast<uint64_t>(RandomSeed) * n) >> 32);
 }
 
+// Every step the range's draw below can give.
+std::vector<int> RangeSteps() {
+  std::vector<int> steps;
+  auto span = [&](int first, int count) {
+    for (int step = first; step < first + count; ++step) steps.push_back(step);
+  };
+  auto twoPositions = [&](int lowest, int apart) {
+    span(lowest, 5);
+    for (int step = lowest + apart; step < lowest + apart + 5; ++step)
+      if (std::find(steps.begin(), steps.end(), step) == steps.end()) steps.push_back(step);
+  };
+  switch (PracticeRange) {
+    case CPosition: twoPositions(17, 7); break;
+    case MiddleCPosition: span(20, 9); break;
+    case GPosition: twoPositions(14, 14); break;
+    case DPosition: twoPositions(18, 7); break;
+    case EPosition: twoPositions(19, 7); break;
+    case FPosition: twoPositions(20, 7); break;
+    case APosition: twoPositions(15, 14); break;
+    case BPosition: twoPositions(16, 14); break;
+    case OnStaff: span(13, 23); break;
+    case AboveStaff: span(35, 9); break;
+    case BelowStaff: span(6, 9); break;
+    case AboveOrBelowStaff:
+      span(35, 9);
+      span(6, 9);
+      break;
+    case AllNotes: span(6, 38); break;
+    case BassClefAndBelow: span(6, 19); break;
+    case TrebleClefAndAbove: span(24, 20); break;
+    default: span(0, 1); break;
+  }
+  return steps;
+}
+
 StaffStep ChooseStaffStep() {
+  if (Focus.On) return static_cast<StaffStep>(ChooseFocusedStep(RangeSteps()));
   // Two hand positions a given number of steps apart: the group is drawn before the note.
   auto twoPositions = [](int lowest, int apart) {
     int group = RandomBelow(2);

@@ -2,6 +2,7 @@
 // The note ranges the student practises, the menu that picks one, and the random choice of a
 // note in them.
 #include <cstdint>
+#include <vector>
 
 // Diatonic steps upwards from G0, one line or one space of the staff each; 24 is middle C.
 using StaffStep = uint8_t;
@@ -36,6 +37,8 @@ void SeedRandomFromClock();
 uint16_t RandomBelow(uint16_t n);
 
 StaffStep ChooseStaffStep();
+// Every step the range can ask.
+std::vector<int> RangeSteps();
 
 // The range's line in the range menu, 0 for its first, and that line's text.
 uint8_t RangeMenuPosition(uint8_t range);

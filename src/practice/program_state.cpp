@@ -10,6 +10,7 @@
 #include "practice/exit_handler.h"
 #include "practice/home_directory.h"
 #include "practice/practice_history.h"
+#include "practice/focus_choice.h"
 #include "practice/practice_range.h"
 #include "practice/program_settings.h"
 #include "practice/question_cycle.h"
@@ -25,6 +26,7 @@ void ResetProgramState() {
   ResetMpuPort();
   ResetProgramSettings();
   ResetPracticeRange();
+  ResetFocus();
   ResetHomeDirectory();
   ResetSessionScore();
   ResetSessionClock();
