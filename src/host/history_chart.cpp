@@ -32,17 +32,6 @@ void Text(cairo_t* c, double x, double y, const std::string& text, double size, 
   cairo_show_text(c, text.c_str());
 }
 
-template <typename Record, typename Read>
-std::vector<Record> ReadAll(std::string_view text, Read read) {
-  std::vector<Record> records;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    if (std::optional<Record> record = read(text.substr(0, end))) records.push_back(std::move(*record));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-  }
-  return records;
-}
-
 // The practices over time: percent right the first time on the left scale, seconds per question
 // on the right.
 void DrawSessions(cairo_t* c, const std::vector<SessionRecord>& all) {
@@ -109,17 +98,7 @@ int StaffStep(int note) {
 
 // The grand staff with each note asked, coloured by how often it was missed the first time.
 void DrawStaff(cairo_t* c, const std::vector<QuestionRecord>& questions) {
-  struct Figures {
-    std::string Name;
-    int Asked = 0, Missed = 0;
-  };
-  std::map<int, Figures> notes;
-  for (const QuestionRecord& q : questions) {
-    Figures& f = notes[q.Note];
-    f.Name = q.NoteName;
-    ++f.Asked;
-    f.Missed += q.Tries > 1;
-  }
+  std::map<int, NoteFigures> notes = FiguresByNote(questions);
   Colour(c, Ink);
   cairo_select_font_face(c, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
   Text(c, Margin, StaffTop - 40, "Notes: green never missed the first time, red always", 20);
@@ -181,8 +160,8 @@ bool DrawHistoryChart(std::string_view historyCsv, std::string_view questionsCsv
   cairo_t* c = context.get();
   cairo_set_source_rgb(c, 1, 1, 1);
   cairo_paint(c);
-  DrawSessions(c, ReadAll<SessionRecord>(historyCsv, ReadSessionLine));
-  DrawStaff(c, ReadAll<QuestionRecord>(questionsCsv, ReadQuestionLine));
+  DrawSessions(c, ReadSessions(historyCsv));
+  DrawStaff(c, ReadQuestions(questionsCsv));
   cairo_surface_flush(surface.get());
   cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
   if (status != CAIRO_STATUS_SUCCESS) {

@@ -97,9 +97,24 @@ std::optional<QuestionRecord> ReadQuestionLine(std::string_view line) {
   return r;
 }
 
+std::vector<SessionRecord> ReadSessions(std::string_view csv) { return ReadAll<SessionRecord>(csv, ReadSessionLine); }
+
+std::vector<QuestionRecord> ReadQuestions(std::string_view csv) { return ReadAll<QuestionRecord>(csv, ReadQuestionLine); }
+
+std::map<int, NoteFigures> FiguresByNote(const std::vector<QuestionRecord>& questions) {
+  std::map<int, NoteFigures> notes;
+  for (const QuestionRecord& q : questions) {
+    NoteFigures& n = notes[q.Note];
+    n.Name = q.NoteName;
+    ++n.Asked;
+    n.Missed += q.Tries > 1;
+    n.Seconds += q.Seconds;
+  }
+  return notes;
+}
+
 std::string HistoryTable(std::string_view historyCsv, std::string_view questionsCsv, size_t sessions) {
-  std::vector<SessionRecord> history = ReadAll<SessionRecord>(historyCsv, ReadSessionLine);
-  std::vector<QuestionRecord> questions = ReadAll<QuestionRecord>(questionsCsv, ReadQuestionLine);
+  std::vector<SessionRecord> history = ReadSessions(historyCsv);
   std::string out;
   if (history.empty()) {
     out += "No practice recorded yet: a practice is recorded when it ends with its report.\n";
@@ -116,19 +131,7 @@ std::string HistoryTable(std::string_view historyCsv, std::string_view questions
              percent, s.LongestStreak, seconds / 60, seconds % 60, s.AverageSeconds);
     }
   }
-  struct NoteFigures {
-    std::string Name;
-    int Asked = 0, Missed = 0;
-    double Seconds = 0;
-  };
-  std::map<int, NoteFigures> notes;
-  for (const QuestionRecord& q : questions) {
-    NoteFigures& n = notes[q.Note];
-    n.Name = q.NoteName;
-    ++n.Asked;
-    n.Missed += q.Tries > 1;
-    n.Seconds += q.Seconds;
-  }
+  std::map<int, NoteFigures> notes = FiguresByNote(ReadQuestions(questionsCsv));
   std::vector<std::pair<int, NoteFigures>> missed;
   for (auto& [note, figures] : notes)
     if (figures.Missed > 0) missed.emplace_back(note, figures);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,17 @@ struct QuestionRecord {
 // A line read back; none for the header, and for a damaged or foreign line, which is skipped.
 std::optional<SessionRecord> ReadSessionLine(std::string_view line);
 std::optional<QuestionRecord> ReadQuestionLine(std::string_view line);
+// Every whole record of a file's text, in order.
+std::vector<SessionRecord> ReadSessions(std::string_view csv);
+std::vector<QuestionRecord> ReadQuestions(std::string_view csv);
+
+// What the questions tell of each note asked, by MIDI number: missed means not right the first time.
+struct NoteFigures {
+  std::string Name;
+  int Asked = 0, Missed = 0;
+  double Seconds = 0;
+};
+std::map<int, NoteFigures> FiguresByNote(const std::vector<QuestionRecord>& questions);
 
 // What --history prints: the last `sessions` practices as a table, then the notes most often
 // missed the first time, with how often and their average seconds.
