@@ -40,6 +40,21 @@ fail() {
   exit 1
 }
 
+# Waits up to 5 s for the program to end, and checks its exit code.
+ends_with() {
+  local how=$1 expected=$2
+  for _ in $(seq 50); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$app_pid" 2>/dev/null && fail "$how did not end the program"
+  wait "$app_pid"
+  code=$?
+  app_pid=""
+  [ "$code" = "$expected" ] || fail "$how ended the program with $code, not $expected"
+  echo "ok: $how ended the program with $code"
+}
+
 # With job control the program gets SIGINT as a terminal would deliver it, not ignored as a
 # background command of a script.
 set -m
@@ -247,15 +262,7 @@ staff_lines_even question-large 640 350
 
 key Escape  # the final report
 key space
-for _ in $(seq 50); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$app_pid"
-code=$?
-app_pid=""
-[ "$code" = 0 ] || fail "the program ended with $code, not 0"
-echo "ok: the program ended with 0"
+ends_with "Esc at the question, then Space at the report," 0
 
 # --- The options form's cursor blinks, and a blink changes the cursor's cell alone ------------
 start_window
@@ -454,15 +461,8 @@ resize 200 150
 resize 1000 750
 key Escape
 xdotool key space
-for _ in $(seq 50); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$app_pid"
-code=$?
-app_pid=""
-[ "$code" = 0 ] || fail "Esc with the piano keys on did not end the practice and the program (exit $code)"
-echo "ok: Esc still ends the practice; screenshots of the strip kept in $shots"
+ends_with "Esc with the piano keys on, then Space at the report," 0
+echo "ok: screenshots of the strip kept in $shots"
 picture_height="" script_mpu=none
 
 # --- Closing the window and signals end the program through its exit chain -------------------
@@ -499,19 +499,6 @@ x11.XCloseDisplay(display)
 PYTHON
 }
 
-ends_with() {
-  local how=$1 expected=$2
-  for _ in $(seq 50); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "$how did not end the program"
-  wait "$app_pid"
-  code=$?
-  app_pid=""
-  [ "$code" = "$expected" ] || fail "$how ended the program with $code, not $expected"
-  echo "ok: $how ended the program with $code"
-}
 
 if command -v python3 >/dev/null 2>&1; then
   start_window
