@@ -61,8 +61,7 @@ void HostMidi::Instrument::Send(uint8_t byte) {
     static constexpr char Hex[] = "0123456789ABCDEF";
     Owner.Log << "data " << Hex[byte >> 4] << Hex[byte & 0x0F] << '\n' << std::flush;
   }
-  std::span<const uint8_t> message = Stream.Put(byte);
-  if (!message.empty()) Owner.Deliver(message);
+  Messages.Send(byte);
 }
 
 void HostMidi::Deliver(std::span<const uint8_t> message) {

@@ -75,7 +75,8 @@ class HostMidi {
   bool InputReachesDevice() const { return Connection && !Connection->InputDevice().empty(); }
 
  private:
-  // The interface's output: cut into whole messages once, for the ports and the synth alike.
+  // The interface's output, logged byte by byte when asked, then cut into whole messages once,
+  // for the ports and the synth alike.
   class Instrument : public pc::InstrumentPort {
    public:
     explicit Instrument(HostMidi& owner) : Owner(owner) {}
@@ -83,7 +84,7 @@ class HostMidi {
 
    private:
     HostMidi& Owner;
-    MidiStream Stream;
+    MessageOutput Messages{[this](std::span<const uint8_t> message) { Owner.Deliver(message); }};
   };
 
   void Deliver(std::span<const uint8_t> message);

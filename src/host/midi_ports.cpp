@@ -163,11 +163,6 @@ void ReleaseAsNoteOff(std::vector<unsigned char>& message) {
     message[0] = static_cast<unsigned char>(NoteOff | (message[0] & ~KindBits));
 }
 
-void MidiConnection::StreamOutput::Send(uint8_t byte) {
-  std::span<const uint8_t> message = Stream.Put(byte);
-  if (!message.empty()) Owner.SendMessage(message.data(), message.size());
-}
-
 MidiConnection::MidiConnection(MidiSystem api, const HostOptions& options) : Api(api) {
   In.Wanted = options.MidiIn;
   Out.Wanted = options.MidiOut;

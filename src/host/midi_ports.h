@@ -87,16 +87,6 @@ class MidiConnection {
   static constexpr std::chrono::milliseconds PollInterval{1000};
 
  private:
-  class StreamOutput : public pc::InstrumentPort {
-   public:
-    explicit StreamOutput(MidiConnection& owner) : Owner(owner) {}
-    void Send(uint8_t byte) override;
-
-   private:
-    MidiConnection& Owner;
-    MidiStream Stream;
-  };
-
   // Where received messages go; shared with RtMidi's threads.
   struct Receiver {
     std::mutex Lock;
@@ -144,7 +134,7 @@ class MidiConnection {
   MidiSystem Api;
   Receiver Received;  // declared before the ports: their threads are stopped before it goes
   ErrorLog Errors;
-  StreamOutput Instrument{*this};
+  MessageOutput Instrument{[this](std::span<const uint8_t> message) { Send(message); }};
   Direction<RtMidiIn> In;
   Direction<RtMidiOut> Out;
   std::chrono::steady_clock::time_point LastPoll{};

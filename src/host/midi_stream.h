@@ -2,8 +2,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
+
+#include "pc/mpu401.h"
 
 namespace host {
 
@@ -29,6 +32,22 @@ class MidiStream {
   bool InSysex = false;
   bool SysexTooLong = false;
   std::array<uint8_t, 1> RealTime{};
+};
+
+// The interface's MIDI output as a device at the end of its cable takes it: each byte cut into
+// whole messages, and each message handed on.
+class MessageOutput : public pc::InstrumentPort {
+ public:
+  using Handler = std::function<void(std::span<const uint8_t>)>;
+  explicit MessageOutput(Handler whole) : Whole(std::move(whole)) {}
+  void Send(uint8_t byte) override {
+    std::span<const uint8_t> message = Stream.Put(byte);
+    if (!message.empty()) Whole(message);
+  }
+
+ private:
+  Handler Whole;
+  MidiStream Stream;
 };
 
 }  // namespace host
