@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
 namespace host {
 
 namespace {
+
+// Far beyond any practice, and within what a whole number holds.
+constexpr double LongestSeconds = 1e15;
 
 // The fields of a CSV line; a field in double quotes may hold commas and "" for a quote. None
 // when a quote is left open.
@@ -38,9 +42,10 @@ bool Whole(const std::string& text, int& value) {
   return error == std::errc() && end == text.data() + text.size() && value >= 0;
 }
 
+// A count of seconds: "inf" and "nan" are no such count.
 bool Real(const std::string& text, double& value) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() && value >= 0;
+  return error == std::errc() && end == text.data() + text.size() && std::isfinite(value) && value >= 0;
 }
 
 // YYYY-MM-DD HH:MM:SS, digits where digits go.
@@ -125,10 +130,11 @@ std::string HistoryTable(std::string_view historyCsv, std::string_view questions
            "per note");
     for (size_t i = history.size() - shown; i < history.size(); ++i) {
       const SessionRecord& s = history[i];
-      int percent = s.Asked ? (s.RightFirstTime * 100 + s.Asked / 2) / s.Asked : 0;
-      auto seconds = static_cast<long>(s.Seconds);
-      Append(out, "%-19s  %-34.34s %5d %6d%% %6d %5ld:%02ld %7.2fs\n", s.Started.c_str(), s.RangeName.c_str(), s.Asked,
-             percent, s.LongestStreak, seconds / 60, seconds % 60, s.AverageSeconds);
+      // In wide numbers: a damaged line may hold any count the fields can.
+      long long percent = s.Asked ? (s.RightFirstTime * 100LL + s.Asked / 2) / s.Asked : 0;
+      auto seconds = static_cast<long long>(std::min(s.Seconds, LongestSeconds));
+      Append(out, "%-19s  %-34.34s %5d %6lld%% %6d %5lld:%02lld %7.2fs\n", s.Started.c_str(), s.RangeName.c_str(),
+             s.Asked, percent, s.LongestStreak, seconds / 60, seconds % 60, s.AverageSeconds);
     }
   }
   std::map<int, NoteFigures> notes = FiguresByNote(ReadQuestions(questionsCsv));

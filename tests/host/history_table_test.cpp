@@ -29,6 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"RangeBeyondTheMenu", "2026-12-24 10:00:00,15,\"C Position\",3,2,2,14,4.67", false},
                     LineCase{"Negative", "2026-12-24 10:00:00,0,\"C Position\",-3,2,2,14,4.67", false},
                     LineCase{"QuoteLeftOpen", "2026-12-24 10:00:00,0,\"C Position,3,2,2,14,4.67", false},
+                    LineCase{"SecondsInfinite", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,inf,4.67", false},
+                    LineCase{"AverageNotANumber", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,14,nan", false},
                     LineCase{"CutShort", "2026-12-24 10:0", false}, LineCase{"Empty", "", false}),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.Name); });
 
@@ -45,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"NoTries", "2026-12-24 10:00:00,1,60,C4,treble,0,2.5", false},
                     LineCase{"UnknownStaff", "2026-12-24 10:00:00,1,60,C4,alto,1,2.5", false},
                     LineCase{"NoteBeyondMidi", "2026-12-24 10:00:00,1,128,C4,treble,1,2.5", false},
+                    LineCase{"SecondsInfinite", "2026-12-24 10:00:00,1,60,C4,treble,1,inf", false},
                     LineCase{"Header", "started,question,note,note_name,staff,tries,seconds", false}),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.Name); });
 
@@ -69,6 +72,17 @@ TEST(HistoryTable, GivenPracticesAndQuestionsThenTheTableShowsTheLastPracticesAn
             "note    asked  missed   rate  per note\n"
             "E3          1       1   100%      8.0s\n"
             "C3          2       1    50%      3.0s\n");
+}
+
+// A damaged line may hold the largest counts its fields can; the table still shows them.
+TEST(HistoryTable, GivenAPracticeWithTheLargestCountsThenItsRowShowsThem) {
+  std::string history = "2026-12-24 10:00:00,0,\"C Position\",2147483647,2147483647,7,1e300,1e6\r\n";
+  EXPECT_EQ(host::HistoryTable(history, "", 1),
+            "The last 1 of 1 practices:\n"
+            "started              range                              asked   first streak     time per note\n"
+            "2026-12-24 10:00:00  C Position                         2147483647    100%      7 16666666666666:40 1000000.00s\n"
+            "\n"
+            "No questions recorded yet.\n");
 }
 
 TEST(HistoryTable, GivenNoFilesThenItSaysNothingIsRecordedYet) {

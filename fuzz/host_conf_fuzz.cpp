@@ -1,0 +1,60 @@
+// Any clavimar.conf: the options taken are whole host options, trimmed, one a line, that the
+// command-line reader takes together and none of which only the command line may give; a bad
+// line is a line of the file, refused in one line of text, and the options before it are those
+// the file up to it gives; the options taken, written one a line, read back the same.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "host/host_conf.h"
+#include "host/options.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool Trimmed(const std::string& option) {
+  constexpr std::string_view Blanks = " \t\r";
+  return !option.empty() && Blanks.find(option.front()) == std::string_view::npos &&
+         Blanks.find(option.back()) == std::string_view::npos;
+}
+
+// Where line `number` (from 1) starts.
+size_t LineStart(std::string_view text, int number) {
+  size_t at = 0;
+  for (int line = 1; line < number; ++line) at = text.find('\n', at) + 1;
+  return at;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  host::HostConf conf = host::ReadHostConf(text);
+
+  std::string written;
+  for (const std::string& option : conf.Args) {
+    Require(option.rfind("--", 0) == 0 && Trimmed(option) && option.find('\n') == std::string::npos);
+    written += option + "\n";
+  }
+  host::HostOptions options;
+  std::string error;
+  Require(host::ParseOptions(conf.Args, options, error));
+  Require(options.ProgramWords.empty() && options.ScriptFile.empty() && options.DriveC.empty() &&
+          options.HistoryChart.empty() && !options.Help && !options.Version && !options.ListMidi && !options.History);
+
+  host::HostConf again = host::ReadHostConf(written);
+  Require(again.BadLine == 0 && again.Args == conf.Args);
+
+  if (conf.BadLine == 0) return Require(conf.Reason.empty()), 0;
+  Require(!conf.Reason.empty() && conf.Reason.find('\n') == std::string::npos);
+  int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  Require(conf.BadLine <= lines);
+  host::HostConf before = host::ReadHostConf(text.substr(0, LineStart(text, conf.BadLine)));
+  Require(before.BadLine == 0 && before.Args == conf.Args);
+  return 0;
+}
