@@ -108,7 +108,12 @@ std::optional<int64_t> ClockTime(const std::string& text) {
   int hours = 0, minutes = 0, seconds = 0, hundredths = 0;
   char colon1 = 0, colon2 = 0;
   if (text.size() != 8 && text.size() != 11) return std::nullopt;
-  auto two = [&](size_t at) { return Integer(text.substr(at, 2)); };
+  // Two digits each: a sign is no digit.
+  auto two = [&](size_t at) -> std::optional<int> {
+    if (!std::isdigit(static_cast<unsigned char>(text[at])) || !std::isdigit(static_cast<unsigned char>(text[at + 1])))
+      return std::nullopt;
+    return Integer(text.substr(at, 2));
+  };
   auto h = two(0), m = two(3), s = two(6);
   colon1 = text[2];
   colon2 = text[5];
@@ -301,7 +306,7 @@ std::optional<ScriptLine> ParseLine(std::string_view source, int number, std::st
     if (line.Kind == LineKind::Midi && count == 0) return fail("midi needs at least one byte");
     for (size_t i = 1; i < tokens.size(); ++i) {
       auto byte = word(i).Quoted || word(i).Text.size() > 2 ? std::nullopt : Integer(word(i).Text, 16);
-      if (!byte) return fail(verb + " takes bytes in hex, such as 90 3C 40");
+      if (!byte || *byte < 0) return fail(verb + " takes bytes in hex, such as 90 3C 40");
       line.Bytes.push_back(static_cast<uint8_t>(*byte));
     }
   } else if (verb == "dump-text" || verb == "dump-png") {

@@ -461,6 +461,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLineCase{"clock 12:00"}, BadLineCase{"clock 2026-02-30 10:00:00"},
                     BadLineCase{"clock 1979-12-31 10:00:00"}, BadLineCase{"clock 2026-1-24 10:00:00"},
                     BadLineCase{"clock 10:00:00 2026-12-24"}, BadLineCase{"clock 2026-12-24"}, BadLineCase{"expect-row 26 \"x\""},
+                    BadLineCase{"clock -1:00:00"}, BadLineCase{"clock 10:-1:00"}, BadLineCase{"clock 10:00:00.-1"},
+                    BadLineCase{"midi 90 -1 40"},
                     BadLineCase{"expect-row 1 x"}, BadLineCase{"expect-cell 81 1 \"x\" 07"},
                     BadLineCase{"expect-cell 1 1 \"xy\" 07"}, BadLineCase{"expect-cell 1 1 \"x\" 107"},
                     BadLineCase{"expect-text \"\""}, BadLineCase{"dump-text"},
