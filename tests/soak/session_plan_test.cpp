@@ -16,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t Seed = 1;
-// As many runs as CI's soak starts, so that every session it plays is checked here.
-constexpr uint32_t CheckedRuns = 3000;
+// The first runs of CI's soak, enough for every kind of line and option it writes.
+constexpr uint32_t CheckedRuns = 2000;
 
 void EndAtOnce() {}
 

@@ -2,6 +2,7 @@
 // (seed, run number) alone; every run must end with one of the contract's exit codes, in time,
 // with no sanitizer report. A failed run's folder is kept, with how to run it again.
 #include <fcntl.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +33,6 @@ namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int ExitUsage = 2;
-constexpr int ExitExecFailed = 127;
 constexpr auto PollPause = std::chrono::milliseconds(2);
 
 struct SoakOptions {
@@ -181,21 +181,19 @@ Running Start(const SoakOptions& options, const fs::path& work, uint32_t run) {
   std::string folder = running.Folder.string();
   std::string out = (running.Folder / "stdout.txt").string(), err = (running.Folder / "stderr.txt").string();
 
+  // posix_spawn rather than fork: a sanitized soak's fork copies the sanitizer's large maps.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   running.Started = SteadyClock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || outFd < 0 || errFd < 0 || chdir(folder.c_str()) != 0) _exit(ExitExecFailed);
-    dup2(in, STDIN_FILENO);
-    dup2(outFd, STDOUT_FILENO);
-    dup2(errFd, STDERR_FILENO);
-    execve(argPointers[0], argPointers.data(), envPointers.data());
-    _exit(ExitExecFailed);
-  }
-  if (pid < 0) {
-    std::perror("session_soak: fork");
+  pid_t pid = -1;
+  int error = posix_spawn(&pid, argPointers[0], &actions, nullptr, argPointers.data(), envPointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    std::fprintf(stderr, "session_soak: cannot start %s: %s\n", argPointers[0], std::strerror(error));
     std::exit(1);
   }
   running.Pid = pid;
