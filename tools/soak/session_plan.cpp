@@ -243,7 +243,9 @@ class Writer {
       return "mouse move " + std::to_string(distance) + (D.Chance(40) ? " x" + std::to_string(D.Between(1, 60)) : "");
     }
     std::string_view button = Practising || D.Chance(25) ? D.Pick(Buttons) : "left";
-    return "mouse " + std::string(D.Pick(MouseActions)) + " " + std::string(button);
+    // A button held through the practice ends its report at once, so mostly clicks there.
+    std::string_view action = Practising && D.Chance(70) ? "click" : D.Pick(MouseActions);
+    return "mouse " + std::string(action) + " " + std::string(button);
   }
 
   // Words as a script's author writes them, a quote or a backslash at a word's start too.
@@ -368,6 +370,7 @@ std::vector<std::string> StudentSession(Writer& writer, Dice& dice, bool manual,
   writer.Practising = false;
   uint32_t end = dice.Below(100);
   if (end < 70) {
+    if (dice.Chance(70)) lines.push_back("mouse release left+right+middle");
     lines.push_back("key " + std::string(dice.Pick(QuitKeys)));
     if (dice.Chance(90)) lines.push_back("key Space");
     if (dice.Chance(30)) lines.push_back("expect-row 1 \"Bye\"");

@@ -37,6 +37,7 @@ constexpr auto PollPause = std::chrono::milliseconds(2);
 
 struct SoakOptions {
   fs::path Clavimar;
+  fs::path Self = "session_soak";  // this program, for the line that runs a failed session again
   uint32_t Seed = 1;
   uint32_t Runs = 300;
   int Jobs = 8;
@@ -201,7 +202,7 @@ Running Start(const SoakOptions& options, const fs::path& work, uint32_t run) {
 }
 
 std::string RerunLine(const SoakOptions& options, uint32_t run) {
-  std::string line = "session_soak --clavimar=" + QuotedForShell(options.Clavimar.string()) +
+  std::string line = QuotedForShell(options.Self.string()) + " --clavimar=" + QuotedForShell(options.Clavimar.string()) +
                      " --seed=" + std::to_string(options.Seed) + " --only=" + std::to_string(run);
   if (!options.Suppressions.empty()) line += " --suppressions=" + QuotedForShell(options.Suppressions.string());
   return line;
@@ -321,6 +322,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   options.Clavimar = fs::absolute(options.Clavimar);
+  std::error_code error;
+  if (fs::path self = fs::read_symlink("/proc/self/exe", error); !error) options.Self = self;
   if (!fs::exists(options.Clavimar)) {
     std::cerr << "session_soak: no program at " << options.Clavimar.string() << "\n";
     return ExitUsage;
