@@ -13,7 +13,7 @@ struct RunEnd {
   int Code = 0;          // the exit code, or the signal's number
   bool TimedOut = false;
   bool BadOption = false;  // the run was given an option the host must refuse
-  std::string_view Errors;  // what it wrote to standard error
+  std::string_view Errors = {};  // what it wrote to standard error
 };
 
 // Empty when the run kept the contract, else why not.
