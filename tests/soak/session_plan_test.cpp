@@ -21,18 +21,25 @@ constexpr uint32_t CheckedRuns = 2000;
 
 void EndAtOnce() {}
 
-TEST(SessionPlan, GivenSameSeedAndRunThenSamePlanAndOtherRunsDiffer) {
-  std::set<std::string> scripts;
-  for (uint32_t run = 0; run < 50; ++run) {
-    soak::RunPlan plan = soak::MakeRunPlan(Seed, run), again = soak::MakeRunPlan(Seed, run);
-    EXPECT_EQ(plan.Args, again.Args) << run;
-    EXPECT_EQ(plan.Script, again.Script) << run;
-    ASSERT_EQ(plan.Drive.size(), again.Drive.size()) << run;
-    for (size_t i = 0; i < plan.Drive.size(); ++i) EXPECT_EQ(plan.Drive[i].Bytes, again.Drive[i].Bytes) << run;
-    scripts.insert(plan.Script);
+std::string Whole(const soak::RunPlan& plan) {
+  std::string text;
+  for (const soak::RunStep& step : plan.Steps) {
+    for (const std::string& arg : step.Args) text += arg + " ";
+    text += "\n" + step.ScriptName + "\n" + step.Script + "\n" + std::to_string(step.Expected.value_or(-1)) + "\n";
   }
-  EXPECT_EQ(scripts.size(), 50u);
-  EXPECT_NE(soak::MakeRunPlan(Seed, 0).Script, soak::MakeRunPlan(Seed + 1, 0).Script);
+  for (const soak::DriveFile& file : plan.Drive) text += file.Name + "\n" + file.Bytes + "\n";
+  return text;
+}
+
+TEST(SessionPlan, GivenSameSeedAndRunThenSamePlanAndOtherRunsDiffer) {
+  std::set<std::string> plans;
+  for (uint32_t run = 0; run < 50; ++run) {
+    std::string plan = Whole(soak::MakeRunPlan(Seed, run));
+    EXPECT_EQ(plan, Whole(soak::MakeRunPlan(Seed, run))) << run;
+    plans.insert(plan);
+  }
+  EXPECT_EQ(plans.size(), 50u);
+  EXPECT_NE(Whole(soak::MakeRunPlan(Seed, 0)), Whole(soak::MakeRunPlan(Seed + 1, 0)));
 }
 
 // The host reads every script line the soak writes, and refuses exactly the options it means
@@ -42,19 +49,25 @@ TEST(SessionPlan, GivenManyRunsThenHostReadsEveryScriptAndRefusesOnlyTheBadOptio
   fs::create_directories(folder);
   fs::path before = fs::current_path();
   fs::current_path(folder);  // the dump lines that run write here
-  int badOptions = 0;
+  int refused = 0, followed = 0;
   for (uint32_t run = 0; run < CheckedRuns; ++run) {
     soak::RunPlan plan = soak::MakeRunPlan(Seed, run);
-    host::HostOptions options;
-    std::string error;
-    EXPECT_EQ(host::ParseOptions(plan.Args, options, error), !plan.BadOption) << "run " << run << ": " << error;
-    badOptions += plan.BadOption;
-    host::ScriptRun result = host::RunScript(plan.Script, &EndAtOnce, host::HostOptions());
-    EXPECT_NE(result.ExitCode, host::ExitBadScript) << "run " << run << ": " << result.Errors;
+    followed += plan.Steps.size() > 1;
+    for (const soak::RunStep& step : plan.Steps) {
+      host::HostOptions options;
+      std::string error;
+      bool refuse = step.Expected == host::ExitBadScript;
+      EXPECT_EQ(host::ParseOptions(step.Args, options, error), !refuse) << "run " << run << ": " << error;
+      refused += refuse;
+      if (step.ScriptName.empty()) continue;
+      host::ScriptRun result = host::RunScript(step.Script, &EndAtOnce, host::HostOptions());
+      EXPECT_NE(result.ExitCode, host::ExitBadScript) << "run " << run << ": " << result.Errors;
+    }
   }
   fs::current_path(before);
   fs::remove_all(folder);
-  EXPECT_GT(badOptions, 0);
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(followed, 0);
 }
 
 struct VerdictCase {
@@ -79,8 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"ran out", {.Exited = true, .Code = 3}, true},
         VerdictCase{"expectation failed", {.Exited = true, .Code = 4}, true},
         VerdictCase{"unreadable line", {.Exited = true, .Code = 2}, false},
-        VerdictCase{"refused bad option", {.Exited = true, .Code = 2, .BadOption = true}, true},
-        VerdictCase{"bad option taken", {.Exited = true, .Code = 0, .BadOption = true}, false},
+        VerdictCase{"refused bad option", {.Exited = true, .Code = 2, .Expected = 2}, true},
+        VerdictCase{"bad option taken", {.Exited = true, .Code = 0, .Expected = 2}, false},
+        VerdictCase{"history report failed", {.Exited = true, .Code = 2, .Expected = 0}, false},
         VerdictCase{"other code", {.Exited = true, .Code = 5}, false},
         VerdictCase{"sanitizer code", {.Exited = true, .Code = soak::SanitizerExitCode}, false},
         VerdictCase{"signal", {.Exited = false, .Code = 11}, false},

@@ -7,5 +7,5 @@ cd "$(dirname "$0")/../.."
 build=${BUILD_DIR:-build-sanitize}
 cmake --build "$build" --target clavimar session_soak -j8 >/dev/null
 exec "$build/tools/soak/session_soak" --clavimar="$build/clavimar" --seed="${SOAK_SEED:-1}" \
-  --runs="${SOAK_RUNS:-5000}" --jobs="${SOAK_JOBS:-8}" --keep="$build/soak-failures" \
+  --runs="${SOAK_RUNS:-4000}" --jobs="${SOAK_JOBS:-8}" --keep="$build/soak-failures" \
   --suppressions=tests/leak_suppressions.txt "$@"

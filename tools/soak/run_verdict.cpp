@@ -21,8 +21,9 @@ std::string JudgeRun(const RunEnd& end) {
   for (std::string_view report : SanitizerReports)
     if (end.Errors.find(report) != std::string_view::npos) return "sanitizer report: " + std::string(report);
   if (end.Code == SanitizerExitCode) return "sanitizer exit code " + std::to_string(end.Code);
-  // A refused option must give 2, and 2 otherwise means the soak wrote a line the host cannot read.
-  if (end.BadOption) return end.Code == ExitBadScript ? "" : "exit code " + std::to_string(end.Code) + " for a bad option, not 2";
+  if (end.Expected)
+    return end.Code == *end.Expected ? "" : "exit code " + std::to_string(end.Code) + ", not " + std::to_string(*end.Expected);
+  // Unasked for, 2 means the soak wrote an option or a line that the host cannot read.
   if (end.Code == ExitBadScript) return "exit code 2: an option or script line the host could not read";
   for (int code : AllowedCodes)
     if (end.Code == code) return "";

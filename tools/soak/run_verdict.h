@@ -1,5 +1,6 @@
 #pragma once
 // Whether one finished run of the program kept the script host's contract.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,7 @@ struct RunEnd {
   bool Exited = false;   // else killed by a signal
   int Code = 0;          // the exit code, or the signal's number
   bool TimedOut = false;
-  bool BadOption = false;  // the run was given an option the host must refuse
+  std::optional<int> Expected = {};  // the one code it may end with (2 for a refused option)
   std::string_view Errors = {};  // what it wrote to standard error
 };
 

@@ -18,6 +18,7 @@ constexpr std::array<std::string_view, 8> BadOptions = {
     "--frobnicate",     "--midi-log=",     "--drive-c",   "--adapter"};
 constexpr std::array<std::string_view, 8> GraphicsKeywords = {"MAN", "CGA", "EGA", "VGA", "VGA0", "VGA1", "VGA2", "HERC"};
 constexpr std::string_view FocusWord = "FOCUS";
+constexpr int ExitRefused = 2;
 
 constexpr std::string_view RangeLetters = "CMDEFGAB1234567";
 constexpr std::array<std::string_view, 3> QuitKeys = {"Esc", "\"q\"", "\"Q\""};
@@ -472,6 +473,53 @@ std::string CsvFile(Writer& writer, Dice& dice, std::string_view header, bool qu
   return text;
 }
 
+// One run of the program on a script: its options and words in any order.
+RunStep SessionStep(Writer& writer, Dice& dice, const RunPlan& plan, int number) {
+  RunStep step;
+  step.ScriptName = number == 1 ? std::string(ScriptName) : "session" + std::to_string(number) + ".script";
+  std::vector<std::string> options;
+  // The chooser opens too where the adapter is not one with a fixed driver and mode.
+  bool keyword = false;
+  if (dice.Chance(75)) {
+    std::string_view adapter = dice.Pick(Adapters);
+    keyword = adapter != "vga" && adapter != "mcga" && adapter != "ega";
+    options.push_back("--adapter=" + std::string(adapter));
+  }
+  if (dice.Chance(40)) options.push_back("--mpu=" + std::string(dice.Pick(MpuKinds)));
+  if (dice.Chance(25)) options.push_back("--mpu-irq=" + std::string(dice.Pick(MpuIrqs)));
+  if (dice.Chance(15)) options.push_back("--no-mouse");
+  if (dice.Chance(40)) options.push_back(std::string("--midi-log=") + MidiLogName);
+  if (plan.DriveGiven) options.push_back(std::string("--drive-c=") + DriveFolderName);
+  if (dice.Chance(3)) {
+    step.Expected = ExitRefused;
+    options.push_back(std::string(dice.Pick(BadOptions)));
+  }
+  bool manual = false;
+  for (int count = dice.Chance(50) ? 0 : dice.Between(1, 2); count > 0; --count) {
+    std::string_view word = dice.Pick(GraphicsKeywords);
+    manual = manual || word == "MAN";
+    keyword = true;
+    options.push_back(std::string(word));
+  }
+  // FOCUS reads the questions file, so more often when there is one.
+  if (dice.Chance(plan.Drive.empty() && number == 1 ? 15 : 40)) options.push_back(std::string(FocusWord));
+  // A word the program does not know; a letter first, since "--" would make it a host option.
+  if (dice.Chance(10))
+    options.push_back(writer.Text(1, "abcxyzXYZ") + writer.Text(dice.Between(0, 7), "abcdefXYZ0123456789/.-_"));
+  for (size_t i = options.size(); i > 1; --i) std::swap(options[i - 1], options[dice.Below(static_cast<uint32_t>(i))]);
+  step.Args.push_back("--script=" + step.ScriptName);
+  step.Args.insert(step.Args.end(), options.begin(), options.end());
+
+  std::vector<std::string> lines;
+  if (dice.Chance(50)) lines.push_back(writer.Clock());
+  std::vector<std::string> body = dice.Chance(85) ? StudentSession(writer, dice, manual, keyword) : WildSession(writer, dice);
+  lines.insert(lines.end(), body.begin(), body.end());
+  for (const std::string& line : lines) step.Script += line + (dice.Chance(97) ? "\n" : "\r\n");
+  // The last line without its end now and then.
+  if (dice.Chance(5) && !step.Script.empty()) step.Script.pop_back();
+  return step;
+}
+
 }  // namespace
 
 Dice::Dice(uint32_t seed, uint32_t run) {
@@ -490,53 +538,26 @@ RunPlan MakeRunPlan(uint32_t seed, uint32_t run) {
   Dice dice(seed, run);
   Writer writer(dice);
   RunPlan plan;
-  std::vector<std::string> options;
-  // The chooser opens too where the adapter is not one with a fixed driver and mode.
-  bool keyword = false;
-  if (dice.Chance(75)) {
-    std::string_view adapter = dice.Pick(Adapters);
-    keyword = adapter != "vga" && adapter != "mcga" && adapter != "ega";
-    options.push_back("--adapter=" + std::string(adapter));
-  }
-  if (dice.Chance(40)) options.push_back("--mpu=" + std::string(dice.Pick(MpuKinds)));
-  if (dice.Chance(25)) options.push_back("--mpu-irq=" + std::string(dice.Pick(MpuIrqs)));
-  if (dice.Chance(15)) options.push_back("--no-mouse");
-  plan.MidiLog = dice.Chance(40);
-  if (plan.MidiLog) options.push_back(std::string("--midi-log=") + MidiLogName);
   plan.DriveGiven = dice.Chance(90);
-  if (plan.DriveGiven) options.push_back(std::string("--drive-c=") + DriveFolderName);
-  plan.BadOption = dice.Chance(3);
-  if (plan.BadOption) options.push_back(std::string(dice.Pick(BadOptions)));
-
-  bool manual = false;
-  for (int count = dice.Chance(50) ? 0 : dice.Between(1, 2); count > 0; --count) {
-    std::string_view word = dice.Pick(GraphicsKeywords);
-    manual = manual || word == "MAN";
-    keyword = true;
-    options.push_back(std::string(word));
-  }
   if (plan.DriveGiven) {
     if (dice.Chance(50)) plan.Drive.push_back({"Clavimar.ini", SettingsFile(writer, dice)});
     if (dice.Chance(40)) plan.Drive.push_back({"History.csv", CsvFile(writer, dice, HistoryHeader, false)});
     if (dice.Chance(50)) plan.Drive.push_back({"Questions.csv", CsvFile(writer, dice, QuestionsHeader, true)});
   }
-  // FOCUS reads the questions file, so more often when there is one.
-  if (dice.Chance(plan.Drive.empty() ? 15 : 40)) options.push_back(std::string(FocusWord));
-  // A word the program does not know; a letter first, since "--" would make it a host option.
-  if (dice.Chance(10))
-    options.push_back(writer.Text(1, "abcxyzXYZ") + writer.Text(dice.Between(0, 7), "abcdefXYZ0123456789/.-_"));
-  // Host options and program words may come in any order.
-  for (size_t i = options.size(); i > 1; --i) std::swap(options[i - 1], options[dice.Below(static_cast<uint32_t>(i))]);
-  plan.Args.push_back(std::string("--script=") + ScriptName);
-  plan.Args.insert(plan.Args.end(), options.begin(), options.end());
-
-  std::vector<std::string> lines;
-  if (dice.Chance(50)) lines.push_back(writer.Clock());
-  std::vector<std::string> body = dice.Chance(85) ? StudentSession(writer, dice, manual, keyword) : WildSession(writer, dice);
-  lines.insert(lines.end(), body.begin(), body.end());
-  for (const std::string& line : lines) plan.Script += line + (dice.Chance(97) ? "\n" : "\r\n");
-  // The last line without its end now and then.
-  if (dice.Chance(5) && !plan.Script.empty()) plan.Script.pop_back();
+  plan.Steps.push_back(SessionStep(writer, dice, plan, 1));
+  // The same drive C: again: what the first session saved is read by a second one, or by the
+  // host's report of the practice history.
+  if (plan.DriveGiven && dice.Chance(25)) {
+    if (dice.Chance(50)) {
+      plan.Steps.push_back(SessionStep(writer, dice, plan, 2));
+    } else {
+      RunStep report{.Expected = 0};
+      if (dice.Chance(70)) report.Args.push_back("--history");
+      if (report.Args.empty() || dice.Chance(40)) report.Args.push_back("--history-chart=chart.png");
+      report.Args.push_back(std::string("--drive-c=") + DriveFolderName);
+      plan.Steps.push_back(report);
+    }
+  }
   return plan;
 }
 

@@ -3,6 +3,7 @@
 // words, its script, and the files drive C: starts with. The same seed and run number give
 // the same session with every standard library.
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <array>
 #include <string>
@@ -37,13 +38,19 @@ struct DriveFile {
   std::string Bytes;
 };
 
+// One start of the program in the run's folder.
+struct RunStep {
+  std::vector<std::string> Args = {};  // every word after the program's name
+  std::string ScriptName = {};         // where Script goes; none for a step without a script
+  std::string Script = {};
+  std::optional<int> Expected = {};    // the one exit code it may end with: 2 for a refused option
+};
+
+// A run: one session, sometimes followed by another on the same drive C:.
 struct RunPlan {
-  std::vector<std::string> Args;  // every word after the program's name
-  std::string Script;
+  std::vector<RunStep> Steps;
   std::vector<DriveFile> Drive;   // under DriveFolderName, when DriveGiven
   bool DriveGiven = true;
-  bool BadOption = false;         // an option the host must refuse with exit code 2
-  bool MidiLog = false;
 };
 
 RunPlan MakeRunPlan(uint32_t seed, uint32_t run);

@@ -95,9 +95,21 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
-size_t LineCount(const fs::path& path) {
+// The records the program added after a file's first `before` bytes: its lines there that are
+// neither blank nor the header.
+int RecordsAdded(const fs::path& path, size_t before) {
   std::string text = ReadFile(path);
-  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  std::istringstream added(text.size() > before ? text.substr(before) : std::string());
+  int records = 0;
+  for (std::string line; std::getline(added, line);)
+    records += line.size() > 1 && line.rfind("started,", 0) != 0;
+  return records;
+}
+
+size_t FileSize(const fs::path& path) {
+  std::error_code error;
+  size_t size = fs::file_size(path, error);
+  return error ? 0 : size;
 }
 
 void WriteDrive(const soak::RunPlan& plan, const fs::path& folder) {
@@ -134,18 +146,19 @@ std::vector<std::string> ChildEnvironment(const SoakOptions& options, const fs::
 
 struct Running {
   uint32_t Run = 0;
+  size_t Step = 0;
   pid_t Pid = -1;
   SteadyClock::time_point Started;
   bool TimedOut = false;
   soak::RunPlan Plan;
   fs::path Folder;
-  size_t QuestionLinesBefore = 0, HistoryLinesBefore = 0;
+  size_t QuestionsSizeBefore = 0, HistorySizeBefore = 0;
 };
 
 struct Tally {
-  std::map<std::string, int> Ends;  // by exit code or signal
+  std::map<std::string, int> Ends;  // by exit code or signal, of every start of the program
   int Failures = 0;
-  int Reports = 0;          // runs whose practice reached the report and was saved
+  int Reports = 0;          // practices that reached the report and were saved
   int QuestionsSaved = 0;   // questions answered right in them
   double Slowest = 0;
   uint32_t SlowestRun = 0;
@@ -158,29 +171,25 @@ std::vector<char*> Pointers(std::vector<std::string>& words) {
   return pointers;
 }
 
-// Starts one run in its own fresh folder.
-Running Start(const SoakOptions& options, const fs::path& work, uint32_t run) {
-  Running running;
-  running.Run = run;
-  running.Plan = soak::MakeRunPlan(options.Seed, run);
-  running.Folder = work / ("run-" + std::to_string(run));
-  fs::remove_all(running.Folder);
-  fs::create_directories(running.Folder);
-  WriteFile(running.Folder / soak::ScriptName, running.Plan.Script);
-  if (running.Plan.DriveGiven) WriteDrive(running.Plan, running.Folder / soak::DriveFolderName);
-  fs::path drive = running.Folder / soak::DriveFolderName;
-  running.QuestionLinesBefore = LineCount(drive / "Questions.csv");
-  running.HistoryLinesBefore = LineCount(drive / "History.csv");
+// A step's own names for what it writes: the first one plain, the later ones numbered.
+std::string StepFile(size_t step, const std::string& name) {
+  return step == 0 ? name : std::to_string(step + 1) + "-" + name;
+}
 
+// Starts the run's next step in its folder.
+void StartStep(const SoakOptions& options, Running& running) {
+  const soak::RunStep& step = running.Plan.Steps[running.Step];
+  if (!step.ScriptName.empty()) WriteFile(running.Folder / step.ScriptName, step.Script);
   std::vector<std::string> argv{options.Clavimar.string()};
-  argv.insert(argv.end(), running.Plan.Args.begin(), running.Plan.Args.end());
+  argv.insert(argv.end(), step.Args.begin(), step.Args.end());
   std::string command;
   for (const std::string& word : argv) command += QuotedForShell(word) + " ";
-  WriteFile(running.Folder / "command.txt", command + "\n");
+  WriteFile(running.Folder / StepFile(running.Step, "command.txt"), command + "\n");
   std::vector<std::string> env = ChildEnvironment(options, running.Folder);
   std::vector<char*> argPointers = Pointers(argv), envPointers = Pointers(env);
   std::string folder = running.Folder.string();
-  std::string out = (running.Folder / "stdout.txt").string(), err = (running.Folder / "stderr.txt").string();
+  std::string out = (running.Folder / StepFile(running.Step, "stdout.txt")).string();
+  std::string err = (running.Folder / StepFile(running.Step, "stderr.txt")).string();
 
   // posix_spawn rather than fork: a sanitized soak's fork copies the sanitizer's large maps.
   posix_spawn_file_actions_t actions;
@@ -190,6 +199,7 @@ Running Start(const SoakOptions& options, const fs::path& work, uint32_t run) {
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   running.Started = SteadyClock::now();
+  running.TimedOut = false;
   pid_t pid = -1;
   int error = posix_spawn(&pid, argPointers[0], &actions, nullptr, argPointers.data(), envPointers.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -198,6 +208,21 @@ Running Start(const SoakOptions& options, const fs::path& work, uint32_t run) {
     std::exit(1);
   }
   running.Pid = pid;
+}
+
+// Starts one run in its own fresh folder.
+Running Start(const SoakOptions& options, const fs::path& work, uint32_t run) {
+  Running running;
+  running.Run = run;
+  running.Plan = soak::MakeRunPlan(options.Seed, run);
+  running.Folder = work / ("run-" + std::to_string(run));
+  fs::remove_all(running.Folder);
+  fs::create_directories(running.Folder);
+  if (running.Plan.DriveGiven) WriteDrive(running.Plan, running.Folder / soak::DriveFolderName);
+  fs::path drive = running.Folder / soak::DriveFolderName;
+  running.QuestionsSizeBefore = FileSize(drive / "Questions.csv");
+  running.HistorySizeBefore = FileSize(drive / "History.csv");
+  StartStep(options, running);
   return running;
 }
 
@@ -208,31 +233,33 @@ std::string RerunLine(const SoakOptions& options, uint32_t run) {
   return line;
 }
 
-void Finish(const SoakOptions& options, Running& running, int status, Tally& tally) {
+// Judges the step that ended; true when the run goes on with its next step.
+bool Finish(const SoakOptions& options, Running& running, int status, Tally& tally) {
   double seconds = std::chrono::duration<double>(SteadyClock::now() - running.Started).count();
   if (seconds > tally.Slowest) tally.Slowest = seconds, tally.SlowestRun = running.Run;
-  std::string errors = ReadFile(running.Folder / "stderr.txt");
+  std::string errors = ReadFile(running.Folder / StepFile(running.Step, "stderr.txt"));
   soak::RunEnd end{.Exited = WIFEXITED(status) != 0,
                    .Code = WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status),
                    .TimedOut = running.TimedOut,
-                   .BadOption = running.Plan.BadOption,
+                   .Expected = running.Plan.Steps[running.Step].Expected,
                    .Errors = errors};
   std::string why = soak::JudgeRun(end);
   std::string endName = running.TimedOut ? "timeout" : end.Exited ? std::to_string(end.Code) : "signal " + std::to_string(end.Code);
   ++tally.Ends[endName];
+  if (options.Verbose)
+    std::cout << "run " << running.Run << " step " << running.Step + 1 << ": " << endName << ", " << seconds << " s"
+              << (why.empty() ? "" : ", " + why) << "\n";
+  if (why.empty() && running.Step + 1 < running.Plan.Steps.size()) {
+    ++running.Step;
+    return true;
+  }
 
   fs::path drive = running.Folder / soak::DriveFolderName;
-  if (LineCount(drive / "History.csv") > running.HistoryLinesBefore) {
-    ++tally.Reports;
-    tally.QuestionsSaved += static_cast<int>(LineCount(drive / "Questions.csv") - running.QuestionLinesBefore);
-  }
-  if (options.Verbose)
-    std::cout << "run " << running.Run << ": " << endName << ", " << seconds << " s" << (why.empty() ? "" : ", " + why)
-              << "\n";
-
+  tally.Reports += RecordsAdded(drive / "History.csv", running.HistorySizeBefore);
+  tally.QuestionsSaved += RecordsAdded(drive / "Questions.csv", running.QuestionsSizeBefore);
   if (why.empty() && !options.KeepAll) {
     fs::remove_all(running.Folder);
-    return;
+    return false;
   }
   if (!why.empty()) ++tally.Failures;
   fs::path kept = options.Keep / ("run-" + std::to_string(running.Run));
@@ -241,12 +268,15 @@ void Finish(const SoakOptions& options, Running& running, int status, Tally& tal
   fs::copy(running.Folder, kept, fs::copy_options::recursive);
   if (running.Plan.DriveGiven) WriteDrive(running.Plan, kept / "drive_c_before");
   std::string rerun = RerunLine(options, running.Run);
-  WriteFile(kept / "why.txt", (why.empty() ? "passed" : why) + "\nrerun: " + rerun + "\nor by hand in a copy of this folder with drive_c_before as " +
-                                  soak::DriveFolderName + ": see command.txt\n");
+  std::string where = " (step " + std::to_string(running.Step + 1) + " of " + std::to_string(running.Plan.Steps.size()) + ")";
+  WriteFile(kept / "why.txt", (why.empty() ? "passed" : why + where) + "\nrerun: " + rerun +
+                                  "\nor by hand in a copy of this folder with drive_c_before as " + soak::DriveFolderName +
+                                  ": see command.txt\n");
   fs::remove_all(running.Folder);
-  if (why.empty()) return;
-  std::cout << "session_soak: run " << running.Run << " failed (" << why << "); kept in " << kept.string()
-            << "; rerun: " << rerun << std::endl;
+  if (!why.empty())
+    std::cout << "session_soak: run " << running.Run << " failed (" << why << where << "); kept in " << kept.string()
+              << "; rerun: " << rerun << std::endl;
+  return false;
 }
 
 int Soak(const SoakOptions& options) {
@@ -283,8 +313,12 @@ int Soak(const SoakOptions& options) {
     if (pid > 0) {
       auto found = running.find(pid);
       if (found == running.end()) continue;
-      Finish(options, found->second, status, tally);
+      Running one = std::move(found->second);
       running.erase(found);
+      if (Finish(options, one, status, tally)) {
+        StartStep(options, one);
+        running.emplace(one.Pid, std::move(one));
+      }
       continue;
     }
     auto now = SteadyClock::now();
@@ -316,9 +350,12 @@ int main(int argc, char** argv) {
   }
   if (options.Show) {
     soak::RunPlan plan = soak::MakeRunPlan(options.Seed, *options.Only);
-    std::cout << "# args:";
-    for (const std::string& arg : plan.Args) std::cout << " " << arg;
-    std::cout << "\n" << plan.Script;
+    for (const soak::RunStep& step : plan.Steps) {
+      std::cout << "# args:";
+      for (const std::string& arg : step.Args) std::cout << " " << arg;
+      std::cout << "\n" << step.Script << (step.Script.empty() || step.Script.back() == '\n' ? "" : "\n");
+    }
+    for (const soak::DriveFile& file : plan.Drive) std::cout << "# drive C: " << file.Name << ", " << file.Bytes.size() << " bytes\n";
     return 0;
   }
   options.Clavimar = fs::absolute(options.Clavimar);
