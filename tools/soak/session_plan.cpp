@@ -42,7 +42,11 @@ constexpr std::string_view TypableInPractice =
 
 // The piano's notes, and the middle of them that the staff's ranges ask most.
 constexpr int LowestNote = 21, HighestNote = 108, LowStaffNote = 36, HighStaffNote = 84;
-constexpr int NoteOn = 0x90, NoteOff = 0x80, OrdinaryVelocity = 0x40;
+constexpr int NoteOn = 0x90, NoteOff = 0x80, OrdinaryVelocity = 0x40, ProgramChange = 0xC0;
+constexpr int TimingClock = 0xF8, ActiveSensing = 0xFE, SysexStart = 0xF0, SysexEnd = 0xF7;
+constexpr int HighestDataByte = 127, HighestByte = 255;
+// More bytes in one line than the interface's queue holds.
+constexpr int FloodLeast = 1000, FloodMost = 2000;
 // The staff's steps are white keys, G A B C D E F from step 0 up; each range asks its own steps,
 // so that the notes played hit the question now and then.
 constexpr std::array<int, 7> StepBase = {19, 21, 23, 24, 26, 28, 29};
@@ -79,7 +83,7 @@ constexpr std::string_view QuestionsHeader = "started,question,note,note_name,st
 
 std::string Hex(int byte) {
   char text[3];
-  std::snprintf(text, sizeof text, "%02X", byte & 0xFF);
+  std::snprintf(text, sizeof text, "%02X", byte & HighestByte);
   return text;
 }
 
@@ -94,6 +98,8 @@ std::string Quoted(std::string_view text) {
   return quoted + "\"";
 }
 
+// Writes the lines of a script. The percentages throughout are the weights of the mix, set so
+// that most sessions reach the practice and answer questions there.
 class Writer {
  public:
   explicit Writer(Dice& dice) : D(dice) {}
@@ -189,25 +195,26 @@ class Writer {
     } else if (kind < 76) {
       // Real-time bytes anywhere, even inside a message.
       add(NoteOn);
-      if (D.Chance(50)) add(0xF8);
+      if (D.Chance(50)) add(TimingClock);
       add(Note());
-      if (D.Chance(50)) add(0xFE);
+      if (D.Chance(50)) add(ActiveSensing);
       add(OrdinaryVelocity);
     } else if (kind < 84) {
       // Other channels and other messages.
       constexpr std::array<int, 6> Statuses = {0x91, 0x99, 0xB0, 0xC0, 0xE0, 0xA0};
       int status = D.Pick(Statuses);
       add(status), add(D.Between(0, 127));
-      if (status != 0xC0) add(D.Between(0, 127));
+      if (status != ProgramChange) add(D.Between(0, HighestDataByte));
     } else if (kind < 90) {
-      add(0xF0);
+      add(SysexStart);
       for (int count = D.Between(0, 12); count > 0; --count) add(D.Between(0, 127));
-      if (D.Chance(70)) add(0xF7);
+      if (D.Chance(70)) add(SysexEnd);
     } else if (kind < 98) {
       for (int count = D.Between(1, 16); count > 0; --count) add(D.Between(0, 255));
     } else {
       // A flood, beyond what the interface holds.
-      for (int count = D.Between(1000, 2000); count > 0; --count) add(D.Chance(30) ? NoteOn : D.Between(0, 255));
+      for (int count = D.Between(FloodLeast, FloodMost); count > 0; --count)
+        add(D.Chance(30) ? NoteOn : D.Between(0, HighestByte));
     }
     return line;
   }

@@ -34,6 +34,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int ExitUsage = 2;
 constexpr auto PollPause = std::chrono::milliseconds(2);
+constexpr mode_t OutputMode = 0644;
 
 struct SoakOptions {
   fs::path Clavimar;
@@ -195,8 +196,8 @@ void StartStep(const SoakOptions& options, Running& running) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, OutputMode);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, OutputMode);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   running.Started = SteadyClock::now();
   running.TimedOut = false;
