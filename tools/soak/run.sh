@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The soak: random whole sessions of the program built in BUILD_DIR (build-sanitize by default,
 # the sanitizer build), from a fixed seed, 8 at a time. Further arguments go to the soak, e.g.
-# --only=K to run one session again, --runs=N, --verbose.
+# --only=K to run one session again (with --keep-all to keep it even when it passes), --runs=N,
+# --verbose.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${BUILD_DIR:-build-sanitize}

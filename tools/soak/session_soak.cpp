@@ -231,6 +231,8 @@ std::string RerunLine(const SoakOptions& options, uint32_t run) {
   std::string line = QuotedForShell(options.Self.string()) + " --clavimar=" + QuotedForShell(options.Clavimar.string()) +
                      " --seed=" + std::to_string(options.Seed) + " --only=" + std::to_string(run);
   if (!options.Suppressions.empty()) line += " --suppressions=" + QuotedForShell(options.Suppressions.string());
+  if (options.TimeLimitSeconds != SoakOptions().TimeLimitSeconds)
+    line += " --time-limit=" + std::to_string(options.TimeLimitSeconds);
   return line;
 }
 
