@@ -174,9 +174,13 @@ std::optional<uint8_t> Buttons(std::string_view names) {
 
 // Parses one line; an empty optional with an empty error means a line to skip.
 std::optional<ScriptLine> ParseLine(std::string_view source, int number, std::string& error) {
+  // A comment is skipped whatever it holds, an open quote or a stray backslash too.
+  size_t first = 0;
+  while (first < source.size() && std::isspace(static_cast<unsigned char>(source[first]))) ++first;
+  if (first < source.size() && source[first] == '#') return std::nullopt;
   std::vector<Token> tokens;
   if (!Tokenize(source, tokens, error)) return std::nullopt;
-  if (tokens.empty() || (!tokens[0].Quoted && tokens[0].Text[0] == '#')) return std::nullopt;
+  if (tokens.empty()) return std::nullopt;
   ScriptLine line;
   line.Kind = LineKind::Key;
   line.Number = number;

@@ -472,6 +472,14 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLineCase{"expect-gtext 1 2 \"\""}, BadLineCase{"expect-gtext 1 2 Bass"},
                     BadLineCase{"expect-gtext 1 40000 \"Bass\""}));
 
+TEST(ScriptSyntax, GivenCommentHoldingOpenQuoteOrBackslashWhenLoadedThenItIsSkipped) {
+  auto run = RunScript(Script({R"(# the "C" key, then Esc at "the menu)", R"(  # a\b "c\d")", R"(key "a" Esc)"}),
+                       &EchoUntilEsc);
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  ASSERT_EQ(Seen.Keys.size(), 2u);
+  EXPECT_EQ(Seen.Keys[0].Character, 'a');
+}
+
 struct OptionCase {
   std::vector<std::string> Args;
   bool Valid;
