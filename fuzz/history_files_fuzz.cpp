@@ -3,7 +3,6 @@
 // notes' figures hold together; the lines the program writes read back as what it recorded;
 // and FOCUS, reading the same file, keeps each note's weight within its bounds.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
@@ -23,27 +22,15 @@
 #include "practice/program_state.h"
 #include "practice/session_clock.h"
 #include "practice/session_score.h"
+#include "fuzz_support.h"
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzz::DriveFolder;
+using fuzz::Require;
 
 constexpr int LastRange = 14, HundredthsPerDay = 8'640'000;
 constexpr uint32_t LightestFocus = 4, HeaviestFocus = 4 + 32 + 8;
-
-struct DriveFolder {
-  DriveFolder()
-      : Path(std::filesystem::temp_directory_path() / ("clavimar-fuzz-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(Path);
-  }
-  ~DriveFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Path, ignored);
-  }
-  std::filesystem::path Path;
-};
 
 std::string Quoted(const std::string& text) {
   std::string quoted = "\"";

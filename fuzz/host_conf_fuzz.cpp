@@ -10,12 +10,11 @@
 
 #include "host/host_conf.h"
 #include "host/options.h"
+#include "fuzz_support.h"
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzz::Require;
 
 bool Trimmed(const std::string& option) {
   constexpr std::string_view Blanks = " \t\r";

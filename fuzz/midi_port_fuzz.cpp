@@ -13,12 +13,11 @@
 #include "host/piano_keys.h"
 #include "host/synth.h"
 #include "pc/mpu401.h"
+#include "fuzz_support.h"
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzz::Require;
 
 constexpr uint8_t NoteOn = 0x90, NoteOff = 0x80, SystemReset = 0xFF;
 constexpr uint16_t DataPort = 0x330, StatusPort = 0x331;

@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "host/midi_stream.h"
+#include "fuzz_support.h"
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzz::Require;
 
 constexpr uint8_t StatusBit = 0x80, FirstSystem = 0xF0, FirstRealTime = 0xF8;
 constexpr uint8_t SysexStart = 0xF0, SysexEnd = 0xF7;

@@ -10,12 +10,11 @@
 #include <string>
 
 #include "input/number_text.h"
+#include "fuzz_support.h"
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzz::Require;
 
 // Only texts made of a number's characters: strtod also reads hexadecimal, inf and nan.
 bool NumberCharactersOnly(const std::string& text) {

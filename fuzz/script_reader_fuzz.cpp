@@ -9,12 +9,11 @@
 
 #include "host/script_host.h"
 #include "pc/pc.h"
+#include "fuzz_support.h"
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzz::Require;
 
 constexpr uint16_t MpuData = 0x330, MpuCommand = 0x331, MpuStatus = 0x331;
 constexpr uint8_t UartMode = 0x3F, NoByteWaiting = 0x80, EscKey = 27;

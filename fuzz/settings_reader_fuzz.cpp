@@ -1,6 +1,5 @@
 // The settings reader on any file: every field ends up within its range, and values read
 // are written and read back unchanged.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,27 +10,15 @@
 #include "pc/pc.h"
 #include "practice/program_settings.h"
 #include "practice/settings_file.h"
+#include "fuzz_support.h"
 
 namespace {
 
+using fuzz::DriveFolder;
+using fuzz::Require;
+
 constexpr const char* SettingsName = "C:\\Clavimar.ini";
 
-// Drive C: for the whole run, removed when the fuzzer ends normally.
-struct DriveFolder {
-  DriveFolder()
-      : Path(std::filesystem::temp_directory_path() / ("clavimar-fuzz-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(Path);
-  }
-  ~DriveFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Path, ignored);
-  }
-  std::filesystem::path Path;
-};
-
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
 
 bool EventInRange(const AnswerEvent& event) {
   return event.Channel <= 127 && event.Patch <= 127 && event.Note <= 127 && event.Velocity <= 127;

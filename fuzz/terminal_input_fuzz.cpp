@@ -13,15 +13,13 @@
 
 #include "host/pc_keys.h"
 #include "host/terminal_input.h"
+#include "fuzz_support.h"
 
 namespace {
 
+using fuzz::Require;
 using host::TerminalEvent;
 using host::TerminalInput;
-
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
 
 uint16_t Code(pc::Keystroke key) { return static_cast<uint16_t>(key.ScanCode << 8 | key.Character); }
 
