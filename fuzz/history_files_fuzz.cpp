@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -23,20 +21,14 @@
 #include "practice/session_clock.h"
 #include "practice/session_score.h"
 #include "fuzz_support.h"
+#include "pc/pc_test_support.h"
 
 namespace {
 
-using fuzz::DriveFolder;
 using fuzz::Require;
 
 constexpr int LastRange = 14, HundredthsPerDay = 8'640'000;
 constexpr uint32_t LightestFocus = 4, HeaviestFocus = 4 + 32 + 8;
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
 
 std::string Number(double value) {
   char text[64];
@@ -46,13 +38,13 @@ std::string Number(double value) {
 }
 
 std::string Line(const host::SessionRecord& r) {
-  return r.Started + "," + std::to_string(r.Range) + "," + Quoted(r.RangeName) + "," + std::to_string(r.Asked) + "," +
+  return r.Started + "," + std::to_string(r.Range) + "," + CsvQuoted(r.RangeName) + "," + std::to_string(r.Asked) + "," +
          std::to_string(r.RightFirstTime) + "," + std::to_string(r.LongestStreak) + "," + Number(r.Seconds) + "," +
          Number(r.AverageSeconds) + "\r\n";
 }
 
 std::string Line(const host::QuestionRecord& r) {
-  return r.Started + "," + std::to_string(r.Question) + "," + std::to_string(r.Note) + "," + Quoted(r.NoteName) + "," +
+  return r.Started + "," + std::to_string(r.Question) + "," + std::to_string(r.Note) + "," + CsvQuoted(r.NoteName) + "," +
          r.Staff + "," + std::to_string(r.Tries) + "," + Number(r.Seconds) + "\r\n";
 }
 
@@ -157,13 +149,11 @@ void CheckFocus() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static DriveFolder folder;
+  // Drive C: for the whole run.
+  static pc_test::TempFolder folder;
   std::string_view text(reinterpret_cast<const char*>(data), size);
   CheckReader(text);
-  {
-    std::ofstream file(folder.Path / QuestionsFileName, std::ios::binary | std::ios::trunc);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  }
+  pc_test::WriteHostFile(folder.Path / QuestionsFileName, std::string(text));
   pc::MachineConfig config;
   config.DriveFolder = folder.Path;
   config.ProgramWords = {"focus"};

@@ -1,24 +1,19 @@
 // The settings reader on any file: every field ends up within its range, and values read
 // are written and read back unchanged.
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "pc/pc.h"
 #include "practice/program_settings.h"
 #include "practice/settings_file.h"
 #include "fuzz_support.h"
+#include "pc/pc_test_support.h"
 
 namespace {
 
-using fuzz::DriveFolder;
 using fuzz::Require;
 
 constexpr const char* SettingsName = "C:\\Clavimar.ini";
-
 
 bool EventInRange(const AnswerEvent& event) {
   return event.Channel <= 127 && event.Patch <= 127 && event.Note <= 127 && event.Velocity <= 127;
@@ -27,11 +22,9 @@ bool EventInRange(const AnswerEvent& event) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static DriveFolder folder;
-  {
-    std::ofstream file(folder.Path / "Clavimar.ini", std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  // Drive C: for the whole run.
+  static pc_test::TempFolder folder;
+  pc_test::WriteHostFile(folder.Path / "Clavimar.ini", std::string(reinterpret_cast<const char*>(data), size));
   pc::MachineConfig config;
   config.DriveFolder = folder.Path;
   pc::Machine machine(config);

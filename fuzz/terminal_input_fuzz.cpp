@@ -3,8 +3,8 @@
 // waits once the timeout has passed, and the mouse's buttons stay the PC's three.
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>

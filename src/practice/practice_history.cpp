@@ -66,12 +66,6 @@ std::string MomentText() {
          TwoDigits(time.CH()) + ":" + TwoDigits(time.CL()) + ":" + TwoDigits(time.DH());
 }
 
-std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
 // Tenths of a second, halves up.
 std::string TenthsText(int32_t hundredths) {
   const int32_t tenths = (hundredths + 5) / 10;
@@ -157,13 +151,19 @@ void NoteRightAnswer(uint8_t note, bool bass, uint16_t tries) {
   PracticeHistory.Answered.push_back({.Note = note, .Bass = bass, .Tries = tries, .Hundredths = elapsed});
 }
 
+std::string CsvQuoted(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
 std::string NoteName(uint8_t note) {
   return std::string(PitchNames[note % SemitonesPerOctave]) + IntegerText(note / SemitonesPerOctave + OctaveOfNoteZero);
 }
 
 std::string HistoryLine() {
   return PracticeHistory.StartedText + "," + IntegerText(PracticeRange) + "," +
-         Quoted(RangeMenuText(PracticeRange)) + "," + IntegerText(SessionScore.Asked) + "," +
+         CsvQuoted(RangeMenuText(PracticeRange)) + "," + IntegerText(SessionScore.Asked) + "," +
          IntegerText(SessionScore.RightFirstTime) + "," + IntegerText(SessionScore.LongestStreak) + "," +
          IntegerText(SessionSeconds()) + "," + AverageTimeText() + std::string(LineEnd);
 }

@@ -35,6 +35,8 @@ inline void ResetPracticeHistory() { PracticeHistory = {}; }
 void NoteQuestionDrawn();
 void NoteRightAnswer(uint8_t note, bool bass, uint16_t tries);
 
+// A CSV field in double quotes, each quote in it doubled.
+std::string CsvQuoted(std::string_view text);
 // C4 for note 60, F#2 for 42.
 std::string NoteName(uint8_t note);
 // The lines this session adds, each with its CR LF, from the state the report shows.
