@@ -72,6 +72,7 @@
 #include <vector>
 
 #include "../tests/host/terminal_vt_model.h"
+#include "bench_body.h"
 #include "host/options.h"
 #include "host/terminal_host.h"
 #include "host/window_host.h"
@@ -98,11 +99,7 @@ constexpr auto Patience = 10s;       // for a screen to come
 constexpr auto Settle = 1s;          // after a screen came, before measuring
 constexpr uint8_t EscapeKey = 27;     // ends the reaction bodies
 
-int64_t MonotonicMicros() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1'000'000LL + now.tv_nsec / 1000;
-}
+using bench::MonotonicMicros;
 
 // ---------------------------------------------------------------------------------------------
 // A process's CPU time and its main thread's sleeps.
@@ -182,16 +179,9 @@ struct Reactions {
 // ---------------------------------------------------------------------------------------------
 // The bodies that run under a host's pacing in the reaction children.
 
-int StampFd = -1;  // the body's end of the pipe to the benchmark
-
-void Report(int64_t value) { [[maybe_unused]] ssize_t n = write(StampFd, &value, sizeof value); }
-
-bool KeyWaiting() {
-  pc::Registers regs;
-  regs.SetAH(0x01);
-  pc::Intr(0x16, regs);
-  return !regs.Zero();
-}
+using bench::KeyWaiting;
+using bench::Report;
+using bench::StampFd;
 
 uint8_t ReadKey() {
   pc::Registers regs;

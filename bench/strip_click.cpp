@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_body.h"
 #include "host/keyboard_strip.h"
 #include "host/options.h"
 #include "host/window_host.h"
@@ -48,20 +49,10 @@ constexpr int ScreenWidth = 1280, ScreenHeight = 1024;
 constexpr uint16_t MpuData = 0x330, MpuStatus = 0x331;
 constexpr uint8_t UartMode = 0x3F, DataNotReady = 0x80, NoteOnStatus = 0x90;
 
-int64_t MonotonicMicros() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-int StampFd = -1;
-void Report(int64_t value) { [[maybe_unused]] ssize_t n = write(StampFd, &value, sizeof value); }
-
-bool KeyWaiting() {
-  pc::Registers regs;
-  regs.SetAH(0x01);
-  pc::Intr(0x16, regs);
-  return !regs.Zero();
-}
+using bench::KeyWaiting;
+using bench::MonotonicMicros;
+using bench::Report;
+using bench::StampFd;
 
 // Polls as a question does, the interface and the keyboard, and stamps each note-on it reads.
 void ClickBody() {
