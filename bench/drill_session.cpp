@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/script_host.h"
+#include "host/script/script_host.h"
 #include "practice/clavimar_main.h"
 #include "practice/grand_staff.h"
 #include "practice/practice_range.h"

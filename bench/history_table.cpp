@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/piano_keys.h"
+#include "host/keyboard/piano_keys.h"
 
 namespace fs = std::filesystem;
 

@@ -71,11 +71,11 @@
 #include <utility>
 #include <vector>
 
-#include "../tests/host/terminal_vt_model.h"
+#include "../tests/host/terminal/terminal_vt_model.h"
 #include "bench_body.h"
 #include "host/options.h"
-#include "host/terminal_host.h"
-#include "host/window_host.h"
+#include "host/terminal/terminal_host.h"
+#include "host/window/window_host.h"
 #include "input/mouse.h"
 #include "pc/machine.h"
 #include "pc/pc.h"

@@ -50,7 +50,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/midi_ports.h"
+#include "host/midi/midi_ports.h"
 #include "practice/practice_range.h"
 #include "practice/program_settings.h"
 

@@ -30,10 +30,10 @@
 #include <vector>
 
 #include "bench_body.h"
-#include "host/keyboard_strip.h"
+#include "host/keyboard/keyboard_strip.h"
 #include "host/options.h"
-#include "host/window_host.h"
-#include "host/window_screen.h"
+#include "host/window/window_host.h"
+#include "host/window/window_screen.h"
 #include "pc/pc.h"
 
 // Last: its macros would clash with the names above.

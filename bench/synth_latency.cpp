@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/audio_out.h"
-#include "host/synth.h"
-#include "host/synth_output.h"
+#include "host/sound/audio_out.h"
+#include "host/sound/synth.h"
+#include "host/sound/synth_output.h"
 
 namespace {
 

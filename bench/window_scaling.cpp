@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/picture_scaler.h"
+#include "host/picture/picture_scaler.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/history_table.h"
+#include "host/history/history_table.h"
 #include "pc/pc.h"
 #include "practice/focus_choice.h"
 #include "practice/home_directory.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/midi_ports.h"
-#include "host/piano_keys.h"
-#include "host/synth.h"
+#include "host/midi/midi_ports.h"
+#include "host/keyboard/piano_keys.h"
+#include "host/sound/synth.h"
 #include "pc/mpu401.h"
 #include "fuzz_support.h"
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "host/midi_stream.h"
+#include "host/midi/midi_stream.h"
 #include "fuzz_support.h"
 
 namespace {

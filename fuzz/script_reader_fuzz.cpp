@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/script_host.h"
+#include "host/script/script_host.h"
 #include "pc/pc.h"
 #include "fuzz_support.h"
 

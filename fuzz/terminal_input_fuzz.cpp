@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/pc_keys.h"
-#include "host/terminal_input.h"
+#include "host/shared/pc_keys.h"
+#include "host/terminal/terminal_input.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -11,14 +11,14 @@
 
 #include "host/data_folder.h"
 #include "host/host_conf.h"
-#include "host/history_chart.h"
-#include "host/history_table.h"
-#include "host/host_midi.h"
-#include "host/midi_ports.h"
+#include "host/history/history_chart.h"
+#include "host/history/history_table.h"
+#include "host/midi/host_midi.h"
+#include "host/midi/midi_ports.h"
 #include "host/options.h"
-#include "host/script_host.h"
-#include "host/terminal_host.h"
-#include "host/window_host.h"
+#include "host/script/script_host.h"
+#include "host/terminal/terminal_host.h"
+#include "host/window/window_host.h"
 
 namespace host {
 

@@ -9,7 +9,7 @@
 #include "dialogs/dialog_test_machine.h"
 #include "dialogs/text_console.h"
 #include "dialogs/window_stack.h"
-#include "host/script_host.h"
+#include "host/script/script_host.h"
 #include "pc/pc_test_support.h"
 #include "input/keys.h"
 #include "practice/program_settings.h"

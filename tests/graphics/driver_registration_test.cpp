@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dialogs/text_console.h"
-#include "host/script_host.h"
+#include "host/script/script_host.h"
 #include "pc/bgi/driver_image.h"
 #include "pc/pc.h"
 #include "pc/pc_test_support.h"

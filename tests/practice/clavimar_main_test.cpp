@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/options.h"
-#include "host/script_host.h"
+#include "host/script/script_host.h"
 #include "midi/mpu_port.h"
 #include "pc/pc.h"
 #include "pc/pc_test_support.h"

@@ -8,7 +8,7 @@
 
 #include "dialogs/dialog_test_machine.h"
 #include "dialogs/text_console.h"
-#include "host/script_host.h"
+#include "host/script/script_host.h"
 #include "pc/pc.h"
 #include "pc/pc_test_support.h"
 #include "practice/clavimar_main.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "graphics/graphics_start.h"
-#include "host/script_host.h"
+#include "host/script/script_host.h"
 #include "pc/pc.h"
 #include "pc/pc_test_support.h"
 #include "practice/answer_test_support.h"

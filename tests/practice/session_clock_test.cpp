@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/script_host.h"
+#include "host/script/script_host.h"
 #include "input/mouse.h"
 #include "pc/bgi/bgi_test_support.h"
 #include "pc/pc.h"

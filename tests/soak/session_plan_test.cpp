@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/options.h"
-#include "host/script_host.h"
+#include "host/script/script_host.h"
 #include "soak/run_verdict.h"
 
 namespace {

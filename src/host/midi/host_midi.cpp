@@ -1,0 +1,114 @@
+#include "host/midi/host_midi.h"
+
+#include <utility>
+
+#include "pc/machine.h"
+
+namespace host {
+
+namespace {
+
+// The synth's own choice of output follows --midi-out=synth.
+SynthMode ModeOf(const HostOptions& options) {
+  if (options.Synth == SynthMode::Off) return SynthMode::Off;
+  return options.MidiOut == SynthOutputName ? SynthMode::On : options.Synth;
+}
+
+}  // namespace
+
+HostMidi::HostMidi(const HostOptions& options) : Mode(ModeOf(options)) {
+  if (!options.MidiLog.empty()) {
+    // Emptied once, then appended to: a reader may empty it meanwhile to see what comes next.
+    std::ofstream(options.MidiLog, std::ios::binary | std::ios::trunc);
+    Log.open(options.MidiLog, std::ios::binary | std::ios::app);
+  }
+  std::string ports;
+  Connection = MidiConnection::Open(options, ports);
+  std::string why;
+  if (Mode != SynthMode::Off) Sound = SynthOutput::Open(options.SoundFont, options.AudioOut, why);
+  UpdateAudible();
+
+  if (Mode == SynthMode::Off && !Connection && options.MidiApi == "none") return;
+  Text = ports;
+  bool device = Connection && Connection->OutputReachesDevice();
+  std::string verdict;
+  if (Sound && Audible) verdict = device ? Connection->OutputDevice() + " and " + Sound->Describe() : Sound->Describe();
+  else if (device) verdict = Connection->OutputDevice();
+  if (!verdict.empty()) {
+    Text += "; the answers play on " + verdict;
+  } else {
+    Text += Connection ? "; nothing plays the answers yet: no output device, and" : "; nothing plays the answers:";
+    Text += Mode == SynthMode::Off ? " the built-in synth is off (--synth=off)" : " the built-in synth cannot play: " + why;
+  }
+}
+
+HostMidi::~HostMidi() = default;
+
+void HostMidi::Configure(pc::MachineConfig& config) {
+  config.MpuPresent = Present();
+  if (Present()) config.Instrument = &Out;
+}
+
+HostMidi::Attachment HostMidi::Attach(pc::Machine& machine, std::function<void()> wake) {
+  Mpu = machine.Mpu.get();
+  if (!Connection || !machine.Mpu) return Attachment(nullptr);
+  Connection->Attach(*machine.Mpu, std::move(wake), [this](std::span<const uint8_t> message) { Heard(message); });
+  return Attachment(Connection.get());
+}
+
+void HostMidi::Instrument::Send(uint8_t byte) {
+  if (Owner.Log.is_open()) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    Owner.Log << "data " << Hex[byte >> 4] << Hex[byte & 0x0F] << '\n' << std::flush;
+  }
+  Messages.Send(byte);
+}
+
+void HostMidi::Deliver(std::span<const uint8_t> message) {
+  if (Connection) Connection->Send(message);
+  if (Sound && Audible) Sound->Play(message);
+}
+
+// The notes the student plays, so that a keyboard without sounds of its own is heard.
+void HostMidi::Heard(std::span<const uint8_t> message) {
+  Notes.Take(message);
+  if (Sound && Audible) Sound->Play(message);
+}
+
+void HostMidi::Play(std::span<const uint8_t> message) {
+  if (Connection) return Connection->Inject(message);
+  if (!Mpu) return;
+  for (uint8_t byte : message) Mpu->Receive(byte);
+  Heard(message);
+}
+
+bool HostMidi::SynthWanted() const {
+  if (!Sound || Mode == SynthMode::Off) return false;
+  return Mode == SynthMode::On || !Connection || !Connection->OutputReachesDevice();
+}
+
+void HostMidi::UpdateAudible() {
+  bool wanted = SynthWanted();
+  if (Audible.exchange(wanted) && !wanted) Sound->Silence();
+}
+
+void HostMidi::Poll() {
+  if (Connection) Connection->Poll();
+  if (Sound)
+    if (std::optional<std::string> lost = Sound->Poll()) Notices.push_back(*lost);
+  UpdateAudible();
+}
+
+std::vector<std::string> HostMidi::TakeNotices() { return std::exchange(Notices, {}); }
+
+std::string ListMidi(const HostOptions& options) {
+  std::string text = ListMidiPorts(options);
+  if (ModeOf(options) == SynthMode::Off) return text + "output: synth (the built-in synth is off: --synth=off)\n";
+  std::string error;
+  std::unique_ptr<Synth> synth = Synth::Open(options.SoundFont, Synth::DefaultSampleRate, error);
+  if (!synth) return text + "output: synth (unusable: " + error + ")\n";
+  return text + "output: synth, the built-in synth (soundfont " + synth->SoundFont() + ")" +
+         (ModeOf(options) == SynthMode::On ? " (plays)" : "") + "\n";
+}
+
+}  // namespace host

@@ -1,0 +1,111 @@
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/midi/midi_ports.h"
+#include "host/midi/midi_stream.h"
+#include "host/options.h"
+#include "host/keyboard/piano_keys.h"
+#include "host/sound/synth_output.h"
+#include "pc/mpu401.h"
+
+namespace pc {
+class Machine;
+struct MachineConfig;
+}  // namespace pc
+
+namespace host {
+
+// The MIDI of a window or terminal run: the real ports, and the built-in synth. With either the
+// machine has an MPU-401 at 0x330 whose instrument is both; with neither it has no interface.
+class HostMidi {
+ public:
+  explicit HostMidi(const HostOptions& options);
+  ~HostMidi();
+  HostMidi(const HostMidi&) = delete;
+  HostMidi& operator=(const HostMidi&) = delete;
+
+  // What was opened and what plays the answers, or why nothing does; one line for the user,
+  // empty when MIDI and the synth are both off.
+  const std::string& Message() const { return Text; }
+  bool Present() const { return Connection || Sound; }
+
+  void Configure(pc::MachineConfig& config);
+
+  // Received messages reach the machine's interface, and wake its thread, while the returned
+  // attachment lives; it must go before the machine does.
+  class Attachment {
+   public:
+    explicit Attachment(MidiConnection* connection) : Connection(connection) {}
+    ~Attachment() {
+      if (Connection) Connection->Detach();
+    }
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+
+   private:
+    MidiConnection* Connection;
+  };
+  [[nodiscard]] Attachment Attach(pc::Machine& machine, std::function<void()> wake);
+
+  // Connects device ports that came and lets go of those that went, and notes a lost audio
+  // output; cheap between its turns. Called on the program's thread.
+  void Poll();
+  // When Poll has work next; none without ports.
+  std::optional<std::chrono::steady_clock::time_point> NextPoll() const {
+    if (!Connection) return std::nullopt;
+    return Connection->NextPoll();
+  }
+  // Lines for the user that came up during the run, each once.
+  std::vector<std::string> TakeNotices();
+
+  // A message from the host's own keyboard (the strip, the piano keys), played into the
+  // interface as a keyboard on its cable would, and heard on the synth. Program's thread.
+  void Play(std::span<const uint8_t> message);
+  // The notes sounding now, from any source.
+  const SoundingNotes& Sounding() const { return Notes; }
+  // Whether a MIDI input reaches a device now.
+  bool InputReachesDevice() const { return Connection && !Connection->InputDevice().empty(); }
+
+ private:
+  // The interface's output, logged byte by byte when asked, then cut into whole messages once,
+  // for the ports and the synth alike.
+  class Instrument : public pc::InstrumentPort {
+   public:
+    explicit Instrument(HostMidi& owner) : Owner(owner) {}
+    void Send(uint8_t byte) override;
+
+   private:
+    HostMidi& Owner;
+    MessageOutput Messages{[this](std::span<const uint8_t> message) { Owner.Deliver(message); }};
+  };
+
+  void Deliver(std::span<const uint8_t> message);
+  void Heard(std::span<const uint8_t> message);
+  // Whether the synth plays now, as --synth says and the output port's device allows.
+  bool SynthWanted() const;
+  void UpdateAudible();
+
+  SynthMode Mode;
+  std::string Text;
+  std::vector<std::string> Notices;
+  std::unique_ptr<SynthOutput> Sound;  // declared first: the ports' threads stop before it goes
+  std::unique_ptr<MidiConnection> Connection;
+  Instrument Out{*this};
+  std::atomic<bool> Audible{false};  // read on RtMidi's thread for the notes the student plays
+  SoundingNotes Notes;
+  std::ofstream Log;  // --midi-log: each byte the program sends, as it sends it
+  pc::Mpu401* Mpu = nullptr;  // without ports, where Play puts its bytes
+};
+
+// The text of --list-midi: the ports, then the built-in synth as an output.
+std::string ListMidi(const HostOptions& options);
+
+}  // namespace host

@@ -1,0 +1,162 @@
+#include "host/picture/picture_scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using host::PictureScaler;
+using host::PixelRect;
+
+constexpr int Bytes = 4;
+
+struct Image {
+  int Width = 0, Height = 0;
+  std::vector<uint8_t> Pixels;
+
+  Image(int width, int height) : Width(width), Height(height), Pixels(static_cast<size_t>(width * height * Bytes)) {}
+  int Pitch() const { return Width * Bytes; }
+  uint8_t* At(int x, int y) { return &Pixels[static_cast<size_t>((y * Width + x) * Bytes)]; }
+  const uint8_t* At(int x, int y) const { return &Pixels[static_cast<size_t>((y * Width + x) * Bytes)]; }
+};
+
+Image Noise(int width, int height, unsigned seed) {
+  Image image(width, height);
+  std::mt19937 random(seed);
+  for (uint8_t& byte : image.Pixels) byte = static_cast<uint8_t>(random());
+  return image;
+}
+
+// The source scaled to width x height, drawn on `canvas` (black when none) within `part` only.
+Image Scaled(const Image& source, int width, int height, PixelRect part = {0, 0, 1 << 20, 1 << 20},
+             const Image* canvas = nullptr) {
+  Image target = canvas ? *canvas : Image(width, height);
+  PictureScaler scaler(source.Width, source.Height, width, height);
+  scaler.Draw(source.Pixels.data(), source.Pitch(), target.Pixels.data(), target.Pitch(), part);
+  return target;
+}
+
+bool SamePixel(const Image& a, const Image& b, int x, int y) { return std::equal(a.At(x, y), a.At(x, y) + Bytes, b.At(x, y)); }
+
+struct SizeCase {
+  const char* Name;
+  int SourceWidth, SourceHeight, TargetWidth, TargetHeight;
+};
+
+const SizeCase Sizes[] = {
+    {"EgaGraphicsToTheFirstWindowOn1280x1024", 640, 350, 1160, 870},
+    {"TextToTheFirstWindowOn1920x1080", 720, 400, 1224, 918},
+    {"VgaGraphicsAlmostTwice", 640, 480, 1279, 959},
+    {"JustLarger", 640, 350, 641, 351},
+    {"ShrunkByAThird", 720, 400, 480, 267},
+    {"ShrunkToOnePixel", 640, 480, 1, 1},
+    {"ShrunkToALine", 640, 480, 640, 1},
+};
+
+class ScalerSizes : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(ScalerSizes, GivenAnyPartWhenDrawnAloneThenItIsWhatTheWholeDrawsThere) {
+  const SizeCase& c = GetParam();
+  Image source = Noise(c.SourceWidth, c.SourceHeight, 7);
+  Image whole = Scaled(source, c.TargetWidth, c.TargetHeight);
+  Image canvas = Noise(c.TargetWidth, c.TargetHeight, 9);
+  std::mt19937 random(11);
+  for (int n = 0; n < 20; ++n) {
+    int x = static_cast<int>(random() % static_cast<unsigned>(c.TargetWidth));
+    int y = static_cast<int>(random() % static_cast<unsigned>(c.TargetHeight));
+    PixelRect part{x, y, 1 + static_cast<int>(random() % 50), 1 + static_cast<int>(random() % 50)};
+    Image alone = Scaled(source, c.TargetWidth, c.TargetHeight, part, &canvas);
+    for (int j = 0; j < c.TargetHeight; ++j)
+      for (int i = 0; i < c.TargetWidth; ++i) {
+        bool inside = i >= part.X && i < part.X + part.Width && j >= part.Y && j < part.Y + part.Height;
+        ASSERT_TRUE(SamePixel(alone, inside ? whole : canvas, i, j)) << i << "," << j << (inside ? " inside" : " outside");
+      }
+  }
+}
+
+TEST_P(ScalerSizes, GivenAChangedPixelThenEveryTargetPixelItAltersIsInItsCovering) {
+  const SizeCase& c = GetParam();
+  Image source = Noise(c.SourceWidth, c.SourceHeight, 3);
+  Image before = Scaled(source, c.TargetWidth, c.TargetHeight);
+  PictureScaler scaler(c.SourceWidth, c.SourceHeight, c.TargetWidth, c.TargetHeight);
+  std::mt19937 random(5);
+  for (int n = 0; n < 10; ++n) {
+    PixelRect changed{static_cast<int>(random() % static_cast<unsigned>(c.SourceWidth)),
+                      static_cast<int>(random() % static_cast<unsigned>(c.SourceHeight)), 1, 1};
+    Image altered = source;
+    std::fill_n(altered.At(changed.X, changed.Y), Bytes, static_cast<uint8_t>(~*source.At(changed.X, changed.Y)));
+    Image after = Scaled(altered, c.TargetWidth, c.TargetHeight);
+    PixelRect covering = scaler.Covering(changed);
+    for (int j = 0; j < c.TargetHeight; ++j)
+      for (int i = 0; i < c.TargetWidth; ++i) {
+        bool inside = i >= covering.X && i < covering.X + covering.Width && j >= covering.Y &&
+                      j < covering.Y + covering.Height;
+        if (!inside) {
+          ASSERT_TRUE(SamePixel(after, before, i, j)) << i << "," << j;
+        }
+      }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ScalerSizes, testing::ValuesIn(Sizes),
+                         [](const testing::TestParamInfo<SizeCase>& info) { return info.param.Name; });
+
+TEST(PictureScaler, GivenAWholeNumberScaleThenEachPixelIsRepeated) {
+  Image source = Noise(64, 35, 1);
+  for (int scale : {1, 2, 3}) {
+    Image target = Scaled(source, 64 * scale, 35 * 2 * scale);
+    for (int y = 0; y < target.Height; ++y)
+      for (int x = 0; x < target.Width; ++x)
+        ASSERT_TRUE(std::equal(target.At(x, y), target.At(x, y) + Bytes, source.At(x / scale, y / (2 * scale))))
+            << "scale " << scale << " at " << x << "," << y;
+  }
+}
+
+// One white row on black at each height in turn, scaled down a column: how heavy the row comes
+// out (the sum of its target pixels, in pixels of full white) and its strongest target pixel.
+struct Line {
+  double Weight;
+  int Strongest;
+};
+
+std::vector<Line> LinesScaled(int sourceHeight, int targetHeight) {
+  std::vector<Line> lines;
+  for (int row = 0; row < sourceHeight; ++row) {
+    Image source(1, sourceHeight);
+    std::fill_n(source.At(0, row), Bytes, uint8_t{255});
+    Image target = Scaled(source, 1, targetHeight);
+    Line line{0, 0};
+    for (int y = 0; y < targetHeight; ++y) {
+      line.Weight += *target.At(0, y) / 255.0;
+      line.Strongest = std::max<int>(line.Strongest, *target.At(0, y));
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(PictureScaler, GivenOnePixelLinesAtAnInBetweenScaleThenEachIsEquallyHeavyAndNoneIsLost) {
+  for (auto [source, target] : {std::pair{350, 870}, {400, 918}, {480, 641}, {350, 351}}) {
+    double scale = static_cast<double>(target) / source;
+    std::vector<Line> lines = LinesScaled(source, target);
+    for (size_t row = 0; row < lines.size(); ++row) {
+      SCOPED_TRACE(std::to_string(source) + " to " + std::to_string(target) + ", row " + std::to_string(row));
+      EXPECT_NEAR(lines[row].Weight, scale, 0.03);
+      EXPECT_GE(lines[row].Strongest, 128);
+    }
+  }
+}
+
+TEST(PictureScaler, GivenNoPixelsThenNothingIsDrawn) {
+  Image source = Noise(8, 8, 2);
+  PictureScaler empty(8, 8, 0, 0);
+  empty.Draw(source.Pixels.data(), source.Pitch(), nullptr, 0, {0, 0, 10, 10});
+  EXPECT_EQ(empty.Covering({0, 0, 8, 8}), PixelRect{});
+}
+
+}  // namespace

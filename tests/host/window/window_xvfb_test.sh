@@ -1,0 +1,520 @@
+#!/usr/bin/env bash
+# The window host on a virtual X server, driven with real key and mouse events through the
+# range menu to a question. The window opens 4:3 and fits the screen, on screens of two sizes.
+# Each screen the window shows must be, once the window's scaling is sampled back, the script
+# host's dump-png of the same screen, every pixel row and column kept; the bars around it black;
+# every staff line equally thick at two window sizes; a window shrunk to 1x1 and grown again goes
+# on. Closing the window (as a window
+# manager asks, with python3's help), Ctrl-C and SIGTERM must end the program with their exit codes.
+#
+#   tests/host/window/window_xvfb_test.sh [CLAVIMAR]    (default: build/clavimar of this tree)
+#
+# Exit 0 on success, 1 on a failure, 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
+# KEEP=1 keeps the screenshots and dumps in the work folder and says where it is.
+set -u
+
+here=$(cd "$(dirname "$0")" && pwd)
+clavimar=${1:-${CLAVIMAR:-$here/../../../build/clavimar}}
+for tool in Xvfb xdotool import convert compare; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: $tool is not installed (Debian: apt-get install xvfb xdotool imagemagick)"
+    exit 77
+  fi
+done
+[ -x "$clavimar" ] || { echo "FAIL: no program at $clavimar"; exit 1; }
+
+started=$(date +%s%N)
+work=$(mktemp -d)
+xvfb_pid="" app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  if [ "${KEEP:-0}" = 1 ]; then echo "work folder kept: $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [ -s "$work/window.err" ] && sed 's/^/  window: /' "$work/window.err"
+  exit 1
+}
+
+# Waits up to 5 s for the program to end, and checks its exit code.
+ends_with() {
+  local how=$1 expected=$2
+  for _ in $(seq 50); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$app_pid" 2>/dev/null && fail "$how did not end the program"
+  wait "$app_pid"
+  code=$?
+  app_pid=""
+  [ "$code" = "$expected" ] || fail "$how ended the program with $code, not $expected"
+  echo "ok: $how ended the program with $code"
+}
+
+# With job control the program gets SIGINT as a terminal would deliver it, not ignored as a
+# background command of a script.
+set -m
+
+# A virtual screen of this size. Xvfb picks a free display itself and writes its number to
+# descriptor 3.
+start_xvfb() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 "$1x$2x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -1 "$work/display")"
+  screen_width=$1 screen_height=$2
+}
+
+# The window's events take a moment to reach the program, and the frame up to 1/60 s more.
+settle() { sleep 0.3; }
+key() {
+  xdotool key "$1"
+  settle
+}
+# One motion event a poll: the program counts polls that see motion.
+mouse_steps() {
+  for _ in 1 2 3 4; do
+    xdotool mousemove_relative -- 0 "$1"
+    sleep 0.1
+  done
+  settle
+}
+
+start_window() {
+  local extra=("$@")
+  mkdir -p "$work/drive"
+  # The X and D-Bus libraries under SDL keep allocations to the end, which a sanitizer build's
+  # leak check would count as the program's.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    "$clavimar" --host=window --midi=none --synth=off --keyboard-strip=off --drive-c="$work/drive" "${extra[@]}" \
+    2>"$work/window.err" &
+  app_pid=$!
+  wid=$(timeout 10 xdotool search --sync --name '^Clavimar' | head -1)
+  [ -n "$wid" ] || fail "no window appeared"
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  window_width=$WIDTH window_height=$HEIGHT
+}
+
+# The window opens 4:3, inside the screen, and at least 60% of its height.
+opens_fitting() {
+  [ $((window_width <= screen_width && window_height <= screen_height)) = 1 ] ||
+    fail "the window opened at ${window_width}x$window_height, larger than the ${screen_width}x$screen_height screen"
+  [ $((window_height * 10 >= screen_height * 6)) = 1 ] ||
+    fail "the window opened at ${window_width}x$window_height, less than 60% of the screen's height"
+  local off=$((window_width * 3 - window_height * 4))
+  [ "${off#-}" -le 4 ] || fail "the window opened at ${window_width}x$window_height, not 4:3"
+  echo "ok: on a ${screen_width}x$screen_height screen the window opens 4:3 at ${window_width}x$window_height"
+}
+
+resize() {
+  xdotool windowsize --sync "$wid" "$1" "$2" 2>/dev/null || xdotool windowsize "$wid" "$1" "$2"
+  settle
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended when the window became $1x$2"
+  window_width=$1 window_height=$2
+}
+
+# Runs the script host with these script lines.
+run_script() {
+  printf '%s\n' "$@" >"$work/run.script"
+  "$clavimar" --script="$work/run.script" "--mpu=${script_mpu:-none}" 2>"$work/script.err" ||
+    fail "the script host failed: $(cat "$work/script.err")"
+}
+
+# Where the window draws the screen's picture: the largest 4:3 picture, centred. Sets place_w,
+# place_h, place_x, place_y.
+placement() {
+  local w=$window_width h=${picture_height:-$window_height}
+  if [ $((w * 3)) -ge $((h * 4)) ]; then
+    place_h=$h place_w=$(((2 * h * 4 + 3) / 6))
+  else
+    place_w=$w place_h=$(((2 * w * 3 + 4) / 8))
+  fi
+  place_x=$(((w - place_w) / 2)) place_y=$(((h - place_h) / 2))
+}
+
+# Takes a screenshot of the window and samples the picture in it back to the PC's screen size,
+# each PC pixel read at its middle.
+shoot() {
+  local name=$1 pw=$2 ph=$3
+  import -window "$wid" "$work/$name-window.png" || fail "no screenshot of the window"
+  local size
+  size=$(identify -format '%wx%h' "$work/$name-window.png")
+  [ "$size" = "${window_width}x${window_height}" ] || fail "the window is $size, not ${window_width}x${window_height}"
+  placement
+  convert "$work/$name-window.png" -crop "${place_w}x${place_h}+${place_x}+${place_y}" +repage \
+    -sample "${pw}x${ph}!" "$work/$name-sampled.png"
+  # Everything outside the picture, above the strip of keys when there is one, is black.
+  convert "$work/$name-window.png" -crop "${window_width}x${picture_height:-$window_height}+0+0" +repage -fill black -draw \
+    "rectangle $place_x,$place_y $((place_x + place_w - 1)),$((place_y + place_h - 1))" \
+    "$work/$name-bars.png"
+  [ "$(convert "$work/$name-bars.png" -format '%[fx:maxima]' info:)" = 0 ] ||
+    fail "$name: the window is not black around the picture"
+}
+
+# Pixels that differ by more than the blend of a scaled edge: a window pixel in the middle of a PC
+# pixel takes most of its colour from it, even where the PC pixel is under two window pixels wide.
+# A row or column lost to scaling differs entirely.
+differing_pixels() { compare -metric AE -fuzz 45% "$1" "$2" null: 2>&1; }
+
+# The staff lines of the question screen's picture, down one column of the window at the PC's
+# column 250 (past the clefs and the note), as the sum of their whiteness in window pixels: each
+# must be as heavy as the scale makes one PC pixel row, give or take a tenth of a pixel.
+staff_lines_even() {
+  local name=$1 pw=$2 ph=$3
+  local column=$((place_x + (2 * 250 + 1) * place_w / (2 * pw)))
+  convert "$work/$name-window.png" -crop "1x${place_h}+${column}+${place_y}" +repage -colorspace gray -depth 8 \
+    txt:- | awk -v want="$(awk -v h="$place_h" -v ph="$ph" 'BEGIN { print h / ph }')" -v name="$name" '
+    /^#/ { next }
+    { split($2, value, /[(),]/); level = value[2] / 255 }
+    level > 0 { weight += level; next }
+    weight > 0 { lines[++count] = weight; weight = 0 }
+    END {
+      if (weight > 0) lines[++count] = weight
+      if (count != 10) { printf "%s: %d staff lines down the column, not 10\n", name, count; exit 1 }
+      for (i = 1; i <= count; ++i)
+        if (lines[i] < want - 0.1 || lines[i] > want + 0.1) {
+          printf "%s: staff line %d is %.2f window pixels heavy, not %.2f\n", name, i, lines[i], want
+          exit 1
+        }
+      printf "ok: %s: all 10 staff lines %.2f window pixels heavy, within a tenth of %.2f\n", name, lines[1], want
+    }' || fail "the staff lines are not equally thick (KEEP=1 to look)"
+}
+
+same_as_dump() {
+  local name=$1 dump=$2
+  local differ
+  differ=$(differing_pixels "$work/$name-sampled.png" "$dump")
+  [ "$differ" = 0 ] || fail "$name: $differ pixels differ from the script host's dump (KEEP=1 to look)"
+  echo "ok: $name matches the script host's dump-png"
+}
+
+# --- The first window on two screens -----------------------------------------------------
+start_xvfb 1920 1080
+start_window
+opens_fitting
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null
+app_pid=""
+
+# --- The range menu and a question, by keys and the mouse -------------------------------------
+start_xvfb 1280 1024
+start_window
+opens_fitting
+first_width=$window_width first_height=$window_height
+if command -v xprop >/dev/null 2>&1; then
+  xprop -id "$wid" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "the window has no icon"
+  echo "ok: the window has its icon"
+fi
+xdotool mousemove --window "$wid" 100 100
+settle
+
+key Return  # the notice that there is no MIDI interface
+key Down
+mouse_steps 8
+menu_lines=('key Enter' 'key Down' 'mouse move 4 x4')
+run_script "${menu_lines[@]}" "dump-png $work/menu-dump.png" 'key Esc'
+shoot menu 720 400
+same_as_dump menu "$work/menu-dump.png"
+
+resize 1 1
+resize 1160 760
+shoot menu-small 720 400
+same_as_dump menu-small "$work/menu-dump.png"
+
+mouse_steps -8
+xdotool click 1
+settle
+shoot question 640 350
+
+# The note asked comes from the time the program started, which the window cannot share with
+# the script host: the window's question must be one of the screens the script host draws for
+# the starting times tried here.
+question_lines=("${menu_lines[@]}" 'mouse move -4 x4' 'mouse click left')
+matched=""
+for second in 00 01 02; do
+  for hundredth in $(seq -w 0 99); do
+    run_script "clock 12:00:$second.$hundredth" "${question_lines[@]}" "dump-png $work/question-dump.png" \
+      'key Esc' 'key Space'
+    if [ "$(differing_pixels "$work/question-sampled.png" "$work/question-dump.png")" = 0 ]; then
+      matched="12:00:$second.$hundredth"
+      break 2
+    fi
+  done
+done
+[ -n "$matched" ] || fail "question: the window matches none of the script host's question screens (KEEP=1 to look)"
+echo "ok: question matches the script host's dump-png (its program started at $matched)"
+staff_lines_even question 640 350
+
+resize "$first_width" "$first_height"
+shoot question-large 640 350
+same_as_dump question-large "$work/question-dump.png"
+staff_lines_even question-large 640 350
+
+key Escape  # the final report
+key space
+ends_with "Esc at the question, then Space at the report," 0
+
+# --- The options form's cursor blinks, and a blink changes the cursor's cell alone ------------
+start_window
+settle
+key Return
+key o
+run_script 'key Enter' 'key "o"' "dump-png $work/options-dump.png" 'key Esc' 'key Esc'
+with_cursor=0 without_cursor=0
+# Up to 40 screenshots, until both phases were seen: a loaded machine takes them slowly.
+for shot in $(seq 40); do
+  [ "$with_cursor" -gt 0 ] && [ "$without_cursor" -gt 0 ] && [ "$shot" -gt 12 ] && break
+  shoot "options-$shot" 720 400
+  differ=$(differing_pixels "$work/options-$shot-sampled.png" "$work/options-dump.png")
+  if [ "$differ" = 0 ]; then
+    without_cursor=$((without_cursor + 1))
+  else
+    # The cursor's scan lines within its 9 x 16 cell, and nothing else.
+    compare -fuzz 45% "$work/options-$shot-sampled.png" "$work/options-dump.png" -compose src -highlight-color white \
+      -lowlight-color black "$work/options-$shot-diff.png" 2>/dev/null
+    box=$(convert "$work/options-$shot-diff.png" -trim -format '%w %h' info:)
+    [ "${box% *}" -le 9 ] && [ "${box#* }" -le 16 ] ||
+      fail "options form: the pixels that differ from the script host's dump span $box, more than a cell"
+    with_cursor=$((with_cursor + 1))
+  fi
+  sleep 0.04
+done
+[ "$with_cursor" -gt 0 ] && [ "$without_cursor" -gt 0 ] ||
+  fail "options form: the cursor did not blink ($with_cursor screenshots with it, $without_cursor without)"
+echo "ok: the options form's cursor blinks, and only its cell changes"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null
+app_pid=""
+
+# --- The strip of piano keys and the piano keys ------------------------------------------------
+# With the built-in synth (into a file) the PC has its MIDI interface; --midi-log shows what the
+# program sends it. The strip's geometry: 36 white keys across the window from C2, the strip
+# min(width x 4.5 / 36, height / 5) high at the bottom, the black keys on its upper 62%.
+strip_geometry() {
+  strip_h=$((window_width * 45 / 360 < window_height / 5 ? window_width * 45 / 360 : window_height / 5))
+  strip_top=$((window_height - strip_h))
+  picture_height=$strip_top
+}
+# The middle of a white key's lower part, in window pixels: sets key_x, key_y.
+white_key_at() {
+  local from=$(($1 - 36)) before=(0 1 1 2 2 3 4 4 5 5 6 6)
+  local index=$((from / 12 * 7 + ${before[$((from % 12))]}))
+  key_x=$(((index * window_width / 36 + (index + 1) * window_width / 36) / 2))
+  key_y=$((strip_top + strip_h * 85 / 100))
+}
+# The colour of one pixel of the window, as six hex digits.
+pixel() {
+  import -window "$wid" "$work/pixel.png"
+  convert "$work/pixel.png" -crop "1x1+$1+$2" -depth 8 txt:- | awk 'NR == 2 { print substr($3, 2, 6) }'
+}
+log_has() { tr -d '\n' <"$work/midi.log" | sed 's/data / /g' | grep -qF "$1"; }
+right_bytes="C9 63 B9 07 64 99 36 64 99 36 00 C9 01 B9 07 64"
+wrong_bytes="C9 63 B9 07 64 99 37 64 99 37 00 C9 01 B9 07 64"
+# The note the question on show asks, found as the script host finds it right: sets asked.
+find_asked() {
+  local lines=("$@") note
+  asked=""
+  for note in $(seq 36 96); do
+    run_script_status "clock $matched" "${lines[@]}" "midi 90 $(printf '%02X' "$note") 40" \
+      "expect-gtext 479 17 \"$right_score\""
+    if [ "$status" = 0 ]; then
+      asked=$note
+      return
+    fi
+  done
+  fail "no note answers the question right"
+}
+run_script_status() {
+  printf '%s\n' "$@" 'key Esc' 'key Space' >"$work/run.script"
+  "$clavimar" --script="$work/run.script" 2>"$work/script.err" >/dev/null
+  status=$?
+}
+
+script_mpu=normal
+shots=${SCREENSHOTS:-$(dirname "$clavimar")/screenshots}
+mkdir -p "$shots"
+start_window --synth=on "--audio-out=$work/strip.wav" "--midi-log=$work/midi.log" --keyboard-strip=on
+strip_geometry
+settle
+key c
+picture_height=$strip_top
+shoot strip-question 640 350
+cp "$work/strip-question-window.png" "$shots/strip-${window_width}x$window_height.png"
+# The note on show: a start time at which the script host's first question shows the same note
+# (the staff, below the score lines), then the note that answers that question right.
+note_on_show() {
+  local name=$1
+  convert "$work/$name-sampled.png" -crop 640x290+0+60 +repage "$work/$name-staff.png"
+  matched=""
+  for second in 00 01 02; do
+    for hundredth in $(seq -w 0 99); do
+      run_script "clock 12:00:$second.$hundredth" 'key "c"' "dump-png $work/strip-dump.png" 'key Esc' 'key Space'
+      convert "$work/strip-dump.png" -crop 640x290+0+60 +repage "$work/strip-dump-staff.png"
+      if [ "$(differing_pixels "$work/$name-staff.png" "$work/strip-dump-staff.png")" = 0 ]; then
+        matched="12:00:$second.$hundredth"
+        break 2
+      fi
+    done
+  done
+  [ -n "$matched" ] || fail "$name: the window's question matches none of the script host's"
+  right_score="1 out of 1 (100 percent)"
+  find_asked 'key "c"'
+}
+note_on_show strip-question
+first=$asked
+echo "ok: the strip's question asks note $first"
+
+# A white key that is not the one asked: a wrong answer.
+other=$((first == 60 ? 62 : 60))
+white_key_at "$other"
+: >"$work/midi.log"
+xdotool mousemove --window "$wid" "$key_x" "$key_y" mousedown 1
+settle
+[ "$(pixel "$key_x" "$key_y")" = 78C8F0 ] || fail "the key clicked is not lit while held"
+xdotool mouseup 1
+settle
+[ "$(pixel "$key_x" "$key_y")" = F2F2F2 ] || fail "the key clicked stays lit after its release"
+log_has "$wrong_bytes" || fail "a click on another key did not give the wrong-answer event: $(tr '\n' ' ' <"$work/midi.log")"
+echo "ok: a click on note $other lights its key while held and gives the wrong-answer event"
+
+white_key_at "$first"
+: >"$work/midi.log"
+xdotool mousemove --window "$wid" "$key_x" "$key_y" click 1
+settle
+log_has "$right_bytes" || fail "a click on the note asked did not give the right-answer event: $(tr '\n' ' ' <"$work/midi.log")"
+echo "ok: a click on note $first gives the right-answer event"
+
+# The piano keys answer the next question; PgDn moves them an octave down.
+shoot strip-second 640 350
+note_on_show strip-second
+offset=$((asked - 48))
+row=zsxdcvgbhnjmq2w3er5t6y7ui9o0p
+while [ "$offset" -lt 0 ]; do xdotool key Next; offset=$((offset + 12)); done
+while [ "$offset" -gt 28 ]; do xdotool key Prior; offset=$((offset - 12)); done
+letter=${row:$offset:1}
+: >"$work/midi.log"
+xdotool key "$letter"
+settle
+log_has "$right_bytes" || fail "the piano key for note $asked did not answer right: $(tr '\n' ' ' <"$work/midi.log")"
+echo "ok: the piano key $letter answers note $asked right"
+# A held piano key plays once, whatever the key's repeats; turning the piano keys off ends it.
+: >"$work/midi.log"
+xdotool keydown z
+sleep 1
+white_key_at 48
+[ "$(pixel "$key_x" "$key_y")" = 78C8F0 ] || fail "the held piano key Z does not light C3"
+answers=$(($(grep -c '^data C9$' "$work/midi.log") / 2))
+[ "$answers" -le 1 ] || fail "a piano key held for a second answered $answers times"
+xdotool key F12
+settle
+[ "$(pixel "$key_x" "$key_y")" = F2F2F2 ] || fail "C3 still sounds after F12 turned the piano keys off"
+xdotool keyup z
+xdotool getwindowname "$wid" | grep -q "Z is C" && fail "F12 did not turn the piano keys off"
+xdotool key F12
+settle
+echo "ok: a held piano key answers once, and F12 ends its note"
+xdotool key Next
+settle
+xdotool getwindowname "$wid" | grep -q "Z is C" || fail "the title does not show the piano keys' octave"
+title_before=$(xdotool getwindowname "$wid")
+xdotool key Next
+settle
+[ "$(xdotool getwindowname "$wid")" != "$title_before" ] || fail "PgDn did not move the piano keys"
+echo "ok: PgDn moves the piano keys: $(xdotool getwindowname "$wid")"
+
+# A drag across the keys: each sounds and ends in turn, none left sounding.
+white_key_at 48
+from_x=$key_x
+white_key_at 55
+: >"$work/midi.log"
+xdotool mousemove --window "$wid" "$from_x" "$key_y" mousedown 1
+for x in $(seq "$from_x" 12 "$key_x"); do xdotool mousemove --window "$wid" "$x" "$key_y"; done
+xdotool mouseup 1
+settle
+# The note-ons the drag plays are judged (an answer sound has two program changes); a right one
+# among them brings the next question, which may pass over a note that came meanwhile.
+answers=$(($(grep -c '^data C9$' "$work/midi.log") / 2))
+[ "$answers" -ge 3 ] || fail "a drag across 5 white keys gave $answers answers"
+import -window "$wid" "$work/dragged.png"
+for note in 48 50 52 53 55; do
+  white_key_at "$note"
+  lit=$(convert "$work/dragged.png" -crop "1x1+$key_x+$key_y" -depth 8 txt:- | awk 'NR == 2 { print substr($3, 2, 6) }')
+  [ "$lit" = F2F2F2 ] || fail "after the drag, note $note is still lit ($lit)"
+done
+echo "ok: a drag across the keys plays each key in turn ($answers answers), none left sounding"
+
+resize 900 700
+strip_geometry
+import -window "$wid" "$shots/strip-${window_width}x$window_height.png"
+# Shrunk below what a strip needs, the window goes on without it.
+resize 200 150
+resize 1000 750
+key Escape
+xdotool key space
+ends_with "Esc with the piano keys on, then Space at the report," 0
+echo "ok: screenshots of the strip kept in $shots"
+picture_height="" script_mpu=none
+
+# --- Closing the window and signals end the program through its exit chain -------------------
+# What a window manager sends when the user closes a window; there is none on this server.
+close_window() {
+  python3 - "$wid" <<'PYTHON'
+import ctypes, sys
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+display = x11.XOpenDisplay(None)
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = int(sys.argv[1])
+event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x11.XSendEvent(display, event.xclient.window, 0, 0, ctypes.byref(event))
+x11.XFlush(display)
+x11.XCloseDisplay(display)
+PYTHON
+}
+
+
+if command -v python3 >/dev/null 2>&1; then
+  start_window
+  settle
+  key Return
+  close_window
+  ends_with "closing the window" 0
+else
+  echo "skipped: closing the window (python3 is not installed)"
+fi
+for signal in INT:130 TERM:143; do
+  start_window
+  settle
+  kill -"${signal%%:*}" "$app_pid"
+  ends_with "SIG${signal%%:*}" "${signal##*:}"
+done
+
+elapsed=$((($(date +%s%N) - started) / 1000000))
+echo "passed in $((elapsed / 1000)).$(printf '%03d' $((elapsed % 1000))) s"
