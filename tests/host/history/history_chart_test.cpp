@@ -45,7 +45,8 @@ struct Pixels {
 };
 
 TEST(HistoryChart, GivenAHistoryThenThePngHasItsSizeTheLinesOfThePracticesAndTheStaff) {
-  fs::path folder = fs::current_path() / "screenshots";
+  // Beside the program in the build folder, wherever the tests are run from.
+  fs::path folder = fs::path(CLAVIMAR_BINARY).parent_path() / "screenshots";
   fs::create_directories(folder);
   fs::path path = folder / "history-chart.png";  // kept for a person to look at
   std::string error;
