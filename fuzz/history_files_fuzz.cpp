@@ -1,19 +1,24 @@
 // History.csv and Questions.csv, whatever they hold: every record read has its fields in range,
 // and written again as the program writes its lines it reads back the same; the table and the
 // notes' figures hold together; the lines the program writes read back as what it recorded;
-// and FOCUS, reading the same file, keeps each note's weight within its bounds.
+// and FOCUS, reading the same file, counts what the reader finds and keeps each note's weight
+// within its bounds.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/history/history_table.h"
 #include "pc/pc.h"
 #include "practice/focus_choice.h"
+#include "practice/history_files.h"
 #include "practice/home_directory.h"
 #include "practice/practice_history.h"
 #include "practice/practice_range.h"
@@ -28,7 +33,11 @@ namespace {
 using fuzz::Require;
 
 constexpr int LastRange = 14, HundredthsPerDay = 8'640'000;
+// A question's seconds have six digits at most before their decimal.
+constexpr double LongestQuestionSeconds = 1e6;
 constexpr uint32_t LightestFocus = 4, HeaviestFocus = 4 + 32 + 8;
+// FOCUS skips a line longer than any record without reading it.
+constexpr size_t FocusLongestLine = 200;
 
 std::string Number(double value) {
   char text[64];
@@ -37,44 +46,50 @@ std::string Number(double value) {
   return std::string(text, end);
 }
 
-std::string Line(const host::SessionRecord& r) {
+std::string Line(const SessionRecord& r) {
   return r.Started + "," + std::to_string(r.Range) + "," + CsvQuoted(r.RangeName) + "," + std::to_string(r.Asked) + "," +
          std::to_string(r.RightFirstTime) + "," + std::to_string(r.LongestStreak) + "," + Number(r.Seconds) + "," +
          Number(r.AverageSeconds) + "\r\n";
 }
 
-std::string Line(const host::QuestionRecord& r) {
-  return r.Started + "," + std::to_string(r.Question) + "," + std::to_string(r.Note) + "," + CsvQuoted(r.NoteName) + "," +
-         r.Staff + "," + std::to_string(r.Tries) + "," + Number(r.Seconds) + "\r\n";
+// A question's seconds as the program writes them, with one decimal.
+std::string Tenths(double seconds) {
+  long long tenths = std::llround(seconds * 10);
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
-bool SameSession(const host::SessionRecord& a, const host::SessionRecord& b) {
+std::string Line(const QuestionRecord& r) {
+  return r.Started + "," + std::to_string(r.Question) + "," + std::to_string(r.Note) + "," + CsvQuoted(r.NoteName) + "," +
+         r.Staff + "," + std::to_string(r.Tries) + "," + Tenths(r.Seconds) + "\r\n";
+}
+
+bool SameSession(const SessionRecord& a, const SessionRecord& b) {
   return a.Started == b.Started && a.Range == b.Range && a.RangeName == b.RangeName && a.Asked == b.Asked &&
          a.RightFirstTime == b.RightFirstTime && a.LongestStreak == b.LongestStreak && a.Seconds == b.Seconds &&
          a.AverageSeconds == b.AverageSeconds;
 }
 
-bool SameQuestion(const host::QuestionRecord& a, const host::QuestionRecord& b) {
+bool SameQuestion(const QuestionRecord& a, const QuestionRecord& b) {
   return a.Started == b.Started && a.Question == b.Question && a.Note == b.Note && a.NoteName == b.NoteName &&
          a.Staff == b.Staff && a.Tries == b.Tries && a.Seconds == b.Seconds;
 }
 
 void CheckReader(std::string_view text) {
-  for (const host::SessionRecord& r : host::ReadSessions(text)) {
+  for (const SessionRecord& r : ReadSessions(text)) {
     Require(r.Range >= 0 && r.Range <= LastRange && r.Asked >= 0 && r.RightFirstTime >= 0 && r.LongestStreak >= 0);
     Require(std::isfinite(r.Seconds) && r.Seconds >= 0 && std::isfinite(r.AverageSeconds) && r.AverageSeconds >= 0);
-    std::vector<host::SessionRecord> again = host::ReadSessions(Line(r));
+    std::vector<SessionRecord> again = ReadSessions(Line(r));
     Require(again.size() == 1 && SameSession(again[0], r));
   }
-  std::vector<host::QuestionRecord> questions = host::ReadQuestions(text);
-  for (const host::QuestionRecord& r : questions) {
+  std::vector<QuestionRecord> questions = ReadQuestions(text);
+  for (const QuestionRecord& r : questions) {
     Require(r.Note >= 0 && r.Note <= 127 && r.Tries >= 1 && (r.Staff == "treble" || r.Staff == "bass"));
-    Require(std::isfinite(r.Seconds) && r.Seconds >= 0);
-    std::vector<host::QuestionRecord> again = host::ReadQuestions(Line(r));
+    Require(std::isfinite(r.Seconds) && r.Seconds >= 0 && r.Seconds < LongestQuestionSeconds);
+    std::vector<QuestionRecord> again = ReadQuestions(Line(r));
     Require(again.size() == 1 && SameQuestion(again[0], r));
   }
   size_t asked = 0;
-  for (const auto& [note, figures] : host::FiguresByNote(questions)) {
+  for (const auto& [note, figures] : FiguresByNote(questions)) {
     Require(figures.Missed <= figures.Asked && figures.Asked > 0);
     asked += static_cast<size_t>(figures.Asked);
   }
@@ -112,18 +127,18 @@ void CheckWriter(FuzzedDataProvider& given) {
                                         .Tries = given.ConsumeIntegralInRange<uint16_t>(1, UINT16_MAX),
                                         .Hundredths = given.ConsumeIntegralInRange<int32_t>(0, HundredthsPerDay)});
 
-  std::vector<host::SessionRecord> sessions = host::ReadSessions(HistoryLine());
+  std::vector<SessionRecord> sessions = ReadSessions(HistoryLine());
   Require(sessions.size() == 1);
-  const host::SessionRecord& s = sessions[0];
+  const SessionRecord& s = sessions[0];
   Require(s.Started == PracticeHistory.StartedText && s.Range == PracticeRange && s.RangeName == RangeMenuText(PracticeRange));
   Require(s.Asked == SessionScore.Asked && s.RightFirstTime == SessionScore.RightFirstTime &&
           s.LongestStreak == SessionScore.LongestStreak && s.Seconds == SessionSeconds());
   Require(s.AverageSeconds == std::strtod(AverageTimeText().c_str(), nullptr));
 
-  std::vector<host::QuestionRecord> questions = host::ReadQuestions(QuestionLines());
+  std::vector<QuestionRecord> questions = ReadQuestions(QuestionLines());
   Require(questions.size() == PracticeHistory.Answered.size());
   for (size_t i = 0; i < questions.size(); ++i) {
-    const host::QuestionRecord& q = questions[i];
+    const QuestionRecord& q = questions[i];
     const AnsweredQuestion& a = PracticeHistory.Answered[i];
     Require(q.Started == PracticeHistory.StartedText && q.Question == static_cast<int>(i + 1) && q.Note == a.Note &&
             q.NoteName == NoteName(a.Note) && q.Staff == (a.Bass ? "bass" : "treble") && q.Tries == a.Tries);
@@ -132,12 +147,31 @@ void CheckWriter(FuzzedDataProvider& given) {
   }
 }
 
-// FOCUS reading the same text as Questions.csv, on the machine whose drive C: holds it.
-void CheckFocus() {
+// The questions FOCUS counts of a file's text: the last 1,000 whole records among the lines
+// short enough for it to read.
+std::vector<QuestionRecord> RecentQuestions(std::string_view text) {
+  std::vector<QuestionRecord> recent;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.size() > FocusLongestLine) continue;
+    if (std::optional<QuestionRecord> question = ReadQuestionLine(line)) recent.push_back(*question);
+  }
+  if (recent.size() > FocusRecentQuestions) recent.erase(recent.begin(), recent.end() - FocusRecentQuestions);
+  return recent;
+}
+
+// FOCUS reading the same text as Questions.csv, on the machine whose drive C: holds it: it
+// counts the questions the history's reader finds.
+void CheckFocus(std::string_view text) {
   CheckFocusWord();
   Require(Focus.On);
+  std::map<int, NoteFigures> expected = FiguresByNote(RecentQuestions(text));
   size_t asked = 0;
   for (int note = 0; note < 128; ++note) {
+    const NoteFigures& figures = expected[note];
+    Require(Focus.Asked[note] == figures.Asked && Focus.Missed[note] == figures.Missed);
     Require(Focus.Missed[note] <= Focus.Asked[note]);
     asked += Focus.Asked[note];
     uint32_t weight = FocusWeight(static_cast<uint8_t>(note));
@@ -163,6 +197,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckWriter(given);
   ResetProgramState();
   FindHomeDirectory();
-  CheckFocus();
+  CheckFocus(text);
   return 0;
 }

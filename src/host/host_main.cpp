@@ -19,6 +19,7 @@
 #include "host/script/script_host.h"
 #include "host/terminal/terminal_host.h"
 #include "host/window/window_host.h"
+#include "practice/practice_history.h"
 
 namespace host {
 
@@ -65,8 +66,8 @@ int Main(int argc, char** argv, void (*body)()) {
   }
   if (options.History || !options.HistoryChart.empty()) {
     std::filesystem::path folder = options.DriveC.empty() ? UserDataFolder() : std::filesystem::path(options.DriveC);
-    auto read = [&](const char* name) {
-      std::ifstream file(folder / name, std::ios::binary);
+    auto read = [&](std::string_view name) {
+      std::ifstream file(folder / std::filesystem::path(name), std::ios::binary);
       std::stringstream text;
       if (file) text << file.rdbuf();
       return text.str();

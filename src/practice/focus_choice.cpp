@@ -1,11 +1,15 @@
 #include "practice/focus_choice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "pc/pc.h"
 #include "practice/dos_file.h"
+#include "practice/history_files.h"
 #include "practice/home_directory.h"
 #include "practice/practice_history.h"
 #include "practice/practice_range.h"
@@ -13,46 +17,13 @@
 namespace {
 
 constexpr uint32_t BaseWeight = 4, MissWeight = 32, SlowWeight = 8;
-
-struct Answer {
-  uint8_t Note;
-  bool Missed;
-  uint32_t Tenths;
-};
-
-// A Questions.csv line: started,question,note,note_name,staff,tries,seconds. None for the header
-// and for a damaged line.
-bool ReadAnswer(const std::string& line, Answer& answer) {
-  std::vector<std::string> fields(1);
-  for (char c : line) {
-    if (c == ',') fields.emplace_back();
-    else if (c != '\r') fields.back() += c;
-  }
-  if (fields.size() != 7) return false;
-  auto whole = [](const std::string& text, uint32_t& value) {
-    if (text.empty() || text.size() > 6) return false;
-    value = 0;
-    for (char c : text) {
-      if (c < '0' || c > '9') return false;
-      value = value * 10 + static_cast<uint32_t>(c - '0');
-    }
-    return true;
-  };
-  uint32_t note = 0, tries = 0, seconds = 0, tenth = 0;
-  size_t point = fields[6].find('.');
-  if (!whole(fields[2], note) || note > 127 || !whole(fields[5], tries) || tries == 0 ||
-      !whole(fields[6].substr(0, point), seconds) ||
-      (point != std::string::npos && (fields[6].size() != point + 2 || !whole(fields[6].substr(point + 1), tenth))))
-    return false;
-  answer = {static_cast<uint8_t>(note), tries > 1, seconds * 10 + tenth};
-  return true;
-}
+constexpr double TenthsPerSecond = 10;
 
 void LoadHistory() {
   uint16_t handle = 0;
   if (DosOpenForReading(HomeDirectory + std::string(QuestionsFileName), handle) != DosSuccess) return;
   DosFileReader reader(handle);
-  std::deque<Answer> recent;
+  std::deque<QuestionRecord> recent;
   std::string line;
   // A line longer than any record is damaged; it is skipped without being held whole.
   constexpr size_t LongestLine = 200;
@@ -60,9 +31,8 @@ void LoadHistory() {
   for (;;) {
     int byte = reader.Peek();
     if (byte < 0 || byte == '\n') {
-      Answer answer{};
-      if (!tooLong && ReadAnswer(line, answer)) {
-        recent.push_back(answer);
+      if (std::optional<QuestionRecord> question = tooLong ? std::nullopt : ReadQuestionLine(line)) {
+        recent.push_back(std::move(*question));
         if (recent.size() > FocusRecentQuestions) recent.pop_front();
       }
       line.clear();
@@ -76,10 +46,14 @@ void LoadHistory() {
     reader.Advance();
   }
   DosCloseFile(handle);
-  for (const Answer& answer : recent) {
-    ++Focus.Asked[answer.Note];
-    Focus.Missed[answer.Note] += answer.Missed;
-    Focus.Tenths[answer.Note] += answer.Tenths;
+  for (const auto& [note, figures] : FiguresByNote({recent.begin(), recent.end()})) {
+    const auto at = static_cast<size_t>(note);
+    Focus.Asked[at] = static_cast<uint16_t>(figures.Asked);
+    Focus.Missed[at] = static_cast<uint16_t>(figures.Missed);
+    // The seconds were written in tenths, so their sum rounds back to whole tenths; a sum beyond
+    // what the count holds stays at its largest, the slowest it can show.
+    Focus.Tenths[at] = static_cast<uint32_t>(
+        std::min<long long>(std::llround(figures.Seconds * TenthsPerSecond), std::numeric_limits<uint32_t>::max()));
   }
 }
 

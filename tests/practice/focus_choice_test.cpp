@@ -32,6 +32,20 @@ std::string History(int missed) {
   return text + "2026-12-24 10:00:00,1,60\r\nnot a question at all\r\n";
 }
 
+// FOCUS started on a drive whose Questions.csv holds `questions`.
+void LoadFocus(const std::string& questions) {
+  pc_test::TempFolder folder;
+  pc::MachineConfig config;
+  config.DriveFolder = folder.Path;
+  config.ProgramWords = {"FOCUS"};
+  pc::Machine machine(config);
+  pc::MachineScope scope(machine);
+  ResetProgramState();
+  FindHomeDirectory();
+  pc_test::WriteHostFile(folder.Path / "Questions.csv", questions);
+  CheckFocusWord();
+}
+
 class FocusChoice : public testing::Test {
  protected:
   // The program started with these words on a drive whose Questions.csv holds `history`.
@@ -81,6 +95,50 @@ TEST_F(FocusChoice, GivenFocusWithoutAHistoryThenEveryNoteOfTheRangeIsAsLikely) 
   PracticeRange = CPosition;
   ASSERT_EQ(drawn.size(), RangeSteps().size());
   for (auto [note, count] : drawn) EXPECT_NEAR(count, Draws / static_cast<double>(drawn.size()), 250) << note;
+}
+
+constexpr uint8_t MiddleC = 60;
+constexpr uint32_t NeverAsked = 4, AlwaysMissed = 4 + 32;
+
+struct WeightCase {
+  const char* Name;
+  std::string Line;
+  uint32_t Weight;
+};
+void PrintTo(const WeightCase& c, std::ostream* os) { *os << c.Name; }
+
+class FocusLines : public testing::TestWithParam<WeightCase> {};
+
+// One question, missed; a line that --history would skip weighs nothing here either.
+TEST_P(FocusLines, GivenOneMissedQuestionThenMiddleCWeighsMoreOnlyWhenItsLineIsWhole) {
+  LoadFocus("started,question,note,note_name,staff,tries,seconds\r\n" + GetParam().Line + "\r\n");
+  EXPECT_EQ(FocusWeight(MiddleC), GetParam().Weight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FocusLines,
+    testing::Values(WeightCase{"Whole", "2026-12-24 10:00:00,1,60,C4,treble,3,6.0", AlwaysMissed},
+                    WeightCase{"RightFirstTime", "2026-12-24 10:00:00,1,60,C4,treble,1,6.0", NeverAsked},
+                    WeightCase{"StampBroken", "2026-12-24,1,60,C4,treble,3,6.0", NeverAsked},
+                    WeightCase{"UnknownStaff", "2026-12-24 10:00:00,1,60,C4,alto,3,6.0", NeverAsked},
+                    WeightCase{"SecondsTwoDecimals", "2026-12-24 10:00:00,1,60,C4,treble,3,6.00", NeverAsked},
+                    // Whole but for its length: a note name no practice writes.
+                    WeightCase{"LongerThanAnyRecord",
+                               "2026-12-24 10:00:00,1,60," + std::string(200, 'C') + ",treble,3,6.0", NeverAsked}),
+    [](const testing::TestParamInfo<WeightCase>& info) { return std::string(info.param.Name); });
+
+// Only the last 1,000 questions count: a miss before them is forgotten, one among them is not.
+TEST(FocusWindow, GivenAMissFollowedByRightAnswersThenItCountsWhileAmongTheLastThousand) {
+  const std::string miss = "2026-12-24 10:00:00,1,62,D4,treble,3,2.0\r\n";
+  auto rights = [](size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += "2026-12-24 10:00:00,2,60,C4,treble,1,2.0\r\n";
+    return text;
+  };
+  LoadFocus(miss + rights(FocusRecentQuestions - 1));
+  EXPECT_EQ(FocusWeight(MiddleC + 2), AlwaysMissed);
+  LoadFocus(miss + rights(FocusRecentQuestions));
+  EXPECT_EQ(FocusWeight(MiddleC + 2), NeverAsked);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/history/history_table.h"
+#include "practice/history_files.h"
 
 namespace host {
 

@@ -6,51 +6,6 @@
 
 namespace {
 
-struct LineCase {
-  const char* Name;
-  const char* Line;
-  bool Read;
-};
-
-class SessionLines : public testing::TestWithParam<LineCase> {};
-
-TEST_P(SessionLines, GivenALineOfHistoryThenOnlyAWholeRecordIsRead) {
-  EXPECT_EQ(host::ReadSessionLine(GetParam().Line).has_value(), GetParam().Read) << GetParam().Line;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, SessionLines,
-    testing::Values(LineCase{"Whole", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,14,4.67\r", true},
-                    LineCase{"NameWithCommaAndQuote", "2026-12-24 10:00:00,4,\"a, \"\"b\"\"\",3,2,2,14,4.67", true},
-                    LineCase{"Header", "started,range,range_name,asked,right_first_time,longest_streak,seconds,average_seconds", false},
-                    LineCase{"FieldMissing", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,14", false},
-                    LineCase{"FieldTooMany", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,14,4.67,9", false},
-                    LineCase{"StampBroken", "2026-12-2x 10:00:00,0,\"C Position\",3,2,2,14,4.67", false},
-                    LineCase{"RangeBeyondTheMenu", "2026-12-24 10:00:00,15,\"C Position\",3,2,2,14,4.67", false},
-                    LineCase{"Negative", "2026-12-24 10:00:00,0,\"C Position\",-3,2,2,14,4.67", false},
-                    LineCase{"QuoteLeftOpen", "2026-12-24 10:00:00,0,\"C Position,3,2,2,14,4.67", false},
-                    LineCase{"SecondsInfinite", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,inf,4.67", false},
-                    LineCase{"AverageNotANumber", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,14,nan", false},
-                    LineCase{"CutShort", "2026-12-24 10:0", false}, LineCase{"Empty", "", false}),
-    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.Name); });
-
-class QuestionLines : public testing::TestWithParam<LineCase> {};
-
-TEST_P(QuestionLines, GivenALineOfQuestionsThenOnlyAWholeRecordIsRead) {
-  EXPECT_EQ(host::ReadQuestionLine(GetParam().Line).has_value(), GetParam().Read) << GetParam().Line;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, QuestionLines,
-    testing::Values(LineCase{"Whole", "2026-12-24 10:00:00,1,60,C4,treble,1,2.5\r", true},
-                    LineCase{"Sharp", "2026-12-24 10:00:00,2,42,F#2,bass,3,8.0", true},
-                    LineCase{"NoTries", "2026-12-24 10:00:00,1,60,C4,treble,0,2.5", false},
-                    LineCase{"UnknownStaff", "2026-12-24 10:00:00,1,60,C4,alto,1,2.5", false},
-                    LineCase{"NoteBeyondMidi", "2026-12-24 10:00:00,1,128,C4,treble,1,2.5", false},
-                    LineCase{"SecondsInfinite", "2026-12-24 10:00:00,1,60,C4,treble,1,inf", false},
-                    LineCase{"Header", "started,question,note,note_name,staff,tries,seconds", false}),
-    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.Name); });
-
 TEST(HistoryTable, GivenPracticesAndQuestionsThenTheTableShowsTheLastPracticesAndTheMostMissedNotes) {
   std::string history =
       "started,range,range_name,asked,right_first_time,longest_streak,seconds,average_seconds\r\n"
