@@ -2,9 +2,6 @@
 
 #include <SDL.h>
 #include <poll.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -30,6 +27,8 @@
 #include "host/keyboard/piano_keys.h"
 #include "host/picture/picture_scaler.h"
 #include "host/picture/text_font.h"
+#include "host/window/display_pacer.h"
+#include "host/window/signal_catcher.h"
 #include "host/window/window_display.h"
 #include "host/window/window_icon.h"
 #include "host/window/window_keys.h"
@@ -58,95 +57,6 @@ constexpr microseconds PumpInterval{1000};
 // it soon.
 constexpr microseconds BusyPumpInterval{250};
 
-// Adds one to an eventfd's count; safe in a signal handler.
-void Knock(int eventFd) {
-  uint64_t one = 1;
-  ssize_t written = write(eventFd, &one, sizeof one);
-  (void)written;  // a full count already wakes the sleeper
-}
-
-volatile std::sig_atomic_t PendingSignal = 0;
-volatile std::sig_atomic_t SignalWakeFd = -1;
-extern "C" void NoteSignal(int number) {
-  PendingSignal = number;
-  if (SignalWakeFd >= 0) Knock(SignalWakeFd);
-}
-
-// Where the program's thread sleeps at an idle poll: on the display's connection and a wake
-// handle at once, so a window event, a MIDI byte (from RtMidi's thread) or a signal ends the
-// sleep at once. An epoll set made once: no sleep registers on the descriptors' queues anew.
-class DisplayPacer {
- public:
-  DisplayPacer() : WakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), SleepSet(epoll_create1(EPOLL_CLOEXEC)) {
-    if (!Add(WakeFd, WakeTag)) GiveUpSet();
-  }
-  ~DisplayPacer() {
-    GiveUpSet();
-    if (WakeFd >= 0) close(WakeFd);
-  }
-  DisplayPacer(const DisplayPacer&) = delete;
-  DisplayPacer& operator=(const DisplayPacer&) = delete;
-
-  void Watch(int connection) {
-    Connection = connection;
-    if (connection >= 0 && !Add(connection, DisplayTag)) GiveUpSet();
-  }
-  // Whether a sleep wakes for the window's events; without the connection it cannot.
-  bool SeesDisplay() const { return Connection >= 0; }
-  int WakeHandle() const { return WakeFd; }
-
-  // Sleeps up to `millis` (-1: without end) or until an event.
-  void Sleep(int millis) {
-    bool woken = false, display = false;
-    if (SleepSet >= 0) {
-      epoll_event ready[2];
-      int count = epoll_wait(SleepSet, ready, 2, millis);
-      for (int i = 0; i < count; ++i) {
-        if (ready[i].data.u32 == WakeTag) woken = true;
-        else display = true;
-      }
-    } else {
-      pollfd waits[2] = {{WakeFd, POLLIN, 0}, {Connection, POLLIN, 0}};
-      if (poll(waits, Connection >= 0 ? 2 : 1, millis) > 0) {
-        woken = waits[0].revents != 0;
-        display = Connection >= 0 && waits[1].revents != 0;
-      }
-    }
-    if (woken) {
-      uint64_t count = 0;
-      ssize_t taken = read(WakeFd, &count, sizeof count);
-      (void)taken;  // only emptied, so the next sleep waits again
-    }
-    DisplayNews = display;
-  }
-  // Whether the display had something for us when the last sleep ended; unknown when there was
-  // no sleep since the last time this was asked.
-  std::optional<bool> TakeDisplayNews() {
-    std::optional<bool> news = DisplayNews;
-    DisplayNews.reset();
-    return news;
-  }
-  void Wake() { Knock(WakeFd); }
-
- private:
-  static constexpr uint32_t WakeTag = 0, DisplayTag = 1;
-
-  bool Add(int fd, uint32_t tag) {
-    epoll_event watched{EPOLLIN, {.u32 = tag}};
-    return fd >= 0 && SleepSet >= 0 && epoll_ctl(SleepSet, EPOLL_CTL_ADD, fd, &watched) == 0;
-  }
-  // Without the set, poll does its work.
-  void GiveUpSet() {
-    if (SleepSet >= 0) close(SleepSet);
-    SleepSet = -1;
-  }
-
-  int WakeFd;
-  int SleepSet;  // the epoll set of WakeFd and the connection
-  int Connection = -1;
-  std::optional<bool> DisplayNews;
-};
-
 // The display a window would open on, as the environment names it; empty when none.
 std::string DisplayName() {
   for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
@@ -158,37 +68,6 @@ bool IsOffScreenDriver(std::string_view driver) {
   return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
-// Ctrl-C and SIGTERM are noted for the program's thread, which ends the program through its exit
-// chain at its next idle poll or pause; a second one ends the process at once.
-class SignalCatcher {
- public:
-  SignalCatcher() {
-    PendingSignal = 0;
-    Catch(SIGINT, SavedInterrupt);
-    Catch(SIGTERM, SavedTerminate);
-  }
-  ~SignalCatcher() {
-    sigaction(SIGINT, &SavedInterrupt, nullptr);
-    sigaction(SIGTERM, &SavedTerminate, nullptr);
-  }
-  SignalCatcher(const SignalCatcher&) = delete;
-  SignalCatcher& operator=(const SignalCatcher&) = delete;
-
- private:
-  // A signal ignored when the program started (a background command's SIGINT) stays ignored.
-  static void Catch(int number, struct sigaction& saved) {
-    sigaction(number, nullptr, &saved);
-    if (saved.sa_handler == SIG_IGN) return;
-    struct sigaction action {};
-    action.sa_handler = NoteSignal;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    sigaction(number, &action, nullptr);
-  }
-
-  struct sigaction SavedInterrupt {}, SavedTerminate {};
-};
-
 // The host side of a windowed machine: SDL's events and frames, the wall clock, the mouse.
 // Everything runs on the program's thread.
 class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::MouseInput {
@@ -197,7 +76,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
   ~WindowSession() {
-    SignalWakeFd = -1;
+    SignalCatcher::WakeWith(-1);
     DropPictures();
     if (Window) SDL_DestroyWindow(Window);
     if (SdlStarted) SDL_Quit();
@@ -249,7 +128,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     SDL_StartTextInput();
     Connection = DisplayConnection(Window);
     Pacer.Watch(Connection);
-    SignalWakeFd = Pacer.WakeHandle();
+    SignalCatcher::WakeWith(Pacer.WakeHandle());
     return true;
   }
 
@@ -486,9 +365,10 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   // Closing the window ends the program as its own way out does (0); a signal with 128 plus its
   // number, as a shell reports it.
   void HaltIfAsked() {
-    if (Halting || (!CloseAsked && PendingSignal == 0)) return;
+    if (Halting || (!CloseAsked && SignalCatcher::Pending() == 0)) return;
     Halting = true;
-    int code = PendingSignal == SIGINT ? ExitInterrupted : PendingSignal == SIGTERM ? ExitTerminated : 0;
+    int caught = SignalCatcher::Pending();
+    int code = caught == SIGINT ? ExitInterrupted : caught == SIGTERM ? ExitTerminated : 0;
     Machine->Halt(code);
   }
 
