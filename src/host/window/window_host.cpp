@@ -33,6 +33,7 @@
 #include "host/window/window_icon.h"
 #include "host/window/window_keys.h"
 #include "host/window/window_mouse.h"
+#include "host/window/window_piano.h"
 #include "host/window/window_screen.h"
 #include "host/window/window_strip.h"
 #include "pc/machine.h"
@@ -45,9 +46,7 @@ namespace fs = std::filesystem;
 using Steady = std::chrono::steady_clock;
 using std::chrono::microseconds;
 
-constexpr microseconds FrameInterval{16'667};
-// The strip and the piano keys play as a keyboard on channel 1 does.
-constexpr uint8_t NoteOnStatus = 0x90, NoteOffStatus = 0x80, KeyVelocity = 0x40;  // 60 frames a second at most
+constexpr microseconds FrameInterval{16'667};  // 60 frames a second at most
 // A VGA blinks the cursor every 16 frames of its 70 Hz picture and blinking characters every 32.
 constexpr microseconds CursorBlinkPhase{8 * 1'000'000 / 70};
 constexpr microseconds TextBlinkPhase{16 * 1'000'000 / 70};
@@ -137,11 +136,8 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   void Attach(pc::Machine& machine, HostMidi& midi, const HostOptions& options) {
     Machine = &machine;
     Midi = &midi;
-    StripWanted = options.KeyboardStrip;
-    // Without an interface there is nothing for the piano keys to play into.
-    PianoUsable = machine.Mpu != nullptr;
-    Piano.On = PianoUsable && PianoKeysStartOn(options.PianoKeys, midi.InputReachesDevice());
-    ShowTitle();
+    Piano.emplace(*Window, machine, midi, options);
+    Piano->ShowTitle();
   }
 
   // Wakes the program's thread from any thread, as a received MIDI message does.
@@ -154,7 +150,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     HaltIfAsked();
     Midi->Poll();
     // The letter rows play only on the practice's screen: what they hold ends with it.
-    if (!HeldPianoKeys.empty() && !PianoActive()) EndPianoNotes();
+    if (Piano->HoldsKeys() && !Piano->Active()) Piano->EndPianoNotes();
     for (const std::string& notice : Midi->TakeNotices()) std::cerr << "clavimar: " << notice << "\n";
     // Events the display already sent may wait in SDL's queues, where the connection no longer
     // shows them; the program looks at what any event brought before a sleep.
@@ -231,7 +227,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   }
 
   // The program did something since the last frame, or the window needs drawing again.
-  bool ScreenMayHaveChanged() const { return Redraw || Machine->Seen.Total() != PresentedAt || StripDue(); }
+  bool ScreenMayHaveChanged() const { return Redraw || Machine->Seen.Total() != PresentedAt || Piano->StripDue(); }
   // The picture may differ from the one shown: the screen may have changed, or a blinking phase
   // has turned.
   bool FrameWanted(Steady::time_point now) const {
@@ -264,10 +260,16 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     if (frameDue || (news ? *news : EventsWaiting())) TakeEvents();
     // Input for the program goes to it before the frame: the program's next poll comes at once,
     // and the frame then shows what it made of the input.
-    if (!frameDue || std::exchange(InputGiven, false)) return;
+    if (!frameDue || TakeInputGiven()) return;
     NextFrame = now + FrameInterval;
     // Drawing talks to the display, which may queue events that the connection no longer shows.
     if (Present(now)) TakeEvents();
+  }
+
+  // Whether events since the last frame gave the program input, the piano's notes among it.
+  bool TakeInputGiven() {
+    bool played = Piano->TakePlayed();
+    return std::exchange(InputGiven, false) || played;
   }
 
   // Taking SDL's events costs many reads of the display connection; a look at it costs one.
@@ -300,8 +302,8 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
           case SDL_WINDOWEVENT_CLOSE: CloseAsked = true; break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             Keys.Reset();
-            EndPianoNotes();
-            StripRelease();
+            Piano->EndPianoNotes();
+            Piano->StripRelease();
             break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
@@ -322,11 +324,11 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
         for (pc::Keystroke key : Keys.Text(event.text.text)) Push(key);
         break;
       case SDL_MOUSEMOTION: {
-        bool onStrip = OnStrip(event.motion.x, event.motion.y);
+        bool onStrip = Piano->OnStrip(event.motion.x, event.motion.y);
         // The pointer shows over the strip, to aim at its keys.
         if (onStrip != PointerShown) SDL_ShowCursor((PointerShown = onStrip) ? SDL_ENABLE : SDL_DISABLE);
-        if (StripPressed) {
-          StripDrag(event.motion.x, event.motion.y);
+        if (Piano->StripHeld()) {
+          Piano->StripDrag(event.motion.x, event.motion.y);
           break;
         }
         if (onStrip) break;
@@ -339,15 +341,15 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         if (event.button.button == SDL_BUTTON_LEFT && event.type == SDL_MOUSEBUTTONDOWN &&
-            OnStrip(event.button.x, event.button.y)) {
-          StripPress(event.button.x, event.button.y);
+            Piano->OnStrip(event.button.x, event.button.y)) {
+          Piano->StripPress(event.button.x, event.button.y);
           break;
         }
-        if (event.button.button == SDL_BUTTON_LEFT && event.type == SDL_MOUSEBUTTONUP && StripPressed) {
-          StripRelease();
+        if (event.button.button == SDL_BUTTON_LEFT && event.type == SDL_MOUSEBUTTONUP && Piano->StripHeld()) {
+          Piano->StripRelease();
           break;
         }
-        if (OnStrip(event.button.x, event.button.y)) break;
+        if (Piano->OnStrip(event.button.x, event.button.y)) break;
         uint8_t bit = event.button.button == SDL_BUTTON_LEFT     ? pc::LeftButton
                       : event.button.button == SDL_BUTTON_RIGHT  ? pc::RightButton
                       : event.button.button == SDL_BUTTON_MIDDLE ? pc::MiddleButton
@@ -424,80 +426,10 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
       Draw();
       return true;
     }
-    bool stripDue = StripDue();
+    bool stripDue = Piano->StripDue();
     if (before != Frame) DrawChange(*before);
-    if (stripDue) ShowStrip();
+    if (stripDue) Piano->ShowStrip();
     return stripDue || before != Frame;
-  }
-
-  // --- The strip of piano keys and the piano keys ---------------------------------------------
-
-  KeyboardStrip StripIn(const SDL_Surface& window) const { return KeyboardStrip(window.w, window.h, StripWanted); }
-
-  // The notes sounding or the piano keys' reach changed since the strip was drawn.
-  bool StripDue() const { return StripDirty || Midi->Sounding().Changes() != StripDrawnAt; }
-
-  void DrawStrip(SDL_Surface& window, const KeyboardStrip& strip) {
-    StripDirty = false;
-    StripDrawnAt = Midi->Sounding().Changes();
-    DrawKeyboardStrip(window, strip, Midi->Sounding(), Piano);
-  }
-
-  void ShowStrip() {
-    SDL_Surface* window = SDL_GetWindowSurface(Window);
-    if (!window) return;
-    KeyboardStrip strip = StripIn(*window);
-    DrawStrip(*window, strip);
-    if (!strip.Shown()) return;
-    SDL_Rect part{0, strip.Top(), window->w, strip.StripHeight()};
-    SDL_UpdateWindowSurfaceRects(Window, &part, 1);
-  }
-
-  void ShowTitle() {
-    std::string title = Piano.On ? "Clavimar - " + Piano.State() + " (F12 off, PgUp/PgDn octave)" : "Clavimar";
-    SDL_SetWindowTitle(Window, title.c_str());
-  }
-
-  void PlayNote(int note, bool on) {
-    std::array<uint8_t, 3> message{static_cast<uint8_t>(on ? NoteOnStatus : NoteOffStatus), static_cast<uint8_t>(note),
-                                   KeyVelocity};
-    Midi->Play(message);
-    InputGiven = true;
-  }
-
-  // Whether the letter rows play now: piano keys on, and the practice's graphics screen up.
-  bool PianoActive() const { return Piano.On && Machine->Graphics.OnShow(); }
-
-  void EndPianoNotes() {
-    for (const auto& [scancode, note] : HeldPianoKeys) PlayNote(note, false);
-    HeldPianoKeys.clear();
-  }
-
-  void EndStripNote() {
-    if (StripNote) PlayNote(*StripNote, false);
-    StripNote.reset();
-  }
-
-  // The window's pixel under a point of an event: the two differ on a screen of high density.
-  std::pair<int, int> PixelAt(int x, int y) const {
-    SDL_Surface* window = SDL_GetWindowSurface(Window);
-    int width = 0, height = 0;
-    SDL_GetWindowSize(Window, &width, &height);
-    if (!window || width <= 0 || height <= 0) return {x, y};
-    return {x * window->w / width, y * window->h / height};
-  }
-
-  std::optional<int> StripKeyAt(int x, int y) const {
-    SDL_Surface* window = SDL_GetWindowSurface(Window);
-    if (!window) return std::nullopt;
-    auto [px, py] = PixelAt(x, y);
-    return StripIn(*window).KeyAt(px, py);
-  }
-  bool OnStrip(int x, int y) const {
-    SDL_Surface* window = SDL_GetWindowSurface(Window);
-    if (!window) return false;
-    KeyboardStrip strip = StripIn(*window);
-    return strip.Shown() && PixelAt(x, y).second >= strip.Top();
   }
 
   // Keys the host keeps for itself: F11, F12, and, while the piano keys act, the letter rows and
@@ -507,81 +439,23 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     bool plain = (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
     if (code == SDL_SCANCODE_F11 && plain) {
       if (!key.repeat) {
-        StripWanted = !StripWanted;
-        EndStripNote();
+        Piano->ToggleStrip();
         Redraw = true;
       }
       return true;
     }
     if (code == SDL_SCANCODE_F12 && plain) {
-      if (!key.repeat && PianoUsable) {
-        Piano.On = !Piano.On;
-        if (!Piano.On) EndPianoNotes();
-        ShowTitle();
-        StripDirty = true;
-      }
+      if (!key.repeat) Piano->TogglePianoKeys();
       return true;
     }
-    if (!PianoActive() || !plain) return false;
-    if (code == SDL_SCANCODE_PAGEDOWN || code == SDL_SCANCODE_PAGEUP) {
-      if (code == SDL_SCANCODE_PAGEDOWN ? Piano.OctaveDown() : Piano.OctaveUp()) {
-        ShowTitle();
-        StripDirty = true;
-      }
-      return true;
-    }
-    std::optional<char> row = PianoRowKey(code);
-    if (!row) return false;
-    std::optional<uint8_t> note = Piano.NoteOf(*row);
-    if (!note) return false;
-    // The letter's text that follows is the piano's too.
-    SwallowPianoText = true;
-    if (key.repeat || HeldPianoKeys.count(code)) return true;
-    HeldPianoKeys[code] = *note;
-    PlayNote(*note, true);
-    return true;
+    PianoKeyUse use = Piano->KeyDown(key);
+    if (use == PianoKeyUse::Note) SwallowPianoText = true;
+    return use != PianoKeyUse::None;
   }
 
   bool HostKeyUp(const SDL_KeyboardEvent& key) {
-    auto held = HeldPianoKeys.find(key.keysym.scancode);
-    if (held != HeldPianoKeys.end()) {
-      PlayNote(held->second, false);
-      HeldPianoKeys.erase(held);
-      return true;
-    }
+    if (Piano->KeyUp(key)) return true;
     return key.keysym.scancode == SDL_SCANCODE_F11 || key.keysym.scancode == SDL_SCANCODE_F12;
-  }
-
-  // The character a key of the letter rows stands for on a US keyboard, whatever the layout.
-  static std::optional<char> PianoRowKey(SDL_Scancode code) {
-    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return static_cast<char>('a' + (code - SDL_SCANCODE_A));
-    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return static_cast<char>('1' + (code - SDL_SCANCODE_1));
-    if (code == SDL_SCANCODE_0) return '0';
-    if (code == SDL_SCANCODE_COMMA) return ',';
-    return std::nullopt;
-  }
-
-  // A press on the strip plays its key; a drag moves from key to key; the PC's mouse sees none of it.
-  void StripPress(int x, int y) {
-    StripPressed = true;
-    EndStripNote();
-    if (std::optional<int> note = StripKeyAt(x, y)) {
-      StripNote = *note;
-      PlayNote(*note, true);
-    }
-  }
-  void StripDrag(int x, int y) {
-    std::optional<int> note = StripKeyAt(x, y);
-    if (note == StripNote) return;
-    EndStripNote();
-    if (note) {
-      StripNote = *note;
-      PlayNote(*note, true);
-    }
-  }
-  void StripRelease() {
-    StripPressed = false;
-    EndStripNote();
   }
 
   void DropPictures() {
@@ -637,9 +511,9 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     SDL_Surface* window = SDL_GetWindowSurface(Window);
     if (!window) return;
     SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
-    KeyboardStrip strip = StripIn(*window);
-    if (!strip.Shown()) StripRelease();
-    DrawStrip(*window, strip);
+    KeyboardStrip strip = Piano->StripIn(*window);
+    if (!strip.Shown()) Piano->StripRelease();
+    Piano->DrawStrip(*window, strip);
     ScreenRect place = PlaceScreen(PictureWidth, PictureHeight, window->w, strip.PictureHeight());
     if (place.Width > 0 && Frame) {
       DrawPart(*window, place, PixelRect{0, 0, place.Width, place.Height});
@@ -656,7 +530,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   void DrawChange(const SDL_Surface& before) {
     SDL_Surface* window = SDL_GetWindowSurface(Window);
     if (!window) return;
-    ScreenRect place = PlaceScreen(PictureWidth, PictureHeight, window->w, StripIn(*window).PictureHeight());
+    ScreenRect place = PlaceScreen(PictureWidth, PictureHeight, window->w, Piano->StripIn(*window).PictureHeight());
     if (place.Width == 0 || window->format->BytesPerPixel != 4) return Draw();
     std::optional<SDL_Rect>& changed = Changes[PictureIndex(&before) * Pictures.size() + PictureIndex(Frame)];
     if (!changed) changed = ChangedPart(before, *Frame);
@@ -717,14 +591,10 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   bool Redraw = true;
   Steady::time_point Start = Steady::now(), LastService{}, NextFrame{};
   double Motion = 0, MickeysPerPoint = 1;
-  bool StripWanted = true, StripDirty = true, StripPressed = false, PointerShown = false;
-  uint64_t StripDrawnAt = 0;
-  std::optional<int> StripNote;            // held by the mouse on the strip
-  std::map<SDL_Scancode, int> HeldPianoKeys;  // piano keys down, and the notes they play
-  bool SwallowPianoText = false;
+  bool PointerShown = false;
+  std::optional<WindowPiano> Piano;  // once the machine is attached
+  bool SwallowPianoText = false;  // the letter's text that follows a piano key is the piano's too
   bool InputGiven = false;  // events since the last frame gave the program input
-  PianoKeys Piano;
-  bool PianoUsable = false;
   bool CloseAsked = false, Halting = false;
   uint64_t EventsHandled = 0;
   uint64_t PresentedAt = ~uint64_t{0};  // the program's activity at the last frame
