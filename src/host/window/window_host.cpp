@@ -34,6 +34,7 @@
 #include "host/window/window_keys.h"
 #include "host/window/window_mouse.h"
 #include "host/window/window_piano.h"
+#include "host/window/window_presenter.h"
 #include "host/window/window_screen.h"
 #include "host/window/window_strip.h"
 #include "pc/machine.h"
@@ -46,10 +47,6 @@ namespace fs = std::filesystem;
 using Steady = std::chrono::steady_clock;
 using std::chrono::microseconds;
 
-constexpr microseconds FrameInterval{16'667};  // 60 frames a second at most
-// A VGA blinks the cursor every 16 frames of its 70 Hz picture and blinking characters every 32.
-constexpr microseconds CursorBlinkPhase{8 * 1'000'000 / 70};
-constexpr microseconds TextBlinkPhase{16 * 1'000'000 / 70};
 // Unless a sleep ended for them, the window's events are looked for at most this often.
 constexpr microseconds PumpInterval{1000};
 // While the program is at work, the display is looked at this often, so a click or a key reaches
@@ -76,7 +73,8 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   WindowSession& operator=(const WindowSession&) = delete;
   ~WindowSession() {
     SignalCatcher::WakeWith(-1);
-    DropPictures();
+    // The pictures go before the window they were made for.
+    Presenter.reset();
     if (Window) SDL_DestroyWindow(Window);
     if (SdlStarted) SDL_Quit();
   }
@@ -137,6 +135,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     Machine = &machine;
     Midi = &midi;
     Piano.emplace(*Window, machine, midi, options);
+    Presenter.emplace(*Window, machine, *Piano);
     Piano->ShowTitle();
   }
 
@@ -215,36 +214,13 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     if (news.value_or(false) || now - LastService >= BusyPumpInterval) Service(now, news);
   }
 
-  // The blinking phases the window shows at a moment: cells with the blink bit, and the cursor.
-  struct BlinkPhases {
-    bool BlinkShown = true, CursorShown = false;
-    bool operator==(const BlinkPhases&) const = default;
-  };
-  BlinkPhases PhasesAt(Steady::time_point now) const {
-    auto since = now - Start;
-    return {!ScreenBlinks(*Machine) || since / TextBlinkPhase % 2 == 0,
-            CursorOnShow(*Machine) && since / CursorBlinkPhase % 2 == 0};
-  }
-
-  // The program did something since the last frame, or the window needs drawing again.
-  bool ScreenMayHaveChanged() const { return Redraw || Machine->Seen.Total() != PresentedAt || Piano->StripDue(); }
-  // The picture may differ from the one shown: the screen may have changed, or a blinking phase
-  // has turned.
-  bool FrameWanted(Steady::time_point now) const {
-    return ScreenMayHaveChanged() || !(PhasesAt(now) == ShownPhases);
-  }
-
   // How long an idle poll may sleep: until the next frame of what changed, the next turn of a
   // blinking phase on show, a short press's end, the next look at the MIDI ports; without any,
   // until an event.
   int SleepMillis(Steady::time_point now) const {
     if (Machine->Seen.WantsShortSleep() || !Pacer.SeesDisplay()) return static_cast<int>(PumpInterval.count() / 1000);
-    std::optional<Steady::time_point> until;
+    std::optional<Steady::time_point> until = Presenter->NextFrameWanted(now);
     auto soonest = [&](Steady::time_point deadline) { until = until ? std::min(*until, deadline) : deadline; };
-    if (ScreenMayHaveChanged()) soonest(NextFrame);
-    auto nextTurn = [&](Steady::duration phase) { return Start + ((now - Start) / phase + 1) * phase; };
-    if (ScreenBlinks(*Machine)) soonest(std::max(NextFrame, nextTurn(TextBlinkPhase)));
-    if (CursorOnShow(*Machine)) soonest(std::max(NextFrame, nextTurn(CursorBlinkPhase)));
     if (auto release = PressedButtons.NextChange()) soonest(*release);
     if (auto ports = Midi->NextPoll()) soonest(*ports);
     if (!until) return -1;
@@ -256,14 +232,13 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   // changed.
   void Service(Steady::time_point now, std::optional<bool> news) {
     LastService = now;
-    bool frameDue = now >= NextFrame && FrameWanted(now);
+    bool frameDue = Presenter->FrameDue(now);
     if (frameDue || (news ? *news : EventsWaiting())) TakeEvents();
     // Input for the program goes to it before the frame: the program's next poll comes at once,
     // and the frame then shows what it made of the input.
     if (!frameDue || TakeInputGiven()) return;
-    NextFrame = now + FrameInterval;
     // Drawing talks to the display, which may queue events that the connection no longer shows.
-    if (Present(now)) TakeEvents();
+    if (Presenter->Present(now)) TakeEvents();
   }
 
   // Whether events since the last frame gave the program input, the piano's notes among it.
@@ -308,7 +283,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_SIZE_CHANGED: Redraw = true; break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: Presenter->RedrawAll(); break;
           default: break;
         }
         break;
@@ -332,7 +307,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
           break;
         }
         if (onStrip) break;
-        Motion += event.motion.yrel * MickeysPerPoint;
+        Motion += event.motion.yrel * Presenter->MickeysPerPoint();
         auto whole = static_cast<int16_t>(std::clamp(Motion, -32768.0, 32767.0));
         Motion -= whole;
         if (whole != 0) Mouse.Move(whole);
@@ -374,63 +349,6 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     Machine->Halt(code);
   }
 
-  // What decides the picture besides the blinking phases: the screen's memory and, on a text
-  // screen, the mode and the cursor. The memory is given as it is, not copied: a graphics
-  // screen's is a few hundred kilobytes, looked at for every frame that is due.
-  std::span<const uint8_t> DescribeScreen(std::vector<uint8_t>& header) const {
-    const pc::GraphicsLibrary& graphics = Machine->Graphics;
-    const pc::BiosVideo& video = Machine->Video;
-    header.clear();
-    if (graphics.OnShow()) {
-      auto put16 = [&](int value) {
-        header.push_back(static_cast<uint8_t>(value));
-        header.push_back(static_cast<uint8_t>(value >> 8));
-      };
-      header.push_back(1);
-      put16(graphics.Width());
-      put16(graphics.Height());
-      put16(graphics.Colours());
-      return graphics.Framebuffer();
-    }
-    header = {0, video.Mode(), video.CursorColumn(), video.CursorRow(), video.CursorStart(), video.CursorEnd()};
-    return {video.VisiblePage(), static_cast<size_t>(pc::TextColumns * pc::TextRows * 2)};
-  }
-
-  // Whether the pictures made are of this header and memory.
-  bool ShownIs(const std::vector<uint8_t>& header, std::span<const uint8_t> memory) const {
-    return Shown.size() == header.size() + memory.size() && std::equal(header.begin(), header.end(), Shown.begin()) &&
-           std::equal(memory.begin(), memory.end(), Shown.begin() + static_cast<std::ptrdiff_t>(header.size()));
-  }
-
-  // Gives true when it drew. The picture of each blinking phase is made once for what the
-  // screen holds, so a blink only swaps pictures and draws the part that differs.
-  bool Present(Steady::time_point now) {
-    BlinkPhases phases = PhasesAt(now);
-    PresentedAt = Machine->Seen.Total();
-    ShownPhases = phases;
-    std::span<const uint8_t> memory = DescribeScreen(SceneHeader);
-    if (!ShownIs(SceneHeader, memory)) {
-      Shown.assign(SceneHeader.begin(), SceneHeader.end());
-      Shown.insert(Shown.end(), memory.begin(), memory.end());
-      DropPictures();
-      Redraw = true;
-    }
-    SDL_Surface*& picture = Pictures[phases.BlinkShown + 2 * phases.CursorShown];
-    if (!picture && !(picture = MakeSurface(WindowPicture(*Machine, phases.BlinkShown, phases.CursorShown)))) {
-      Shown.clear();
-      return false;
-    }
-    SDL_Surface* before = Frame;
-    Frame = picture;
-    if (Redraw || !before) {
-      Draw();
-      return true;
-    }
-    bool stripDue = Piano->StripDue();
-    if (before != Frame) DrawChange(*before);
-    if (stripDue) Piano->ShowStrip();
-    return stripDue || before != Frame;
-  }
 
   // Keys the host keeps for itself: F11, F12, and, while the piano keys act, the letter rows and
   // PgUp/PgDn. True when the key was one of them.
@@ -440,7 +358,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     if (code == SDL_SCANCODE_F11 && plain) {
       if (!key.repeat) {
         Piano->ToggleStrip();
-        Redraw = true;
+        Presenter->RedrawAll();
       }
       return true;
     }
@@ -458,116 +376,6 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     return key.keysym.scancode == SDL_SCANCODE_F11 || key.keysym.scancode == SDL_SCANCODE_F12;
   }
 
-  void DropPictures() {
-    for (SDL_Surface*& picture : Pictures) {
-      if (picture) SDL_FreeSurface(picture);
-      picture = nullptr;
-    }
-    Frame = nullptr;
-    Changes = {};
-  }
-
-  // The picture in the window's own pixel format, so that drawing it converts nothing.
-  SDL_Surface* MakeSurface(const Picture& picture) {
-    SDL_Surface* window = SDL_GetWindowSurface(Window);
-    if (!window) return nullptr;
-    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(picture.Rgb.data()), picture.Width,
-                                                          picture.Height, 24, picture.Width * 3, SDL_PIXELFORMAT_RGB24);
-    SDL_Surface* converted = rgb ? SDL_ConvertSurface(rgb, window->format, 0) : nullptr;
-    if (rgb) SDL_FreeSurface(rgb);
-    if (converted) {
-      PictureWidth = picture.Width;
-      PictureHeight = picture.Height;
-    }
-    return converted;
-  }
-
-  // The scaler from the picture to where it goes in this window, made again when either changes.
-  const PictureScaler& ScalerFor(const ScreenRect& place) {
-    if (Scaler.SourceWidth() != PictureWidth || Scaler.SourceHeight() != PictureHeight ||
-        Scaler.TargetWidth() != place.Width || Scaler.TargetHeight() != place.Height)
-      Scaler = PictureScaler(PictureWidth, PictureHeight, place.Width, place.Height);
-    return Scaler;
-  }
-
-  // Draws the part of Frame that lands on `part` (window pixels, inside `place`).
-  void DrawPart(SDL_Surface& window, const ScreenRect& place, PixelRect part) {
-    if (window.format->BytesPerPixel != 4 || Frame->format->BytesPerPixel != 4) {
-      // A window of another depth than 32 bits is rare; it gets plain pixel repetition, whole.
-      SDL_Rect target{place.X, place.Y, place.Width, place.Height};
-      SDL_BlitScaled(Frame, nullptr, &window, &target);
-      return;
-    }
-    if (SDL_MUSTLOCK(&window)) SDL_LockSurface(&window);
-    auto* origin = static_cast<uint8_t*>(window.pixels) + static_cast<ptrdiff_t>(place.Y) * window.pitch +
-                   static_cast<ptrdiff_t>(place.X) * 4;
-    ScalerFor(place).Draw(static_cast<const uint8_t*>(Frame->pixels), Frame->pitch, origin, window.pitch, part);
-    if (SDL_MUSTLOCK(&window)) SDL_UnlockSurface(&window);
-  }
-
-  // Draws Frame into the window and shows the whole window.
-  void Draw() {
-    Redraw = false;
-    SDL_Surface* window = SDL_GetWindowSurface(Window);
-    if (!window) return;
-    SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
-    KeyboardStrip strip = Piano->StripIn(*window);
-    if (!strip.Shown()) Piano->StripRelease();
-    Piano->DrawStrip(*window, strip);
-    ScreenRect place = PlaceScreen(PictureWidth, PictureHeight, window->w, strip.PictureHeight());
-    if (place.Width > 0 && Frame) {
-      DrawPart(*window, place, PixelRect{0, 0, place.Width, place.Height});
-      // One mickey for each pixel of the PC's screen that the pointer moves over.
-      int windowWidth = 0, windowHeight = 0;
-      SDL_GetWindowSize(Window, &windowWidth, &windowHeight);
-      if (windowHeight > 0) MickeysPerPoint = static_cast<double>(window->h) / windowHeight * PictureHeight / place.Height;
-    }
-    SDL_UpdateWindowSurface(Window);
-  }
-
-  // Frame replaced `before`, a picture of the same screen in another blinking phase: draws and
-  // shows only the window pixels that the differing cells reach, as drawing the whole would.
-  void DrawChange(const SDL_Surface& before) {
-    SDL_Surface* window = SDL_GetWindowSurface(Window);
-    if (!window) return;
-    ScreenRect place = PlaceScreen(PictureWidth, PictureHeight, window->w, Piano->StripIn(*window).PictureHeight());
-    if (place.Width == 0 || window->format->BytesPerPixel != 4) return Draw();
-    std::optional<SDL_Rect>& changed = Changes[PictureIndex(&before) * Pictures.size() + PictureIndex(Frame)];
-    if (!changed) changed = ChangedPart(before, *Frame);
-    if (changed->w == 0) return;
-    PixelRect part = ScalerFor(place).Covering(PixelRect{changed->x, changed->y, changed->w, changed->h});
-    DrawPart(*window, place, part);
-    SDL_Rect target{place.X + part.X, place.Y + part.Y, part.Width, part.Height};
-    SDL_UpdateWindowSurfaceRects(Window, &target, 1);
-  }
-
-  // The smallest rectangle holding every pixel in which two pictures of one size differ; empty
-  // when none does.
-  static SDL_Rect ChangedPart(const SDL_Surface& a, const SDL_Surface& b) {
-    int bytesPerPixel = a.format->BytesPerPixel;
-    size_t rowBytes = static_cast<size_t>(a.w * bytesPerPixel);
-    auto row = [&](const SDL_Surface& surface, int y) {
-      return static_cast<const uint8_t*>(surface.pixels) + static_cast<ptrdiff_t>(y) * surface.pitch;
-    };
-    int top = -1, bottom = -1, left = a.w, right = -1;
-    for (int y = 0; y < a.h; ++y) {
-      const uint8_t *ra = row(a, y), *rb = row(b, y);
-      if (std::memcmp(ra, rb, rowBytes) == 0) continue;
-      if (top < 0) top = y;
-      bottom = y;
-      for (int x = 0; x < a.w; ++x)
-        if (std::memcmp(ra + x * bytesPerPixel, rb + x * bytesPerPixel, static_cast<size_t>(bytesPerPixel)) != 0) {
-          left = std::min(left, x);
-          right = std::max(right, x);
-        }
-    }
-    if (top < 0) return SDL_Rect{0, 0, 0, 0};
-    return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
-  }
-
-  size_t PictureIndex(const SDL_Surface* picture) const {
-    return static_cast<size_t>(std::find(Pictures.begin(), Pictures.end(), picture) - Pictures.begin());
-  }
 
   pc::Machine* Machine = nullptr;
   HostMidi* Midi = nullptr;
@@ -578,27 +386,17 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   WindowKeyboard Keys;
   bool SdlStarted = false;
   SDL_Window* Window = nullptr;
-  // The pictures of what the screen holds, one for each combination of the blinking phases
-  // (index: blink shown + 2 x cursor shown), made when first needed; Frame is the one shown.
-  std::array<SDL_Surface*, 4> Pictures{};
-  SDL_Surface* Frame = nullptr;
-  // What differs between two of the pictures, found once: index from x 4 + index to.
-  std::array<std::optional<SDL_Rect>, 16> Changes{};
   int Connection = -1;  // the X server's socket, when SDL talks to one
-  int PictureWidth = 0, PictureHeight = 0;
-  PictureScaler Scaler;
-  std::vector<uint8_t> SceneHeader, Shown;
-  bool Redraw = true;
-  Steady::time_point Start = Steady::now(), LastService{}, NextFrame{};
-  double Motion = 0, MickeysPerPoint = 1;
+  Steady::time_point LastService{};
+  double Motion = 0;
   bool PointerShown = false;
-  std::optional<WindowPiano> Piano;  // once the machine is attached
+  // Made once the machine is attached.
+  std::optional<WindowPiano> Piano;
+  std::optional<WindowPresenter> Presenter;
   bool SwallowPianoText = false;  // the letter's text that follows a piano key is the piano's too
   bool InputGiven = false;  // events since the last frame gave the program input
   bool CloseAsked = false, Halting = false;
   uint64_t EventsHandled = 0;
-  uint64_t PresentedAt = ~uint64_t{0};  // the program's activity at the last frame
-  BlinkPhases ShownPhases{};
 };
 
 }  // namespace
