@@ -1,42 +1,30 @@
 #include "host/window/window_host.h"
 
 #include <SDL.h>
-#include <poll.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <limits>
-#include <map>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "host/data_folder.h"
 #include "host/midi/host_midi.h"
-#include "host/keyboard/keyboard_strip.h"
-#include "host/keyboard/piano_keys.h"
-#include "host/picture/picture_scaler.h"
-#include "host/picture/text_font.h"
 #include "host/window/display_pacer.h"
 #include "host/window/signal_catcher.h"
 #include "host/window/window_display.h"
+#include "host/window/window_events.h"
 #include "host/window/window_icon.h"
-#include "host/window/window_keys.h"
 #include "host/window/window_mouse.h"
 #include "host/window/window_piano.h"
 #include "host/window/window_presenter.h"
 #include "host/window/window_screen.h"
-#include "host/window/window_strip.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -136,6 +124,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     Midi = &midi;
     Piano.emplace(*Window, machine, midi, options);
     Presenter.emplace(*Window, machine, *Piano);
+    Events.emplace(machine, *Piano, *Presenter, Mouse, PressedButtons, Connection);
     Piano->ShowTitle();
   }
 
@@ -144,7 +133,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
 
   // The program has settled: show what it drew, then sleep until an event or the next deadline.
   void IdlePoll() override {
-    uint64_t handled = EventsHandled;
+    uint64_t handled = Events->Handled();
     Service(Steady::now(), Pacer.TakeDisplayNews());
     HaltIfAsked();
     Midi->Poll();
@@ -153,8 +142,8 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     for (const std::string& notice : Midi->TakeNotices()) std::cerr << "clavimar: " << notice << "\n";
     // Events the display already sent may wait in SDL's queues, where the connection no longer
     // shows them; the program looks at what any event brought before a sleep.
-    TakeEvents();
-    if (EventsHandled != handled) return;
+    Events->Take();
+    if (Events->Handled() != handled) return;
     Pacer.Sleep(SleepMillis(Steady::now()));
   }
 
@@ -214,6 +203,10 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     if (news.value_or(false) || now - LastService >= BusyPumpInterval) Service(now, news);
   }
 
+  void HaltIfAsked() {
+    if (Events) Events->HaltIfAsked();
+  }
+
   // How long an idle poll may sleep: until the next frame of what changed, the next turn of a
   // blinking phase on show, a short press's end, the next look at the MIDI ports; without any,
   // until an event.
@@ -233,149 +226,13 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   void Service(Steady::time_point now, std::optional<bool> news) {
     LastService = now;
     bool frameDue = Presenter->FrameDue(now);
-    if (frameDue || (news ? *news : EventsWaiting())) TakeEvents();
+    if (frameDue || (news ? *news : Events->Waiting())) Events->Take();
     // Input for the program goes to it before the frame: the program's next poll comes at once,
     // and the frame then shows what it made of the input.
-    if (!frameDue || TakeInputGiven()) return;
+    if (!frameDue || Events->TakeInputGiven()) return;
     // Drawing talks to the display, which may queue events that the connection no longer shows.
-    if (Presenter->Present(now)) TakeEvents();
+    if (Presenter->Present(now)) Events->Take();
   }
-
-  // Whether events since the last frame gave the program input, the piano's notes among it.
-  bool TakeInputGiven() {
-    bool played = Piano->TakePlayed();
-    return std::exchange(InputGiven, false) || played;
-  }
-
-  // Taking SDL's events costs many reads of the display connection; a look at it costs one.
-  bool EventsWaiting() const {
-    if (Connection < 0) return true;
-    pollfd connection{Connection, POLLIN, 0};
-    return poll(&connection, 1, 0) != 0;
-  }
-
-  void TakeEvents() {
-    SDL_PumpEvents();
-    SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event);
-  }
-
-  void Push(std::optional<pc::Keystroke> key) {
-    if (!key) return;
-    Machine->Keyboard.Push(*key);
-    InputGiven = true;
-  }
-
-  void Handle(const SDL_Event& event) {
-    ++EventsHandled;
-    switch (event.type) {
-      case SDL_QUIT:
-        CloseAsked = true;
-        break;
-      case SDL_WINDOWEVENT:
-        switch (event.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: CloseAsked = true; break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            Keys.Reset();
-            Piano->EndPianoNotes();
-            Piano->StripRelease();
-            break;
-          case SDL_WINDOWEVENT_EXPOSED:
-          case SDL_WINDOWEVENT_SHOWN:
-          case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_SIZE_CHANGED: Presenter->RedrawAll(); break;
-          default: break;
-        }
-        break;
-      case SDL_KEYDOWN:
-        SwallowPianoText = false;
-        if (!HostKeyDown(event.key)) Push(Keys.KeyDown(event.key.keysym));
-        break;
-      case SDL_KEYUP:
-        if (!HostKeyUp(event.key)) Push(Keys.KeyUp(event.key.keysym));
-        break;
-      case SDL_TEXTINPUT:
-        if (std::exchange(SwallowPianoText, false)) break;
-        for (pc::Keystroke key : Keys.Text(event.text.text)) Push(key);
-        break;
-      case SDL_MOUSEMOTION: {
-        bool onStrip = Piano->OnStrip(event.motion.x, event.motion.y);
-        // The pointer shows over the strip, to aim at its keys.
-        if (onStrip != PointerShown) SDL_ShowCursor((PointerShown = onStrip) ? SDL_ENABLE : SDL_DISABLE);
-        if (Piano->StripHeld()) {
-          Piano->StripDrag(event.motion.x, event.motion.y);
-          break;
-        }
-        if (onStrip) break;
-        Motion += event.motion.yrel * Presenter->MickeysPerPoint();
-        auto whole = static_cast<int16_t>(std::clamp(Motion, -32768.0, 32767.0));
-        Motion -= whole;
-        if (whole != 0) Mouse.Move(whole);
-        break;
-      }
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: {
-        if (event.button.button == SDL_BUTTON_LEFT && event.type == SDL_MOUSEBUTTONDOWN &&
-            Piano->OnStrip(event.button.x, event.button.y)) {
-          Piano->StripPress(event.button.x, event.button.y);
-          break;
-        }
-        if (event.button.button == SDL_BUTTON_LEFT && event.type == SDL_MOUSEBUTTONUP && Piano->StripHeld()) {
-          Piano->StripRelease();
-          break;
-        }
-        if (Piano->OnStrip(event.button.x, event.button.y)) break;
-        uint8_t bit = event.button.button == SDL_BUTTON_LEFT     ? pc::LeftButton
-                      : event.button.button == SDL_BUTTON_RIGHT  ? pc::RightButton
-                      : event.button.button == SDL_BUTTON_MIDDLE ? pc::MiddleButton
-                                                                 : 0;
-        if (event.type == SDL_MOUSEBUTTONDOWN) PressedButtons.Press(bit, Steady::now());
-        else PressedButtons.Release(bit);
-        InputGiven = true;
-        break;
-      }
-      default:
-        break;
-    }
-  }
-
-  // Closing the window ends the program as its own way out does (0); a signal with 128 plus its
-  // number, as a shell reports it.
-  void HaltIfAsked() {
-    if (Halting || (!CloseAsked && SignalCatcher::Pending() == 0)) return;
-    Halting = true;
-    int caught = SignalCatcher::Pending();
-    int code = caught == SIGINT ? ExitInterrupted : caught == SIGTERM ? ExitTerminated : 0;
-    Machine->Halt(code);
-  }
-
-
-  // Keys the host keeps for itself: F11, F12, and, while the piano keys act, the letter rows and
-  // PgUp/PgDn. True when the key was one of them.
-  bool HostKeyDown(const SDL_KeyboardEvent& key) {
-    SDL_Scancode code = key.keysym.scancode;
-    bool plain = (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
-    if (code == SDL_SCANCODE_F11 && plain) {
-      if (!key.repeat) {
-        Piano->ToggleStrip();
-        Presenter->RedrawAll();
-      }
-      return true;
-    }
-    if (code == SDL_SCANCODE_F12 && plain) {
-      if (!key.repeat) Piano->TogglePianoKeys();
-      return true;
-    }
-    PianoKeyUse use = Piano->KeyDown(key);
-    if (use == PianoKeyUse::Note) SwallowPianoText = true;
-    return use != PianoKeyUse::None;
-  }
-
-  bool HostKeyUp(const SDL_KeyboardEvent& key) {
-    if (Piano->KeyUp(key)) return true;
-    return key.keysym.scancode == SDL_SCANCODE_F11 || key.keysym.scancode == SDL_SCANCODE_F12;
-  }
-
 
   pc::Machine* Machine = nullptr;
   HostMidi* Midi = nullptr;
@@ -383,20 +240,14 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   pc::MouseState Mouse;  // its vertical motion; the buttons are WindowButtons'
   WindowButtons PressedButtons;
   DisplayPacer Pacer;
-  WindowKeyboard Keys;
   bool SdlStarted = false;
   SDL_Window* Window = nullptr;
   int Connection = -1;  // the X server's socket, when SDL talks to one
   Steady::time_point LastService{};
-  double Motion = 0;
-  bool PointerShown = false;
   // Made once the machine is attached.
   std::optional<WindowPiano> Piano;
   std::optional<WindowPresenter> Presenter;
-  bool SwallowPianoText = false;  // the letter's text that follows a piano key is the piano's too
-  bool InputGiven = false;  // events since the last frame gave the program input
-  bool CloseAsked = false, Halting = false;
-  uint64_t EventsHandled = 0;
+  std::optional<WindowEvents> Events;
 };
 
 }  // namespace
