@@ -1,0 +1,89 @@
+#pragma once
+// The window's strip of piano keys and the letter rows as piano keys: the notes they play, the
+// strip that shows them and the title that names the piano keys' reach.
+#include <SDL_events.h>
+#include <SDL_surface.h>
+#include <SDL_video.h>
+
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "host/keyboard/keyboard_strip.h"
+#include "host/keyboard/piano_keys.h"
+
+namespace pc {
+class Machine;
+}
+
+namespace host {
+
+class HostMidi;
+struct HostOptions;
+
+// What a key down was to the piano keys: not theirs, an octave moved, or a note of the letter
+// rows (whose text that follows is the piano's too).
+enum class PianoKeyUse { None, Octave, Note };
+
+// Both play into the interface as a keyboard on channel 1 would.
+class WindowPiano {
+ public:
+  WindowPiano(SDL_Window& window, const pc::Machine& machine, HostMidi& midi, const HostOptions& options);
+  WindowPiano(const WindowPiano&) = delete;
+  WindowPiano& operator=(const WindowPiano&) = delete;
+
+  void ShowTitle();
+
+  KeyboardStrip StripIn(const SDL_Surface& window) const { return KeyboardStrip(window.w, window.h, StripWanted); }
+  // The notes sounding or the piano keys' reach changed since the strip was drawn.
+  bool StripDue() const;
+  void DrawStrip(SDL_Surface& window, const KeyboardStrip& strip);
+  // Draws the strip alone and shows that part of the window.
+  void ShowStrip();
+
+  // F11: the strip shown or taken away; the window is to be drawn again.
+  void ToggleStrip();
+  // F12: the piano keys on or off, where there is an interface to play into.
+  void TogglePianoKeys();
+
+  // Whether the letter rows play now: piano keys on, and the practice's graphics screen up.
+  bool Active() const;
+  bool HoldsKeys() const { return !HeldPianoKeys.empty(); }
+  // While the piano keys act, the letter rows play and PgUp/PgDn move the octave.
+  PianoKeyUse KeyDown(const SDL_KeyboardEvent& key);
+  // True when the key let go was one the piano keys held.
+  bool KeyUp(const SDL_KeyboardEvent& key);
+  void EndPianoNotes();
+
+  // A press on the strip plays its key; a drag moves from key to key; the PC's mouse sees none of it.
+  bool OnStrip(int x, int y) const;
+  bool StripHeld() const { return StripPressed; }
+  void StripPress(int x, int y);
+  void StripDrag(int x, int y);
+  void StripRelease();
+
+  // Whether a note was played or ended since this was last asked: input for the program.
+  bool TakePlayed() { return std::exchange(Played, false); }
+
+ private:
+  void PlayNote(int note, bool on);
+  void EndStripNote();
+  // The window's pixel under a point of an event: the two differ on a screen of high density.
+  std::pair<int, int> PixelAt(int x, int y) const;
+  std::optional<int> StripKeyAt(int x, int y) const;
+  // The character a key of the letter rows stands for on a US keyboard, whatever the layout.
+  static std::optional<char> PianoRowKey(SDL_Scancode code);
+
+  SDL_Window& Window;
+  const pc::Machine& Machine;
+  HostMidi& Midi;
+  bool StripWanted = true, StripDirty = true, StripPressed = false;
+  uint64_t StripDrawnAt = 0;
+  std::optional<int> StripNote;               // held by the mouse on the strip
+  std::map<SDL_Scancode, int> HeldPianoKeys;  // piano keys down, and the notes they play
+  PianoKeys Piano;
+  bool PianoUsable = false;
+  bool Played = false;
+};
+
+}  // namespace host

@@ -1,0 +1,223 @@
+// The window's frames: which picture each blinking phase shows, and drawing it into the window.
+#include "host/window/window_presenter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/keyboard/keyboard_strip.h"
+#include "host/window/window_piano.h"
+#include "pc/machine.h"
+
+namespace host {
+
+namespace {
+
+using std::chrono::microseconds;
+
+constexpr microseconds FrameInterval{16'667};  // 60 frames a second at most
+// A VGA blinks the cursor every 16 frames of its 70 Hz picture and blinking characters every 32.
+constexpr microseconds CursorBlinkPhase{8 * 1'000'000 / 70};
+constexpr microseconds TextBlinkPhase{16 * 1'000'000 / 70};
+
+}  // namespace
+
+WindowPresenter::WindowPresenter(SDL_Window& window, const pc::Machine& machine, WindowPiano& piano)
+    : Window(window), Machine(machine), Piano(piano) {}
+
+WindowPresenter::~WindowPresenter() { DropPictures(); }
+
+std::optional<WindowPresenter::Steady::time_point> WindowPresenter::NextFrameWanted(Steady::time_point now) const {
+  std::optional<Steady::time_point> until;
+  auto soonest = [&](Steady::time_point deadline) { until = until ? std::min(*until, deadline) : deadline; };
+  if (ScreenMayHaveChanged()) soonest(NextFrame);
+  auto nextTurn = [&](Steady::duration phase) { return Start + ((now - Start) / phase + 1) * phase; };
+  if (ScreenBlinks(Machine)) soonest(std::max(NextFrame, nextTurn(TextBlinkPhase)));
+  if (CursorOnShow(Machine)) soonest(std::max(NextFrame, nextTurn(CursorBlinkPhase)));
+  return until;
+}
+
+WindowPresenter::BlinkPhases WindowPresenter::PhasesAt(Steady::time_point now) const {
+  auto since = now - Start;
+  return {!ScreenBlinks(Machine) || since / TextBlinkPhase % 2 == 0,
+          CursorOnShow(Machine) && since / CursorBlinkPhase % 2 == 0};
+}
+
+bool WindowPresenter::ScreenMayHaveChanged() const {
+  return Redraw || Machine.Seen.Total() != PresentedAt || Piano.StripDue();
+}
+
+bool WindowPresenter::FrameWanted(Steady::time_point now) const {
+  return ScreenMayHaveChanged() || !(PhasesAt(now) == ShownPhases);
+}
+
+// What decides the picture besides the blinking phases: the screen's memory and, on a text
+// screen, the mode and the cursor. The memory is given as it is, not copied: a graphics
+// screen's is a few hundred kilobytes, looked at for every frame that is due.
+std::span<const uint8_t> WindowPresenter::DescribeScreen(std::vector<uint8_t>& header) const {
+  const pc::GraphicsLibrary& graphics = Machine.Graphics;
+  const pc::BiosVideo& video = Machine.Video;
+  header.clear();
+  if (graphics.OnShow()) {
+    auto put16 = [&](int value) {
+      header.push_back(static_cast<uint8_t>(value));
+      header.push_back(static_cast<uint8_t>(value >> 8));
+    };
+    header.push_back(1);
+    put16(graphics.Width());
+    put16(graphics.Height());
+    put16(graphics.Colours());
+    return graphics.Framebuffer();
+  }
+  header = {0, video.Mode(), video.CursorColumn(), video.CursorRow(), video.CursorStart(), video.CursorEnd()};
+  return {video.VisiblePage(), static_cast<size_t>(pc::TextColumns * pc::TextRows * 2)};
+}
+
+// Whether the pictures made are of this header and memory.
+bool WindowPresenter::ShownIs(const std::vector<uint8_t>& header, std::span<const uint8_t> memory) const {
+  return Shown.size() == header.size() + memory.size() && std::equal(header.begin(), header.end(), Shown.begin()) &&
+         std::equal(memory.begin(), memory.end(), Shown.begin() + static_cast<std::ptrdiff_t>(header.size()));
+}
+
+// Gives true when it drew. The picture of each blinking phase is made once for what the
+// screen holds, so a blink only swaps pictures and draws the part that differs.
+bool WindowPresenter::Present(Steady::time_point now) {
+  NextFrame = now + FrameInterval;
+  BlinkPhases phases = PhasesAt(now);
+  PresentedAt = Machine.Seen.Total();
+  ShownPhases = phases;
+  std::span<const uint8_t> memory = DescribeScreen(SceneHeader);
+  if (!ShownIs(SceneHeader, memory)) {
+    Shown.assign(SceneHeader.begin(), SceneHeader.end());
+    Shown.insert(Shown.end(), memory.begin(), memory.end());
+    DropPictures();
+    Redraw = true;
+  }
+  SDL_Surface*& picture = Pictures[phases.BlinkShown + 2 * phases.CursorShown];
+  if (!picture && !(picture = MakeSurface(WindowPicture(Machine, phases.BlinkShown, phases.CursorShown)))) {
+    Shown.clear();
+    return false;
+  }
+  SDL_Surface* before = Frame;
+  Frame = picture;
+  if (Redraw || !before) {
+    Draw();
+    return true;
+  }
+  bool stripDue = Piano.StripDue();
+  if (before != Frame) DrawChange(*before);
+  if (stripDue) Piano.ShowStrip();
+  return stripDue || before != Frame;
+}
+
+void WindowPresenter::DropPictures() {
+  for (SDL_Surface*& picture : Pictures) {
+    if (picture) SDL_FreeSurface(picture);
+    picture = nullptr;
+  }
+  Frame = nullptr;
+  Changes = {};
+}
+
+// The picture in the window's own pixel format, so that drawing it converts nothing.
+SDL_Surface* WindowPresenter::MakeSurface(const Picture& picture) {
+  SDL_Surface* window = SDL_GetWindowSurface(&Window);
+  if (!window) return nullptr;
+  SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(picture.Rgb.data()), picture.Width,
+                                                        picture.Height, 24, picture.Width * 3, SDL_PIXELFORMAT_RGB24);
+  SDL_Surface* converted = rgb ? SDL_ConvertSurface(rgb, window->format, 0) : nullptr;
+  if (rgb) SDL_FreeSurface(rgb);
+  if (converted) {
+    PictureWidth = picture.Width;
+    PictureHeight = picture.Height;
+  }
+  return converted;
+}
+
+// The scaler from the picture to where it goes in this window, made again when either changes.
+const PictureScaler& WindowPresenter::ScalerFor(const ScreenRect& place) {
+  if (Scaler.SourceWidth() != PictureWidth || Scaler.SourceHeight() != PictureHeight ||
+      Scaler.TargetWidth() != place.Width || Scaler.TargetHeight() != place.Height)
+    Scaler = PictureScaler(PictureWidth, PictureHeight, place.Width, place.Height);
+  return Scaler;
+}
+
+// Draws the part of Frame that lands on `part` (window pixels, inside `place`).
+void WindowPresenter::DrawPart(SDL_Surface& window, const ScreenRect& place, PixelRect part) {
+  if (window.format->BytesPerPixel != 4 || Frame->format->BytesPerPixel != 4) {
+    // A window of another depth than 32 bits is rare; it gets plain pixel repetition, whole.
+    SDL_Rect target{place.X, place.Y, place.Width, place.Height};
+    SDL_BlitScaled(Frame, nullptr, &window, &target);
+    return;
+  }
+  if (SDL_MUSTLOCK(&window)) SDL_LockSurface(&window);
+  auto* origin = static_cast<uint8_t*>(window.pixels) + static_cast<ptrdiff_t>(place.Y) * window.pitch +
+                 static_cast<ptrdiff_t>(place.X) * 4;
+  ScalerFor(place).Draw(static_cast<const uint8_t*>(Frame->pixels), Frame->pitch, origin, window.pitch, part);
+  if (SDL_MUSTLOCK(&window)) SDL_UnlockSurface(&window);
+}
+
+// Draws Frame into the window and shows the whole window.
+void WindowPresenter::Draw() {
+  Redraw = false;
+  SDL_Surface* window = SDL_GetWindowSurface(&Window);
+  if (!window) return;
+  SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
+  KeyboardStrip strip = Piano.StripIn(*window);
+  if (!strip.Shown()) Piano.StripRelease();
+  Piano.DrawStrip(*window, strip);
+  ScreenRect place = PlaceScreen(PictureWidth, PictureHeight, window->w, strip.PictureHeight());
+  if (place.Width > 0 && Frame) {
+    DrawPart(*window, place, PixelRect{0, 0, place.Width, place.Height});
+    // One mickey for each pixel of the PC's screen that the pointer moves over.
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(&Window, &windowWidth, &windowHeight);
+    if (windowHeight > 0) Mickeys = static_cast<double>(window->h) / windowHeight * PictureHeight / place.Height;
+  }
+  SDL_UpdateWindowSurface(&Window);
+}
+
+// Frame replaced `before`, a picture of the same screen in another blinking phase: draws and
+// shows only the window pixels that the differing cells reach, as drawing the whole would.
+void WindowPresenter::DrawChange(const SDL_Surface& before) {
+  SDL_Surface* window = SDL_GetWindowSurface(&Window);
+  if (!window) return;
+  ScreenRect place = PlaceScreen(PictureWidth, PictureHeight, window->w, Piano.StripIn(*window).PictureHeight());
+  if (place.Width == 0 || window->format->BytesPerPixel != 4) return Draw();
+  std::optional<SDL_Rect>& changed = Changes[PictureIndex(&before) * Pictures.size() + PictureIndex(Frame)];
+  if (!changed) changed = ChangedPart(before, *Frame);
+  if (changed->w == 0) return;
+  PixelRect part = ScalerFor(place).Covering(PixelRect{changed->x, changed->y, changed->w, changed->h});
+  DrawPart(*window, place, part);
+  SDL_Rect target{place.X + part.X, place.Y + part.Y, part.Width, part.Height};
+  SDL_UpdateWindowSurfaceRects(&Window, &target, 1);
+}
+
+// The smallest rectangle holding every pixel in which two pictures of one size differ; empty
+// when none does.
+SDL_Rect WindowPresenter::ChangedPart(const SDL_Surface& a, const SDL_Surface& b) {
+  int bytesPerPixel = a.format->BytesPerPixel;
+  size_t rowBytes = static_cast<size_t>(a.w * bytesPerPixel);
+  auto row = [&](const SDL_Surface& surface, int y) {
+    return static_cast<const uint8_t*>(surface.pixels) + static_cast<ptrdiff_t>(y) * surface.pitch;
+  };
+  int top = -1, bottom = -1, left = a.w, right = -1;
+  for (int y = 0; y < a.h; ++y) {
+    const uint8_t *ra = row(a, y), *rb = row(b, y);
+    if (std::memcmp(ra, rb, rowBytes) == 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    for (int x = 0; x < a.w; ++x)
+      if (std::memcmp(ra + x * bytesPerPixel, rb + x * bytesPerPixel, static_cast<size_t>(bytesPerPixel)) != 0) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  }
+  if (top < 0) return SDL_Rect{0, 0, 0, 0};
+  return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+size_t WindowPresenter::PictureIndex(const SDL_Surface* picture) const {
+  return static_cast<size_t>(std::find(Pictures.begin(), Pictures.end(), picture) - Pictures.begin());
+}
+
+}  // namespace host
