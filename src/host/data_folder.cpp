@@ -27,12 +27,12 @@ std::filesystem::path UserDataFolder() {
 
 namespace {
 
-// The host file a DOS name stands for, as it is spelt in the folder when it is there.
-std::filesystem::path HostFile(const pc::DriveC& drive, const std::string& dosName, std::string_view name) {
+// The host file the settings file's DOS name stands for, spelt as in the folder when it is there.
+std::filesystem::path SettingsHostFile(const pc::DriveC& drive, const std::string& dosName) {
   std::filesystem::path path;
   pc::DosError error = drive.Resolve(dosName, false, path);
   if ((error == pc::DosError::None || error == pc::DosError::AccessDenied) && !path.empty()) return path;
-  return drive.Root() / name;
+  return drive.Root() / SettingsFileName;
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ std::string LostFilesReport(const pc::DriveC& drive) {
   const std::string settings = home + std::string(SettingsFileName);
   // Whichever step of the save failed, it is the settings file that was not written.
   if (const auto* failed = drive.FirstFailedChangeTo({settings, SettingsReplacementName(settings)}))
-    report += "clavimar: the settings were not saved: " + HostFile(drive, settings, SettingsFileName).string() +
+    report += "clavimar: the settings were not saved: " + SettingsHostFile(drive, settings).string() +
               ": " + failed->Reason + "\n";
   const std::string questions = home + std::string(QuestionsFileName), history = home + std::string(HistoryFileName);
   // Any failure cuts both files back, so the first file that failed is the one to name.

@@ -44,9 +44,9 @@ std::optional<fs::path> FindEntry(const fs::path& dir, const std::string& compon
   return std::nullopt;
 }
 
-}  // namespace
-
 constexpr const char* NotAFile = "something other than a file stands there";
+
+}  // namespace
 
 DriveC::DriveC(fs::path root) : RootPath(std::move(root)), Files(MaxOpenFiles, -1), FilePaths(MaxOpenFiles) {}
 
@@ -62,10 +62,14 @@ void DriveC::KeepFailure(const fs::path& path, const std::string& reason) {
 
 DosError DriveC::ChangeFailed(Change change, const fs::path& path, const fs::path& to, std::string why) {
   if (why.empty()) why = std::system_category().message(errno);
-  static constexpr const char* Verbs[] = {"create ", "open ", "write ", "delete ", "rename "};
-  std::string what = Verbs[static_cast<size_t>(change)] + Shown(path);
-  if (change == Change::OpenForWriting) what += " for writing";
-  if (!to.empty()) what += " to " + Shown(to);
+  std::string what;
+  switch (change) {
+    case Change::Create: what = "create " + Shown(path); break;
+    case Change::OpenForWriting: what = "open " + Shown(path) + " for writing"; break;
+    case Change::Write: what = "write " + Shown(path); break;
+    case Change::Delete: what = "delete " + Shown(path); break;
+    case Change::Rename: what = "rename " + Shown(path) + (to.empty() ? "" : " to " + Shown(to)); break;
+  }
   const std::string reason = "cannot " + what + ": " + why;
   KeepFailure(path, reason);
   if (!to.empty()) KeepFailure(to, reason);
@@ -247,8 +251,9 @@ DosError DriveC::Write(uint16_t handle, const uint8_t* buffer, uint16_t count, u
     ssize_t wrote = ::write(Files[slot], buffer + put, count - put);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) {
-      if (wrote < 0 && put == 0) return WriteFailed(slot);
-      WriteFailed(slot);
+      if (wrote == 0) errno = ENOSPC;  // no room, though no error said so
+      DosError error = WriteFailed(slot);
+      if (wrote < 0 && put == 0) return error;
       break;
     }
     put = static_cast<uint16_t>(put + wrote);
