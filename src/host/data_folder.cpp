@@ -5,6 +5,11 @@
 
 #include <cstdlib>
 
+#include "pc/machine.h"
+#include "practice/home_directory.h"
+#include "practice/practice_history.h"
+#include "practice/settings_file.h"
+
 namespace host {
 
 std::filesystem::path DefaultDataFolder(const char* xdgConfigHome, const char* home) {
@@ -20,8 +25,33 @@ std::filesystem::path UserDataFolder() {
   return DefaultDataFolder(std::getenv("XDG_CONFIG_HOME"), home);
 }
 
-void ReportFailedChange(const pc::DriveC& drive, std::ostream& out) {
-  if (!drive.FirstFailedChange().empty()) out << "clavimar: not saved: " << drive.FirstFailedChange() << "\n";
+namespace {
+
+// The host file the settings file's DOS name stands for, spelt as in the folder when it is there.
+std::filesystem::path SettingsHostFile(const pc::DriveC& drive, const std::string& dosName) {
+  std::filesystem::path path;
+  pc::DosError error = drive.Resolve(dosName, false, path);
+  if ((error == pc::DosError::None || error == pc::DosError::AccessDenied) && !path.empty()) return path;
+  return drive.Root() / SettingsFileName;
+}
+
+}  // namespace
+
+std::string LostFilesReport(const pc::DriveC& drive) {
+  // The program keeps its files beside itself, at the root of drive C:.
+  const std::string home = PathDirectoryPart(pc::Machine::ProgramPath);
+  std::string report;
+  const std::string settings = home + std::string(SettingsFileName);
+  // Whichever step of the save failed, it is the settings file that was not written.
+  if (const auto* failed = drive.FirstFailedChangeTo({settings, SettingsReplacementName(settings)}))
+    report += "clavimar: the settings were not saved: " + SettingsHostFile(drive, settings).string() +
+              ": " + failed->Reason + "\n";
+  const std::string questions = home + std::string(QuestionsFileName), history = home + std::string(HistoryFileName);
+  // Any failure cuts both files back, so the first file that failed is the one to name.
+  if (const auto* failed = drive.FirstFailedChangeTo({questions, history}))
+    report += "clavimar: this practice was not added to the history: " + failed->Path.string() + ": " +
+              failed->Reason + "\n";
+  return report;
 }
 
 }  // namespace host

@@ -1,6 +1,6 @@
 #pragma once
 #include <filesystem>
-#include <ostream>
+#include <string>
 
 #include "pc/drive_c.h"
 
@@ -13,8 +13,9 @@ std::filesystem::path DefaultDataFolder(const char* xdgConfigHome, const char* h
 // The same from this process's environment, with the account's home folder when HOME is unset.
 std::filesystem::path UserDataFolder();
 
-// After a run, one line on `out` when a change the program made to a file of its data folder
-// failed (the settings, say): the program goes on without a word, and its exit code stays.
-void ReportFailedChange(const pc::DriveC& drive, std::ostream& out);
+// After a run, a line for each thing of the program's that drive C: did not keep: the settings,
+// and this practice's lines of the history, each naming its file and why; empty when all was
+// kept. The program goes on without a word, and its exit code stays.
+std::string LostFilesReport(const pc::DriveC& drive);
 
 }  // namespace host

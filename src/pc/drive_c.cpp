@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <system_error>
 
 namespace pc {
@@ -43,14 +44,50 @@ std::optional<fs::path> FindEntry(const fs::path& dir, const std::string& compon
   return std::nullopt;
 }
 
+constexpr const char* NotAFile = "something other than a file stands there";
+
 }  // namespace
 
 DriveC::DriveC(fs::path root) : RootPath(std::move(root)), Files(MaxOpenFiles, -1), FilePaths(MaxOpenFiles) {}
 
-DosError DriveC::ChangeFailed(std::string_view what, const fs::path& path, std::string reason) {
-  if (reason.empty()) reason = std::system_category().message(errno);
-  if (FailedChange.empty()) FailedChange = "cannot " + std::string(what) + " " + path.string() + ": " + reason;
+std::string DriveC::Shown(const fs::path& path) const { return path.lexically_relative(RootPath).string(); }
+
+std::string DriveC::KeyOf(const fs::path& path) const { return Upper(path.lexically_relative(RootPath).generic_string()); }
+
+void DriveC::KeepFailure(const fs::path& path, const std::string& reason) {
+  std::string key = KeyOf(path);
+  if (std::none_of(Failed.begin(), Failed.end(), [&](const FailedChange& failed) { return failed.Key == key; }))
+    Failed.push_back({.Path = path, .Reason = reason, .Key = key});
+}
+
+DosError DriveC::ChangeFailed(Change change, const fs::path& path, const fs::path& to, std::string why) {
+  if (why.empty()) why = std::system_category().message(errno);
+  std::string what;
+  switch (change) {
+    case Change::Create: what = "create " + Shown(path); break;
+    case Change::OpenForWriting: what = "open " + Shown(path) + " for writing"; break;
+    case Change::Write: what = "write " + Shown(path); break;
+    case Change::Delete: what = "delete " + Shown(path); break;
+    case Change::Rename: what = "rename " + Shown(path) + (to.empty() ? "" : " to " + Shown(to)); break;
+  }
+  const std::string reason = "cannot " + what + ": " + why;
+  KeepFailure(path, reason);
+  if (!to.empty()) KeepFailure(to, reason);
   return DosError::AccessDenied;
+}
+
+const DriveC::FailedChange* DriveC::FirstFailedChangeTo(std::initializer_list<std::string_view> dosNames) const {
+  std::vector<std::string> keys;
+  for (std::string_view name : dosNames) {
+    std::vector<std::string> parts;
+    if (Components(name, parts) != DosError::None) continue;
+    std::string key;
+    for (const std::string& part : parts) key += (key.empty() ? "" : "/") + Upper(part);
+    keys.push_back(key);
+  }
+  for (const FailedChange& failed : Failed)
+    if (std::find(keys.begin(), keys.end(), failed.Key) != keys.end()) return &failed;
+  return nullptr;
 }
 
 DriveC::~DriveC() { CloseAll(); }
@@ -147,12 +184,17 @@ int DriveC::Slot(uint16_t handle) const {
 
 DosError DriveC::Open(std::string_view dosName, Access access, uint16_t& handle) {
   fs::path path;
-  if (DosError error = Resolve(dosName, true, path); error != DosError::None) return error;
+  if (DosError error = Resolve(dosName, true, path); error != DosError::None) {
+    // A missing file has not failed: the program creates it next.
+    if (error == DosError::AccessDenied && !path.empty() && access != Access::Read)
+      return ChangeFailed(Change::OpenForWriting, path, {}, NotAFile);
+    return error;
+  }
   auto free = std::find(Files.begin(), Files.end(), -1);
   if (free == Files.end()) return DosError::TooManyOpenFiles;
   int flags = access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
   int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return DosError::AccessDenied;
+  if (fd < 0) return access == Access::Read ? DosError::AccessDenied : ChangeFailed(Change::OpenForWriting, path);
   *free = fd;
   FilePaths[static_cast<size_t>(free - Files.begin())] = path;
   handle = static_cast<uint16_t>(FirstHandle + (free - Files.begin()));
@@ -162,14 +204,13 @@ DosError DriveC::Open(std::string_view dosName, Access access, uint16_t& handle)
 DosError DriveC::Create(std::string_view dosName, uint16_t& handle) {
   fs::path path;
   if (DosError error = Resolve(dosName, false, path); error != DosError::None) {
-    if (error == DosError::AccessDenied && !path.empty())
-      ChangeFailed("create", path, "something other than a file stands there");
+    if (error == DosError::AccessDenied && !path.empty()) ChangeFailed(Change::Create, path, {}, NotAFile);
     return error;
   }
   auto free = std::find(Files.begin(), Files.end(), -1);
   if (free == Files.end()) return DosError::TooManyOpenFiles;
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return ChangeFailed("create", path);
+  if (fd < 0) return ChangeFailed(Change::Create, path);
   *free = fd;
   FilePaths[static_cast<size_t>(free - Files.begin())] = path;
   handle = static_cast<uint16_t>(FirstHandle + (free - Files.begin()));
@@ -181,7 +222,7 @@ DosError DriveC::Close(uint16_t handle) {
   if (slot < 0) return DosError::InvalidHandle;
   int result = ::close(Files[slot]);
   Files[slot] = -1;
-  return result == 0 ? DosError::None : ChangeFailed("write", FilePaths[static_cast<size_t>(slot)]);
+  return result == 0 ? DosError::None : WriteFailed(slot);
 }
 
 DosError DriveC::Read(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& done) {
@@ -199,13 +240,25 @@ DosError DriveC::Write(uint16_t handle, const uint8_t* buffer, uint16_t count, u
   if (count == 0) {
     off_t here = ::lseek(Files[slot], 0, SEEK_CUR);
     if (here < 0 || ::ftruncate(Files[slot], here) != 0)
-      return ChangeFailed("write", FilePaths[static_cast<size_t>(slot)]);
+      return WriteFailed(slot);
     done = 0;
     return DosError::None;
   }
-  ssize_t put = ::write(Files[slot], buffer, count);
-  if (put < 0) return ChangeFailed("write", FilePaths[static_cast<size_t>(slot)]);
-  done = static_cast<uint16_t>(put);
+  // A full disk takes what it has room for: DOS then gives the short count and no error, and
+  // the failure is kept for the user all the same.
+  uint16_t put = 0;
+  while (put < count) {
+    ssize_t wrote = ::write(Files[slot], buffer + put, count - put);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      if (wrote == 0) errno = ENOSPC;  // no room, though no error said so
+      DosError error = WriteFailed(slot);
+      if (wrote < 0 && put == 0) return error;
+      break;
+    }
+    put = static_cast<uint16_t>(put + wrote);
+  }
+  done = put;
   return DosError::None;
 }
 
@@ -222,19 +275,28 @@ DosError DriveC::Seek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t&
 
 DosError DriveC::Delete(std::string_view dosName) {
   fs::path path;
-  if (DosError error = Resolve(dosName, true, path); error != DosError::None) return error;
-  return ::unlink(path.c_str()) == 0 ? DosError::None : ChangeFailed("delete", path);
+  if (DosError error = Resolve(dosName, true, path); error != DosError::None) {
+    if (error == DosError::AccessDenied && !path.empty()) ChangeFailed(Change::Delete, path, {}, NotAFile);
+    return error;
+  }
+  return ::unlink(path.c_str()) == 0 ? DosError::None : ChangeFailed(Change::Delete, path);
 }
 
 DosError DriveC::Rename(std::string_view oldName, std::string_view newName) {
   fs::path from, to;
-  if (DosError error = Resolve(oldName, true, from); error != DosError::None) return error;
-  if (DosError error = Resolve(newName, false, to); error != DosError::None) return error;
+  if (DosError error = Resolve(oldName, true, from); error != DosError::None) {
+    if (error == DosError::AccessDenied && !from.empty()) ChangeFailed(Change::Rename, from, {}, NotAFile);
+    return error;
+  }
+  if (DosError error = Resolve(newName, false, to); error != DosError::None) {
+    if (error == DosError::AccessDenied && !to.empty()) ChangeFailed(Change::Rename, from, to, NotAFile);
+    return error;
+  }
   std::error_code status;
   // DOS refuses to rename onto an existing file, unless it is the same file in other letters.
   if (fs::symlink_status(to, status).type() != fs::file_type::not_found && to != from)
-    return DosError::AccessDenied;
-  return ::rename(from.c_str(), to.c_str()) == 0 ? DosError::None : ChangeFailed("rename " + from.string() + " to", to);
+    return ChangeFailed(Change::Rename, from, to, "a file of that name stands there");
+  return ::rename(from.c_str(), to.c_str()) == 0 ? DosError::None : ChangeFailed(Change::Rename, from, to);
 }
 
 }  // namespace pc

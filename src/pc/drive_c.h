@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,10 +50,18 @@ class DriveC {
   DosError Rename(std::string_view oldName, std::string_view newName);
   void CloseAll();
 
-  // The first change to a file that failed (a create, write, delete or rename), as "cannot
-  // create PATH: reason"; empty while none has. The program may go on without a word, so a
-  // host tells the user what was not kept.
-  const std::string& FirstFailedChange() const { return FailedChange; }
+  // A change to a file that failed: a create, an open for writing, a write, a delete or a
+  // rename (kept for both of its files). The program may go on without a word, so a host tells
+  // the user what was not kept.
+  struct FailedChange {
+    std::filesystem::path Path;  // the host file
+    std::string Reason;          // "cannot create Clavimar.new: why", names from the drive's folder
+    std::string Key;             // the name from the root in capitals, as DOS names match
+  };
+  // The failed changes in the order they came, one for each file: its first.
+  const std::vector<FailedChange>& FailedChanges() const { return Failed; }
+  // The first failed change to any of the files these DOS names stand for; null when none.
+  const FailedChange* FirstFailedChangeTo(std::initializer_list<std::string_view> dosNames) const;
 
   // The host path a DOS name stands for; existing entries are matched case-insensitively.
   // mustExist false lets the last component be new (for create and rename). An entry that is
@@ -62,14 +71,22 @@ class DriveC {
  private:
   DosError Components(std::string_view dosName, std::vector<std::string>& parts) const;
   int Slot(uint16_t handle) const;
-  // Gives AccessDenied, keeping the first failure with its reason (errno's when none is given).
-  DosError ChangeFailed(std::string_view what, const std::filesystem::path& path, std::string reason = {});
+  enum class Change : uint8_t { Create, OpenForWriting, Write, Delete, Rename };
+  // Gives AccessDenied, keeping the failure for path (and for a rename's target `to`) unless the
+  // file has one already; the reason is errno's when no why is given.
+  DosError ChangeFailed(Change change, const std::filesystem::path& path, const std::filesystem::path& to = {},
+                        std::string why = {});
+  DosError WriteFailed(int slot) { return ChangeFailed(Change::Write, FilePaths[static_cast<size_t>(slot)]); }
+  // A host path's name below the root, as the user reads it, and in capitals as a key.
+  std::string Shown(const std::filesystem::path& path) const;
+  std::string KeyOf(const std::filesystem::path& path) const;
+  void KeepFailure(const std::filesystem::path& path, const std::string& reason);
 
   std::filesystem::path RootPath;
   std::vector<std::string> Cwd;  // components below the root
   std::vector<int> Files;        // host descriptors by slot, -1 when free
   std::vector<std::filesystem::path> FilePaths;  // by slot: what a failed write names
-  std::string FailedChange;
+  std::vector<FailedChange> Failed;
 };
 
 }  // namespace pc

@@ -39,18 +39,6 @@ std::array<SettingsLine, 10> Lines(ProgramSettingsRecord& settings) {
            {.EventValue = &wrong.Velocity}}};
 }
 
-// The file the new contents go to first: the same name with the extension "new".
-std::string ReplacementName(std::string_view name) {
-  size_t nameStart = name.find_last_of("\\:/");
-  nameStart = nameStart == std::string_view::npos ? 0 : nameStart + 1;
-  size_t dot = name.find('.', nameStart);
-  std::string base(name.substr(0, dot));
-  std::string extension = dot == std::string_view::npos ? "" : std::string(name.substr(dot + 1));
-  UpperCaseText(extension);
-  // A settings file that is itself named *.new must not be its own replacement.
-  return base + (extension == "NEW" ? ".$$$" : ".new");
-}
-
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsSpaceOrLineEnd(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // A token runs up to a blank or a control character, or to the end of the file (-1).
@@ -95,10 +83,21 @@ void SkipRestOfLine(DosFileReader& file) {
 
 }  // namespace
 
+std::string SettingsReplacementName(std::string_view name) {
+  size_t nameStart = name.find_last_of("\\:/");
+  nameStart = nameStart == std::string_view::npos ? 0 : nameStart + 1;
+  size_t dot = name.find('.', nameStart);
+  std::string base(name.substr(0, dot));
+  std::string extension = dot == std::string_view::npos ? "" : std::string(name.substr(dot + 1));
+  UpperCaseText(extension);
+  // A settings file that is itself named *.new must not be its own replacement.
+  return base + (extension == "NEW" ? ".$$$" : ".new");
+}
+
 // The new contents go to a file beside the old one, which is replaced only once they are
 // whole: emptying the old file first would lose the user's settings to a failed write.
 void SaveSettings(std::string_view name) {
-  std::string newName = ReplacementName(name);
+  std::string newName = SettingsReplacementName(name);
   uint16_t handle = 0;
   if (DosCreateFile(newName, handle) != DosSuccess) return;
   bool whole = true;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <system_error>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -121,24 +124,117 @@ TEST_F(DriveC, GivenFileInOtherCaseWhenCreatedThenThatFileIsEmptiedNotDoubled) {
   EXPECT_EQ(fs::file_size(Drive / "scores.txt"), 0u);
 }
 
-TEST_F(DriveC, GivenFolderWhereAFileIsCreatedWhenCreatedThenRefusedAndTheFailureNamedForTheUser) {
-  fs::create_directory(Drive / "Clavimar.new");
+// A folder standing where the program wants a file refuses the change even to root, as a
+// write-protected disk would.
+struct FailureCase {
+  const char* Name;
+  std::function<void(const fs::path& drive)> Given;
+  std::function<void()> When;
+  const char* FailedFile;  // DOS name; null: no failure kept
+  const char* Reason;
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.Name; }
 
-  pc::Registers created = Create("Clavimar.new");
+class DriveCFailures : public DriveC, public testing::WithParamInterface<FailureCase> {};
 
-  EXPECT_TRUE(created.Carry());
-  EXPECT_EQ(Pc.Drive.FirstFailedChange(),
-            "cannot create " + (Drive / "Clavimar.new").string() + ": something other than a file stands there");
+TEST_P(DriveCFailures, GivenChangeTheFolderRefusesWhenMadeThenRefusedAndKeptWithWhatFailed) {
+  const FailureCase& c = GetParam();
+  c.Given(Drive);
+
+  c.When();
+
+  const pc::DriveC::FailedChange* failed = Pc.Drive.FirstFailedChangeTo({c.FailedFile ? c.FailedFile : "NONE"});
+  if (!c.FailedFile) {
+    EXPECT_TRUE(Pc.Drive.FailedChanges().empty()) << Pc.Drive.FailedChanges().front().Reason;
+    return;
+  }
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->Reason, c.Reason);
 }
 
-TEST_F(DriveC, GivenChangesThatWorkOrNamesDosRefusesWhenUsedThenNoFailureToReport) {
-  pc::Registers created = Create("C:\\Scores.Txt");
-  Write(created.AX, "G4");
-  Close(created.AX);
-  Create("NUL");
-  Create("..\\outside.txt");
+void Folder(const fs::path& path) { fs::create_directories(path); }
 
-  EXPECT_EQ(Pc.Drive.FirstFailedChange(), "");
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DriveCFailures,
+    testing::Values(
+        FailureCase{"CreateOverFolder", [](const fs::path& d) { Folder(d / "Clavimar.new"); },
+                    [] { EXPECT_EQ(Create("Clavimar.new").AX, AccessDenied); }, "C:\\CLAVIMAR.NEW",
+                    "cannot create Clavimar.new: something other than a file stands there"},
+        FailureCase{"OpenFolderForReadingAndWriting", [](const fs::path& d) { Folder(d / "History.csv"); },
+                    [] { EXPECT_EQ(Open("HISTORY.CSV", ReadWrite).AX, AccessDenied); }, "History.csv",
+                    "cannot open History.csv for writing: something other than a file stands there"},
+        FailureCase{"OpenFolderForWriting", [](const fs::path& d) { Folder(d / "Sub" / "a.txt"); },
+                    [] { EXPECT_EQ(Open("SUB\\A.TXT", WriteOnly).AX, AccessDenied); }, "\\sub\\a.txt",
+                    "cannot open Sub/a.txt for writing: something other than a file stands there"},
+        FailureCase{"DeleteFolder", [](const fs::path& d) { Folder(d / "Clavimar.ini"); },
+                    [] { EXPECT_EQ(Delete("C:\\Clavimar.ini").AX, AccessDenied); }, "clavimar.ini",
+                    "cannot delete Clavimar.ini: something other than a file stands there"},
+        FailureCase{"RenameOntoFileKeptForTheFileRenamed",
+                    [](const fs::path& d) {
+                      WriteHostFile(d / "Clavimar.new", "1");
+                      WriteHostFile(d / "Clavimar.ini", "2");
+                    },
+                    [] { EXPECT_EQ(Rename("Clavimar.new", "Clavimar.ini").AX, AccessDenied); }, "Clavimar.new",
+                    "cannot rename Clavimar.new to Clavimar.ini: a file of that name stands there"},
+        FailureCase{"RenameOntoFolderKeptForTheTarget",
+                    [](const fs::path& d) {
+                      WriteHostFile(d / "Clavimar.new", "1");
+                      Folder(d / "Clavimar.ini");
+                    },
+                    [] { EXPECT_EQ(Rename("Clavimar.new", "Clavimar.ini").AX, AccessDenied); }, "Clavimar.ini",
+                    "cannot rename Clavimar.new to Clavimar.ini: something other than a file stands there"},
+        FailureCase{"OpenFolderForReadingIsNoChange", [](const fs::path& d) { Folder(d / "History.csv"); },
+                    [] { EXPECT_EQ(Open("History.csv", ReadOnly).AX, AccessDenied); }, nullptr, ""},
+        FailureCase{"MissingFilesAndNamesDosRefusesAreNoChange", [](const fs::path&) {},
+                    [] {
+                      EXPECT_EQ(Open("History.csv", ReadWrite).AX, FileNotFound);
+                      EXPECT_EQ(Delete("Clavimar.ini").AX, FileNotFound);
+                      EXPECT_EQ(Create("NUL").AX, AccessDenied);
+                      EXPECT_EQ(Create("..\\outside.txt").AX, PathNotFound);
+                    },
+                    nullptr, ""},
+        FailureCase{"ChangesThatWork", [](const fs::path&) {},
+                    [] {
+                      pc::Registers created = Create("C:\\Scores.Txt");
+                      Write(created.AX, "G4");
+                      Close(created.AX);
+                      Rename("Scores.Txt", "Old.Txt");
+                      Delete("Old.Txt");
+                    },
+                    nullptr, ""}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(DriveC, GivenDiskWithRoomForOneByteWhenWrittenThenShortCountAsDosGivesAndTheFailureKept) {
+  pc::Registers created = Create("Scores.Txt");
+  pc::Registers written;
+  {
+    pc_test::FileSizeLimit full(1);
+    written = Write(created.AX, "G4 E5");
+  }
+
+  EXPECT_FALSE(written.Carry());
+  EXPECT_EQ(written.AX, 1);
+  const pc::DriveC::FailedChange* failed = Pc.Drive.FirstFailedChangeTo({"SCORES.TXT"});
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->Reason, "cannot write Scores.Txt: " + std::system_category().message(EFBIG));
+  EXPECT_EQ(failed->Path, Drive / "Scores.Txt");
+}
+
+TEST_F(DriveC, GivenSeveralFailuresWhenAskedForSomeFilesThenTheEarliestOfThemWithItsFirstReason) {
+  Folder(Drive / "Questions.csv");
+  Folder(Drive / "History.csv");
+  Create("History.csv");
+  Open("Questions.csv", ReadWrite);
+  Delete("History.csv");
+
+  const pc::DriveC::FailedChange* history = Pc.Drive.FirstFailedChangeTo({"HISTORY.CSV"});
+  const pc::DriveC::FailedChange* either = Pc.Drive.FirstFailedChangeTo({"C:\\Questions.csv", "c:/history.CSV"});
+
+  ASSERT_NE(history, nullptr);
+  EXPECT_EQ(history->Reason, "cannot create History.csv: something other than a file stands there");
+  EXPECT_EQ(either, history);
+  EXPECT_EQ(Pc.Drive.FailedChanges().size(), 2u);
+  EXPECT_EQ(Pc.Drive.FirstFailedChangeTo({"Clavimar.ini", "..\\History.csv"}), nullptr);
 }
 
 class DriveCSpelling : public DriveC, public testing::WithParamInterface<const char*> {};

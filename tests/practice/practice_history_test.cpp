@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "host/options.h"
@@ -152,11 +154,11 @@ void FreshProgram() {
 }
 
 // The script's own expect- lines check the report; exit code 0 says they all held.
-int RunSession(const fs::path& drive, const char* script) {
+int RunSession(const fs::path& drive, const char* script, const std::string& errors = "") {
   host::HostOptions options;
   options.DriveC = drive.string();
   host::ScriptRun run = host::RunScript(SessionScript(script), &FreshProgram, options);
-  EXPECT_EQ(run.Errors, "");
+  EXPECT_EQ(run.Errors, errors);
   return run.ExitCode;
 }
 
@@ -207,14 +209,24 @@ struct FailureCase {
   const char* Name;
   Obstacle Kind;
   std::optional<std::string> History, Questions;  // before, and so after; none: no file
+  const char* Lost;                                // the file the host's line names
 };
+
+// What the host says once the program has ended, the reason as the drive kept it.
+std::string NotAddedLine(const fs::path& drive, const FailureCase& c) {
+  const std::string lost = c.Lost;
+  const std::string reason = c.Kind == Obstacle::DiskFull
+                                 ? "cannot write " + lost + ": " + std::system_category().message(EFBIG)
+                                 : "cannot open " + lost + " for writing: something other than a file stands there";
+  return "clavimar: this practice was not added to the history: " + (drive / lost).string() + ": " + reason + "\n";
+}
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.Name; }
 
 class HistoryNotKept : public testing::TestWithParam<FailureCase> {};
 
 // The drive refuses a file where a folder stands in its place, as a write-protected disk refuses
 // every change; a file size limit fills the disk in the middle of a write.
-TEST_P(HistoryNotKept, GivenDriveThatFailsWhenSessionEndsThenSameReportAndExitAndFilesAsTheyWere) {
+TEST_P(HistoryNotKept, GivenDriveThatFailsWhenSessionEndsThenSameReportAndExitFilesAsTheyWereAndTheFirstFailureNamed) {
   pc_test::TempFolder drive;
   const FailureCase& c = GetParam();
   if (c.History) WriteHostFile(drive.Path / "History.csv", *c.History);
@@ -227,7 +239,7 @@ TEST_P(HistoryNotKept, GivenDriveThatFailsWhenSessionEndsThenSameReportAndExitAn
     std::optional<FileSizeLimit> nearlyFull;
     // Room for the settings file, the headers and a few bytes more, never for the long line's file.
     if (c.Kind == Obstacle::DiskFull) nearlyFull.emplace(QuestionsHead.size() + 20);
-    exitCode = RunSession(drive.Path, ChristmasEve);
+    exitCode = RunSession(drive.Path, ChristmasEve, NotAddedLine(drive.Path, c));
   }
 
   EXPECT_EQ(exitCode, 0);
@@ -248,12 +260,15 @@ TEST_P(HistoryNotKept, GivenDriveThatFailsWhenSessionEndsThenSameReportAndExitAn
 INSTANTIATE_TEST_SUITE_P(
     Drives, HistoryNotKept,
     testing::Values(
-        FailureCase{"HistoryRefusedQuestionsNew", Obstacle::HistoryRefused, std::nullopt, std::nullopt},
-        FailureCase{"HistoryRefusedQuestionsOld", Obstacle::HistoryRefused, std::nullopt, QuestionsHead + "old\r\n"},
-        FailureCase{"QuestionsRefusedHistoryOld", Obstacle::QuestionsRefused, HistoryHead + "old\r\n", std::nullopt},
-        FailureCase{"DiskFullNoFiles", Obstacle::DiskFull, std::nullopt, std::nullopt},
-        FailureCase{"DiskFullOldFiles", Obstacle::DiskFull, HistoryHead, QuestionsHead + "q"},
-        FailureCase{"DiskFullTenMegabyteLine", Obstacle::DiskFull, HistoryHead, QuestionsHead + LongDamagedLine()}),
+        FailureCase{"HistoryRefusedQuestionsNew", Obstacle::HistoryRefused, std::nullopt, std::nullopt, "History.csv"},
+        FailureCase{"HistoryRefusedQuestionsOld", Obstacle::HistoryRefused, std::nullopt, QuestionsHead + "old\r\n",
+                    "History.csv"},
+        FailureCase{"QuestionsRefusedHistoryOld", Obstacle::QuestionsRefused, HistoryHead + "old\r\n", std::nullopt,
+                    "Questions.csv"},
+        FailureCase{"DiskFullNoFiles", Obstacle::DiskFull, std::nullopt, std::nullopt, "Questions.csv"},
+        FailureCase{"DiskFullOldFiles", Obstacle::DiskFull, HistoryHead, QuestionsHead + "q", "Questions.csv"},
+        FailureCase{"DiskFullTenMegabyteLine", Obstacle::DiskFull, HistoryHead, QuestionsHead + LongDamagedLine(),
+                    "Questions.csv"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -99,6 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"sanitizer code", {.Exited = true, .Code = soak::SanitizerExitCode}, false},
         VerdictCase{"signal", {.Exited = false, .Code = 11}, false},
         VerdictCase{"timed out", {.Exited = false, .Code = 9, .TimedOut = true}, false},
+        VerdictCase{"settings and history not kept",
+                    {.Exited = true,
+                     .Code = 0,
+                     .Errors = "clavimar: the settings were not saved: d/Clavimar.ini: cannot create Clavimar.new: x\n"
+                               "clavimar: this practice was not added to the history: d/History.csv: cannot write "
+                               "History.csv: x\n"},
+                    true},
         VerdictCase{"leak report with code 0", {.Exited = true, .Code = 0, .Errors = "==1==ERROR: LeakSanitizer: x"}, false},
         VerdictCase{"undefined behaviour", {.Exited = true, .Code = 3, .Errors = "a.cpp:1:2: runtime error: overflow"}, false},
         VerdictCase{"address report", {.Exited = true, .Code = 4, .Errors = "==1==ERROR: AddressSanitizer: heap"}, false}));

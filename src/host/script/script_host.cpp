@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/data_folder.h"
 #include "host/shared/cp437.h"
 #include "host/shared/pc_keys.h"
 #include "host/picture/screen_picture.h"
@@ -630,6 +631,7 @@ ScriptRun RunScript(std::string_view script, void (*body)(), const HostOptions& 
     run.Errors = error.Message;
     if (!run.Errors.empty() && run.Errors.back() != '\n') run.Errors += '\n';
   }
+  run.Errors += LostFilesReport(machine.Drive);
   return run;
 }
 

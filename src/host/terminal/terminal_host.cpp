@@ -546,7 +546,7 @@ int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHo
   sayMidi();
   // What came up during the run, kept off the screen it would have spoilt.
   for (const std::string& notice : midi.TakeNotices()) std::cerr << "clavimar: " << notice << "\n";
-  ReportFailedChange(machine.Drive, std::cerr);
+  std::cerr << LostFilesReport(machine.Drive);
   return code;
 }
 

@@ -290,7 +290,7 @@ int RunWindowHost(const HostOptions& options, void (*body)(), bool quietWithoutD
   session.Attach(machine, midi, options);
   HostMidi::Attachment midiAttached = midi.Attach(machine, [&session] { session.Wake(); });
   int code = machine.Run(body);
-  ReportFailedChange(machine.Drive, std::cerr);
+  std::cerr << LostFilesReport(machine.Drive);
   return code;
 }
 

@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "host/options.h"
 #include "pc/pc.h"
+#include "pc/pc_test_support.h"
+#include "practice/clavimar_main.h"
+#include "practice/program_state.h"
 
 namespace {
 
@@ -701,4 +705,53 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScriptMidiSyntax,
                                          BadMidiLineCase{"midi 9G"}, BadMidiLineCase{"midi \"90\""},
                                          BadMidiLineCase{"expect-midi-out 1FF"}));
 
+// --- What the drive did not keep, said after the run ------------------------------------------
+
+struct LostFilesCase {
+  const char* Name;
+  const char* LastLine;
+  int ExitCode;
+  const char* ErrorsBefore;  // what the run itself says, ahead of the lines
+};
+void PrintTo(const LostFilesCase& c, std::ostream* os) { *os << c.Name; }
+
+class ScriptLostFiles : public testing::TestWithParam<LostFilesCase> {};
+
+void WholeProgram() {
+  ResetProgramState();
+  ClavimarMain();
+}
+
+// Folders standing where the settings' new file and the history would go refuse them even to
+// root, for whom a folder's permissions refuse nothing.
+TEST_P(ScriptLostFiles, GivenFolderThatRefusesTheFilesWhenPracticeEndsThenALineForEachThingLostAfterTheRun) {
+  const LostFilesCase& c = GetParam();
+  pc_test::TempFolder drive;
+  std::filesystem::create_directory(drive.Path / "Clavimar.new");
+  std::filesystem::create_directory(drive.Path / "History.csv");
+  host::HostOptions options;
+  options.DriveC = drive.Path.string();
+
+  auto run = RunScript(Script({"key \"C\"", "key Esc", "key Space", c.LastLine}), &WholeProgram, options);
+
+  EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Errors;
+  const std::string lines = "clavimar: the settings were not saved: " + (drive.Path / "Clavimar.ini").string() +
+                            ": cannot create Clavimar.new: something other than a file stands there\n"
+                            "clavimar: this practice was not added to the history: " +
+                            (drive.Path / "History.csv").string() +
+                            ": cannot open History.csv for writing: something other than a file stands there\n";
+  ASSERT_GE(run.Errors.size(), lines.size()) << run.Errors;
+  EXPECT_EQ(run.Errors.substr(0, std::strlen(c.ErrorsBefore)), c.ErrorsBefore) << run.Errors;
+  EXPECT_EQ(run.Errors.substr(run.Errors.size() - lines.size()), lines) << run.Errors;
+  EXPECT_EQ(std::filesystem::exists(drive.Path / "Questions.csv"), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ScriptLostFiles,
+    testing::Values(LostFilesCase{"ProgramEnds", "expect-row 1 \"Bye\"", 0, ""},
+                    LostFilesCase{"ExpectationFailsAfterTheEnd", "expect-row 1 \"Hello\"", host::ExitExpectFailed,
+                                  "script line 4"}),
+    [](const testing::TestParamInfo<LostFilesCase>& info) { return std::string(info.param.Name); });
+
 }  // namespace
+

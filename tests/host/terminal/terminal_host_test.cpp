@@ -29,6 +29,8 @@
 #include "host/terminal/terminal_vt_model.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "practice/home_directory.h"
+#include "practice/practice_history.h"
 #include "practice/settings_file.h"
 
 namespace {
@@ -344,10 +346,12 @@ TEST(TerminalHost, GivenKeysTypedWhenProgramEndsWithEscThenPairsArrivedAndTermin
   EXPECT_TRUE(fs::is_directory(config.Path / "clavimar"));
 }
 
-// The program's own save of its settings, as when the options form is accepted.
-void SaveTheSettings() {
+// The program's own saves as a practice ends: its history, then its settings.
+void SaveHistoryAndSettings() {
   Start();
-  SaveSettings(SettingsFileName);
+  FindHomeDirectory();
+  SavePracticeHistory();
+  SaveSettings(SettingsFilePath());
 }
 
 // The DOS date as YYYY-MM-DD on row 1.
@@ -384,17 +388,23 @@ TEST(TerminalHost, GivenProgramReadsDosDateThenTheComputersLocalDate) {
   EXPECT_TRUE(pty.Screen.Row(1) == before || pty.Screen.Row(1) == after) << pty.Screen.Row(1);
 }
 
-TEST(TerminalHost, GivenSettingsThatCannotBeWrittenWhenProgramEndsThenOneLineSaysSoAndExitStaysZero) {
+// Folders standing where the settings' new file and the history would be refuse them even to
+// root, for whom a folder's permissions refuse nothing.
+TEST(TerminalHost, GivenFolderThatRefusesTheFilesWhenProgramEndsThenALineForEachThingLostAndExitStaysZero) {
   TemporaryFolder drive;
   fs::create_directory(drive.Path / "Clavimar.new");
-  PtyHost pty(&SaveTheSettings, OnDrive(drive.Path));
+  fs::create_directory(drive.Path / "History.csv");
+  PtyHost pty(&SaveHistoryAndSettings, OnDrive(drive.Path));
   ASSERT_TRUE(pty.Started());
 
   Ended ended = pty.Finish();
 
   EXPECT_EQ(ended.ExitCode, 0);
-  EXPECT_NE(pty.Output.find("clavimar: not saved: cannot create " + (drive.Path / "Clavimar.new").string() +
-                            ": something other than a file stands there\r\n"),
+  EXPECT_NE(pty.Output.find("clavimar: the settings were not saved: " + (drive.Path / "Clavimar.ini").string() +
+                            ": cannot create Clavimar.new: something other than a file stands there\r\n"
+                            "clavimar: this practice was not added to the history: " +
+                            (drive.Path / "History.csv").string() +
+                            ": cannot open History.csv for writing: something other than a file stands there\r\n"),
             std::string::npos)
       << pty.Output;
 }

@@ -92,11 +92,11 @@ mouse_steps() {
 
 start_window() {
   local extra=("$@")
-  mkdir -p "$work/drive"
+  mkdir -p "${drive:-$work/drive}"
   # The X and D-Bus libraries under SDL keep allocations to the end, which a sanitizer build's
   # leak check would count as the program's.
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    "$clavimar" --host=window --midi=none --synth=off --keyboard-strip=off --drive-c="$work/drive" "${extra[@]}" \
+    "$clavimar" --host=window --midi=none --synth=off --keyboard-strip=off --drive-c="${drive:-$work/drive}" "${extra[@]}" \
     2>"$work/window.err" &
   app_pid=$!
   wid=$(timeout 10 xdotool search --sync --name '^Clavimar' | head -1)
@@ -464,6 +464,27 @@ xdotool key space
 ends_with "Esc with the piano keys on, then Space at the report," 0
 echo "ok: screenshots of the strip kept in $shots"
 picture_height="" script_mpu=none
+
+# --- A drive C: that refuses the program's files ------------------------------------------------
+# Folders standing where the settings' new file and the history would go refuse them even to
+# root, for whom a folder's permissions refuse nothing. The practice ends as always, and a line
+# for each thing lost follows on standard error.
+drive=$work/refusing
+mkdir -p "$drive/Clavimar.new" "$drive/History.csv"
+start_window
+settle
+key Return  # the notice that there is no MIDI interface
+key c
+key Escape
+xdotool key space
+ends_with "a practice on a folder that refuses its files" 0
+for line in \
+  "clavimar: the settings were not saved: $drive/Clavimar.ini: cannot create Clavimar.new: something other than a file stands there" \
+  "clavimar: this practice was not added to the history: $drive/History.csv: cannot open History.csv for writing: something other than a file stands there"; do
+  grep -qxF "$line" "$work/window.err" || fail "no line on standard error saying: $line"
+done
+echo "ok: a folder that refuses the settings and the history gets a line for each"
+drive=""
 
 # --- Closing the window and signals end the program through its exit chain -------------------
 # What a window manager sends when the user closes a window; there is none on this server.
