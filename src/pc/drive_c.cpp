@@ -296,7 +296,11 @@ DosError DriveC::Rename(std::string_view oldName, std::string_view newName) {
   // DOS refuses to rename onto an existing file, unless it is the same file in other letters.
   if (fs::symlink_status(to, status).type() != fs::file_type::not_found && to != from)
     return ChangeFailed(Change::Rename, from, to, "a file of that name stands there");
-  return ::rename(from.c_str(), to.c_str()) == 0 ? DosError::None : ChangeFailed(Change::Rename, from, to);
+  if (::rename(from.c_str(), to.c_str()) != 0) return ChangeFailed(Change::Rename, from, to);
+  // A whole new file now stands in the old one's place (the settings' last step): what failed
+  // of either name before was made good.
+  std::erase_if(Failed, [&](const FailedChange& failed) { return failed.Key == KeyOf(from) || failed.Key == KeyOf(to); });
+  return DosError::None;
 }
 
 }  // namespace pc

@@ -51,8 +51,9 @@ class DriveC {
   void CloseAll();
 
   // A change to a file that failed: a create, an open for writing, a write, a delete or a
-  // rename (kept for both of its files). The program may go on without a word, so a host tells
-  // the user what was not kept.
+  // rename (kept for both of its files). A rename that works forgets what failed of its two
+  // files, since a whole new file now stands there. The program may go on without a word, so a
+  // host tells the user what was not kept.
   struct FailedChange {
     std::filesystem::path Path;  // the host file
     std::string Reason;          // "cannot create Clavimar.new: why", names from the drive's folder

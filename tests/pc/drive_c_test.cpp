@@ -183,6 +183,17 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     [] { EXPECT_EQ(Rename("Clavimar.new", "Clavimar.ini").AX, AccessDenied); }, "Clavimar.ini",
                     "cannot rename Clavimar.new to Clavimar.ini: something other than a file stands there"},
+        FailureCase{"RenameThatFailedThenWorkedKeepsNothing",
+                    [](const fs::path& d) {
+                      WriteHostFile(d / "Clavimar.new", "1");
+                      WriteHostFile(d / "Clavimar.ini", "2");
+                    },
+                    [] {
+                      EXPECT_EQ(Rename("Clavimar.new", "Clavimar.ini").AX, AccessDenied);
+                      Delete("Clavimar.ini");
+                      EXPECT_FALSE(Rename("Clavimar.new", "Clavimar.ini").Carry());
+                    },
+                    nullptr, ""},
         FailureCase{"OpenFolderForReadingIsNoChange", [](const fs::path& d) { Folder(d / "History.csv"); },
                     [] { EXPECT_EQ(Open("History.csv", ReadOnly).AX, AccessDenied); }, nullptr, ""},
         FailureCase{"MissingFilesAndNamesDosRefusesAreNoChange", [](const fs::path&) {},
