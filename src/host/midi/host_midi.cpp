@@ -26,6 +26,7 @@ HostMidi::HostMidi(const HostOptions& options) : Mode(ModeOf(options)) {
   Connection = MidiConnection::Open(options, ports);
   std::string why;
   if (Mode != SynthMode::Off) Sound = SynthOutput::Open(options.SoundFont, options.AudioOut, why);
+  if (Mode != SynthMode::Off && !Sound) SynthSilence = why;
   UpdateAudible();
 
   if (Mode == SynthMode::Off && !Connection && options.MidiApi == "none") return;
@@ -43,6 +44,13 @@ HostMidi::HostMidi(const HostOptions& options) : Mode(ModeOf(options)) {
 }
 
 HostMidi::~HostMidi() = default;
+
+std::string HostMidi::SoundState() const {
+  if (Connection && Connection->OutputReachesDevice()) return "answers on " + Connection->OutputDevice();
+  if (Sound && Audible) return "answers on the built-in synth";
+  if (!SynthSilence.empty()) return "silent: " + SynthSilence;
+  return Mode == SynthMode::Off ? "silent: the built-in synth is off (--synth=off)" : "silent: no output device";
+}
 
 void HostMidi::Configure(pc::MachineConfig& config) {
   config.MpuPresent = Present();

@@ -36,6 +36,9 @@ class HostMidi {
   // empty when MIDI and the synth are both off.
   const std::string& Message() const { return Text; }
   bool Present() const { return Connection || Sound; }
+  // What plays the answers now, in a few words for a host's row below the picture: "answers on
+  // the built-in synth", "answers on PORT", or "silent: why".
+  std::string SoundState() const;
 
   void Configure(pc::MachineConfig& config);
 
@@ -95,6 +98,7 @@ class HostMidi {
 
   SynthMode Mode;
   std::string Text;
+  std::string SynthSilence;  // why the synth cannot play; empty when it can or is off
   std::vector<std::string> Notices;
   std::unique_ptr<SynthOutput> Sound;  // declared first: the ports' threads stop before it goes
   std::unique_ptr<MidiConnection> Connection;
