@@ -91,12 +91,15 @@ std::vector<Record> ReadAll(std::string_view text, Read read) {
 std::optional<SessionRecord> ReadSessionLine(std::string_view line) {
   std::optional<std::vector<std::string>> f = Fields(line);
   SessionRecord r;
-  if (!f || f->size() != SessionFields || !Stamp((*f)[0]) || !Whole((*f)[1], r.Range) || r.Range > LastRange ||
+  // A practice that ended without its report has one field more, which readers of eight skip.
+  const bool endedEarly = f && f->size() == SessionFields + 1 && f->back() == EndedEarlyField;
+  if (!f || (f->size() != SessionFields && !endedEarly) || !Stamp((*f)[0]) || !Whole((*f)[1], r.Range) || r.Range > LastRange ||
       !Whole((*f)[3], r.Asked) || !Whole((*f)[4], r.RightFirstTime) || !Whole((*f)[5], r.LongestStreak) ||
       !Real((*f)[6], r.Seconds) || !Real((*f)[7], r.AverageSeconds))
     return std::nullopt;
   r.Started = (*f)[0];
   r.RangeName = (*f)[2];
+  r.EndedEarly = endedEarly;
   return r;
 }
 

@@ -8,6 +8,11 @@
 #include <string_view>
 #include <vector>
 
+// The ninth field of a History.csv line whose practice ended without its report (the window
+// closed, a signal): the practice as far as it went. A line of a practice that ended with its
+// report has eight fields, as it always had.
+inline constexpr std::string_view EndedEarlyField = "ended early";
+
 // A practice's line of History.csv.
 struct SessionRecord {
   std::string Started;  // YYYY-MM-DD HH:MM:SS
@@ -15,6 +20,7 @@ struct SessionRecord {
   std::string RangeName;
   int Asked = 0, RightFirstTime = 0, LongestStreak = 0;
   double Seconds = 0, AverageSeconds = 0;
+  bool EndedEarly = false;
 };
 
 // A question's line of Questions.csv: one answered right, after `Tries` tries.

@@ -30,6 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"Header", "started,range,range_name,asked,right_first_time,longest_streak,seconds,average_seconds", false},
                     LineCase{"FieldMissing", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,14", false},
                     LineCase{"FieldTooMany", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,14,4.67,9", false},
+                    LineCase{"EndedEarly", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,14,4.67,ended early\r", true},
+                    LineCase{"EndedEarlyTwice", "2026-12-24 10:00:00,0,\"C\",3,2,2,14,4.67,ended early,ended early", false},
                     LineCase{"StampBroken", "2026-12-2x 10:00:00,0,\"C Position\",3,2,2,14,4.67", false},
                     LineCase{"RangeBeyondTheMenu", "2026-12-24 10:00:00,15,\"C Position\",3,2,2,14,4.67", false},
                     LineCase{"Negative", "2026-12-24 10:00:00,0,\"C Position\",-3,2,2,14,4.67", false},
@@ -41,6 +43,17 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"AverageNotANumber", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,14,nan", false},
                     LineCase{"CutShort", "2026-12-24 10:0", false}, LineCase{"Empty", "", false}),
     CaseName);
+
+TEST(SessionLineReading, GivenLinesWithAndWithoutTheEndedEarlyFieldThenOnlyTheOneWithItIsMarked) {
+  std::optional<SessionRecord> reported = ReadSessionLine("2026-12-24 10:00:00,8,\"All notes\",3,2,2,14,4.67");
+  std::optional<SessionRecord> early = ReadSessionLine("2026-12-24 10:00:00,8,\"All notes\",3,2,2,14,4.67,ended early");
+
+  ASSERT_TRUE(reported && early);
+  EXPECT_FALSE(reported->EndedEarly);
+  EXPECT_TRUE(early->EndedEarly);
+  EXPECT_EQ(early->Asked, 3);
+  EXPECT_EQ(early->AverageSeconds, 4.67);
+}
 
 class QuestionLineReading : public testing::TestWithParam<LineCase> {};
 
