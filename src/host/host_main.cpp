@@ -65,6 +65,11 @@ int Main(int argc, char** argv, void (*body)()) {
     return 0;
   }
   if (options.History || !options.HistoryChart.empty()) {
+    // A chart it cannot draw is refused before the table is shown.
+    if (!options.HistoryChart.empty() && !CheckChartFileName(options.HistoryChart, error)) {
+      std::cerr << "clavimar: " << error << "\n";
+      return ExitBadOption;
+    }
     std::filesystem::path folder = options.DriveC.empty() ? UserDataFolder() : std::filesystem::path(options.DriveC);
     auto read = [&](std::string_view name) {
       std::ifstream file(folder / std::filesystem::path(name), std::ios::binary);

@@ -3,50 +3,109 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "host/history/history_time_axis.h"
 #include "practice/history_files.h"
 
 namespace host {
 
 namespace {
 
-constexpr double Margin = 70, ChartTop = 60, ChartHeight = 300, StaffTop = 470, LineGap = 14;
+constexpr double Margin = 70, ChartTop = 60, ChartHeight = 280, StaffTop = 600, LineGap = 14;
+constexpr double ChartBottom = ChartTop + ChartHeight;
+constexpr double BandTop = ChartBottom + 4, BandHeight = 10, MarkLabel = ChartBottom + 32, MarkContext = ChartBottom + 48;
+constexpr double LegendTop = ChartBottom + 76, LegendRow = 18, DotRadius = 4;
 constexpr size_t MostSessions = 100;
-// Colours as red, green, blue in 0..1.
-struct Rgb {
-  double R, G, B;
+// A shorter span, a single practice say, is shown as an hour around it.
+constexpr long long ShortestSpan = 3600;
+// Room on either side of the first and last practice, as a part of the span.
+constexpr long long SpanMargins = 25;
+constexpr Rgb Ink{0.1, 0.1, 0.1}, Grid{0.85, 0.85, 0.85}, Paper{1, 1, 1}, Percent{0.12, 0.42, 0.75},
+    Seconds{0.9, 0.5, 0.1};
+// One colour for each range, by its code.
+constexpr Rgb RangeColours[] = {
+    {0.55, 0.34, 0.29}, {0.89, 0.47, 0.76}, {0.74, 0.74, 0.13}, {0.09, 0.75, 0.81}, {0.58, 0.40, 0.74},
+    {0.17, 0.63, 0.17}, {0.84, 0.15, 0.16}, {0.50, 0.50, 0.50}, {0.10, 0.20, 0.50}, {0.60, 0.80, 0.20},
+    {0.70, 0.50, 0.90}, {0.00, 0.50, 0.50}, {0.50, 0.00, 0.25}, {0.95, 0.75, 0.20}, {1.00, 0.40, 0.60},
 };
-constexpr Rgb Ink{0.1, 0.1, 0.1}, Grid{0.85, 0.85, 0.85}, Percent{0.12, 0.42, 0.75}, Seconds{0.9, 0.5, 0.1};
+// The missed colours' stops: a share and its colour, in between mixed.
+struct Stop {
+  double Share;
+  Rgb Colour;
+};
+constexpr Stop MissedStops[] = {
+    {0.0, {0.15, 0.70, 0.20}}, {0.1, {0.95, 0.68, 0.10}}, {0.3, {0.95, 0.40, 0.10}}, {0.6, {0.90, 0.15, 0.20}}};
 
 void Colour(cairo_t* c, Rgb rgb) { cairo_set_source_rgb(c, rgb.R, rgb.G, rgb.B); }
 
-void Text(cairo_t* c, double x, double y, const std::string& text, double size, bool centred = false) {
+double TextWidth(cairo_t* c, const std::string& text, double size) {
   cairo_set_font_size(c, size);
   cairo_text_extents_t extents;
   cairo_text_extents(c, text.c_str(), &extents);
-  cairo_move_to(c, centred ? x - extents.width / 2 - extents.x_bearing : x, y);
+  return extents.x_advance;
+}
+
+void Text(cairo_t* c, double x, double y, const std::string& text, double size, bool centred = false) {
+  double width = TextWidth(c, text, size);
+  cairo_move_to(c, centred ? x - width / 2 : x, y);
   cairo_show_text(c, text.c_str());
 }
 
+void Bold(cairo_t* c, bool bold) {
+  cairo_select_font_face(c, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
+                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+}
+
+// A practice's dot: filled, or a ring for a practice that ended early.
+void Dot(cairo_t* c, double x, double y, Rgb rgb, bool ring) {
+  cairo_new_sub_path(c);
+  cairo_arc(c, x, y, DotRadius, 0, 2 * M_PI);
+  Colour(c, ring ? Paper : rgb);
+  cairo_fill_preserve(c);
+  Colour(c, rgb);
+  cairo_set_line_width(c, 2);
+  cairo_stroke(c);
+}
+
+struct Placed {
+  long long Time;
+  const SessionRecord* Session;
+};
+
 // The practices over time: percent right the first time on the left scale, seconds per question
-// on the right.
+// on the right, the ranges in a band below, and the ranges' colours named under the axis.
 void DrawSessions(cairo_t* c, const std::vector<SessionRecord>& all) {
-  std::vector<SessionRecord> sessions(all.end() - static_cast<long>(std::min(all.size(), MostSessions)), all.end());
-  double left = Margin, right = HistoryChartWidth - Margin, top = ChartTop, bottom = ChartTop + ChartHeight;
+  std::vector<Placed> sessions;
+  for (size_t i = all.size() - std::min(all.size(), MostSessions); i < all.size(); ++i)
+    if (std::optional<long long> time = StampSeconds(all[i].Started)) sessions.push_back({*time, &all[i]});
+  std::stable_sort(sessions.begin(), sessions.end(), [](const Placed& a, const Placed& b) { return a.Time < b.Time; });
+  double left = Margin, right = HistoryChartWidth - Margin, top = ChartTop, bottom = ChartBottom;
   Colour(c, Ink);
-  cairo_select_font_face(c, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  Bold(c, true);
   Text(c, left, 35, "Practices", 20);
-  cairo_select_font_face(c, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  Colour(c, Percent);
-  Text(c, left + 130, 35, "right the first time", 15);
-  Colour(c, Seconds);
-  Text(c, left + 290, 35, "seconds per question", 15);
+  Bold(c, false);
+  double x = left + 130;
+  for (auto [rgb, words] : {std::pair{Percent, "right the first time"}, std::pair{Seconds, "seconds per question"}}) {
+    Dot(c, x, 30, rgb, false);
+    Colour(c, rgb);
+    Text(c, x + 10, 35, words, 15);
+    x += 30 + TextWidth(c, words, 15);
+  }
+  Dot(c, x, 30, Ink, true);
+  Colour(c, Ink);
+  Text(c, x + 10, 35, "ended early, without its report", 15);
+
   double slowest = 1;
-  for (const SessionRecord& s : sessions) slowest = std::max(slowest, s.AverageSeconds);
+  for (const Placed& p : sessions) slowest = std::max(slowest, p.Session->AverageSeconds);
   slowest = std::ceil(slowest / 4) * 4;
   cairo_set_line_width(c, 1);
   for (int step = 0; step <= 4; ++step) {
@@ -67,26 +126,70 @@ void DrawSessions(cairo_t* c, const std::vector<SessionRecord>& all) {
     Text(c, (left + right) / 2, (top + bottom) / 2, "No practice recorded yet", 18, true);
     return;
   }
-  auto x = [&](size_t i) { return sessions.size() == 1 ? (left + right) / 2 : left + (right - left) * i / (sessions.size() - 1); };
+
+  long long from = sessions.front().Time, to = sessions.back().Time;
+  if (to - from < ShortestSpan) {
+    long long middle = from + (to - from) / 2;
+    from = middle - ShortestSpan / 2;
+    to = middle + ShortestSpan / 2;
+  } else {
+    long long margin = (to - from) / SpanMargins;
+    from -= margin;
+    to += margin;
+  }
+  auto xOf = [&](long long t) { return left + (right - left) * static_cast<double>(t - from) / static_cast<double>(to - from); };
+  for (const TimeMark& mark : TimeMarks(from, to, ChooseTimeStep(to - from))) {
+    double markX = xOf(mark.Seconds);
+    Colour(c, Grid);
+    cairo_move_to(c, markX, top);
+    cairo_line_to(c, markX, bottom);
+    cairo_stroke(c);
+    Colour(c, Ink);
+    Text(c, markX, MarkLabel, mark.Label, 13, true);
+    Bold(c, true);
+    Text(c, markX, MarkContext, mark.Context, 13, true);
+    Bold(c, false);
+  }
+
   auto plot = [&](Rgb rgb, auto value) {
+    auto yOf = [&](const Placed& p) { return bottom - (bottom - top) * std::clamp(value(*p.Session), 0.0, 1.0); };
     Colour(c, rgb);
     cairo_set_line_width(c, 3);
     for (size_t i = 0; i < sessions.size(); ++i) {
-      double y = bottom - (bottom - top) * std::clamp(value(sessions[i]), 0.0, 1.0);
-      if (i == 0) cairo_move_to(c, x(i), y);
-      else cairo_line_to(c, x(i), y);
+      if (i == 0) cairo_move_to(c, xOf(sessions[i].Time), yOf(sessions[i]));
+      else cairo_line_to(c, xOf(sessions[i].Time), yOf(sessions[i]));
     }
     cairo_stroke(c);
-    for (size_t i = 0; i < sessions.size(); ++i) {
-      cairo_arc(c, x(i), bottom - (bottom - top) * std::clamp(value(sessions[i]), 0.0, 1.0), 4, 0, 2 * M_PI);
-      cairo_fill(c);
-    }
+    for (const Placed& p : sessions) Dot(c, xOf(p.Time), yOf(p), rgb, p.Session->EndedEarly);
   };
   plot(Percent, [](const SessionRecord& s) { return s.Asked ? static_cast<double>(s.RightFirstTime) / s.Asked : 0.0; });
   plot(Seconds, [&](const SessionRecord& s) { return s.AverageSeconds / slowest; });
+
+  // Each practice's range as a stroke of its colour in the band, and the colours named below.
+  std::map<int, std::string> ranges;
+  for (const Placed& p : sessions) {
+    Colour(c, RangeColours[p.Session->Range]);
+    cairo_rectangle(c, xOf(p.Time) - DotRadius, BandTop, 2 * DotRadius, BandHeight);
+    cairo_fill(c);
+    ranges.emplace(p.Session->Range, p.Session->RangeName);
+  }
+  double legendX = left, legendY = LegendTop;
   Colour(c, Ink);
-  Text(c, left, bottom + 22, sessions.front().Started.substr(0, 10), 13);
-  Text(c, right, bottom + 22, sessions.back().Started.substr(0, 10), 13, true);
+  Text(c, legendX, legendY, "Ranges:", 13);
+  legendX += TextWidth(c, "Ranges:", 13) + 12;
+  for (const auto& [range, name] : ranges) {
+    double width = 2 * DotRadius + 6 + TextWidth(c, name, 13) + 18;
+    if (legendX + width > right) {
+      legendX = left;
+      legendY += LegendRow;
+    }
+    Colour(c, RangeColours[range]);
+    cairo_rectangle(c, legendX, legendY - BandHeight, 2 * DotRadius, BandHeight);
+    cairo_fill(c);
+    Colour(c, Ink);
+    Text(c, legendX + 2 * DotRadius + 6, legendY, name, 13);
+    legendX += width;
+  }
 }
 
 // Steps on the grand staff: one for each letter name, C4 at 0.
@@ -96,13 +199,33 @@ int StaffStep(int note) {
   return octave * 7 + Steps[note % 12];
 }
 
+// The missed colours from none to always, with the shares of their stops.
+void DrawScale(cairo_t* c, double x, double y) {
+  constexpr double Width = 240, Height = 12;
+  std::unique_ptr<cairo_pattern_t, decltype(&cairo_pattern_destroy)> ramp(
+      cairo_pattern_create_linear(x, 0, x + Width, 0), cairo_pattern_destroy);
+  for (double share = 0; share <= 1.0001; share += 0.05) {
+    Rgb rgb = MissedColour(share);
+    cairo_pattern_add_color_stop_rgb(ramp.get(), share, rgb.R, rgb.G, rgb.B);
+  }
+  cairo_set_source(c, ramp.get());
+  cairo_rectangle(c, x, y - Height, Width, Height);
+  cairo_fill(c);
+  Colour(c, Ink);
+  for (double share : {0.0, 0.1, 0.3, 0.6, 1.0}) Text(c, x + Width * share, y + 14, std::to_string(std::lround(share * 100)) + "%", 11, true);
+}
+
 // The grand staff with each note asked, coloured by how often it was missed the first time.
 void DrawStaff(cairo_t* c, const std::vector<QuestionRecord>& questions) {
   std::map<int, NoteFigures> notes = FiguresByNote(questions);
+  double titleY = StaffTop - 90;
   Colour(c, Ink);
-  cairo_select_font_face(c, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-  Text(c, Margin, StaffTop - 40, "Notes: green never missed the first time, red always", 20);
-  cairo_select_font_face(c, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  Bold(c, true);
+  std::string title = "Notes, by how often each was missed the first time:";
+  Text(c, Margin, titleY, title, 20);
+  double scaleX = Margin + TextWidth(c, title, 20) + 30;
+  Bold(c, false);
+  DrawScale(c, scaleX, titleY - 2);
   // Middle C sits a step below the treble staff's lowest line and above the bass staff's top.
   double middleC = StaffTop + 6 * LineGap;
   auto y = [&](int step) { return middleC - step * LineGap / 2; };
@@ -118,6 +241,8 @@ void DrawStaff(cairo_t* c, const std::vector<QuestionRecord>& questions) {
   Text(c, left, y(12) - 6, "treble", 12);
   Text(c, left, y(-12) + 16, "bass", 12);
   if (notes.empty()) return;
+  // The names go below the lowest note asked.
+  double namesY = std::max(y(-10), y(StaffStep(notes.begin()->first))) + 30;
   double gap = std::min(60.0, (right - left - 80) / static_cast<double>(notes.size()));
   double x = left + 60;
   for (const auto& [note, f] : notes) {
@@ -134,7 +259,7 @@ void DrawStaff(cairo_t* c, const std::vector<QuestionRecord>& questions) {
     }
     cairo_stroke(c);
     double missed = static_cast<double>(f.Missed) / f.Asked;
-    cairo_set_source_rgb(c, 0.15 + 0.75 * missed, 0.7 - 0.55 * missed, 0.2);
+    Colour(c, MissedColour(missed));
     cairo_save(c);
     cairo_translate(c, x, y(step));
     cairo_scale(c, 1.4, 1);
@@ -142,33 +267,82 @@ void DrawStaff(cairo_t* c, const std::vector<QuestionRecord>& questions) {
     cairo_restore(c);
     cairo_fill(c);
     Colour(c, Ink);
-    Text(c, x, StaffTop + 14 * LineGap + 30, f.Name, 12, true);
+    Text(c, x, namesY, f.Name, 12, true);
     char rate[16];
     std::snprintf(rate, sizeof rate, "%.0f%%", missed * 100);
-    Text(c, x, StaffTop + 14 * LineGap + 46, rate, 11, true);
+    Text(c, x, namesY + 16, rate, 11, true);
     x += gap;
   }
 }
 
+// The PNG's bytes into a file of our own, so that a failed write tells its reason.
+struct PngFile {
+  std::FILE* File = nullptr;
+  int Error = 0;
+};
+
+cairo_status_t WritePng(void* closure, const unsigned char* data, unsigned int length) {
+  auto* png = static_cast<PngFile*>(closure);
+  if (std::fwrite(data, 1, length, png->File) == length) return CAIRO_STATUS_SUCCESS;
+  png->Error = errno ? errno : EIO;
+  return CAIRO_STATUS_WRITE_ERROR;
+}
+
+std::string CannotWrite(const std::string& path, int error) {
+  std::filesystem::path file = std::filesystem::absolute(path);
+  return "cannot write the chart " + file.filename().string() + " into the folder " + file.parent_path().string() +
+         ": " + std::strerror(error);
+}
+
 }  // namespace
+
+Rgb MissedColour(double share) {
+  share = std::clamp(std::isnan(share) ? 0.0 : share, 0.0, 1.0);
+  for (size_t i = 1; i < std::size(MissedStops); ++i) {
+    const Stop &low = MissedStops[i - 1], &high = MissedStops[i];
+    if (share <= high.Share) {
+      double t = (share - low.Share) / (high.Share - low.Share);
+      return {low.Colour.R + (high.Colour.R - low.Colour.R) * t, low.Colour.G + (high.Colour.G - low.Colour.G) * t,
+              low.Colour.B + (high.Colour.B - low.Colour.B) * t};
+    }
+  }
+  return std::end(MissedStops)[-1].Colour;
+}
+
+bool CheckChartFileName(const std::string& path, std::string& error) {
+  constexpr std::string_view Png = ".png";
+  bool png = path.size() > Png.size() && std::equal(Png.begin(), Png.end(), path.end() - Png.size(), [](char a, char b) {
+               return a == std::tolower(static_cast<unsigned char>(b));
+             });
+  if (!png) error = "--history-chart=" + path + ": the chart is a PNG picture, so its file name must end in .png";
+  return png;
+}
 
 bool DrawHistoryChart(std::string_view historyCsv, std::string_view questionsCsv, const std::string& path,
                       std::string& error) {
+  if (!CheckChartFileName(path, error)) return false;
+  PngFile png;
+  png.File = std::fopen(path.c_str(), "wb");
+  if (!png.File) {
+    error = CannotWrite(path, errno);
+    return false;
+  }
   std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, HistoryChartWidth, HistoryChartHeight), cairo_surface_destroy);
   std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), cairo_destroy);
   cairo_t* c = context.get();
-  cairo_set_source_rgb(c, 1, 1, 1);
+  Colour(c, Paper);
   cairo_paint(c);
   DrawSessions(c, ReadSessions(historyCsv));
   DrawStaff(c, ReadQuestions(questionsCsv));
   cairo_surface_flush(surface.get());
-  cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
-  if (status != CAIRO_STATUS_SUCCESS) {
-    error = "cannot write the chart " + path + ": " + cairo_status_to_string(status);
-    return false;
-  }
-  return true;
+  cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), WritePng, &png);
+  if (std::fclose(png.File) != 0 && png.Error == 0) png.Error = errno;
+  if (status == CAIRO_STATUS_SUCCESS && png.Error == 0) return true;
+  // No half-written picture is left behind.
+  std::remove(path.c_str());
+  error = png.Error ? CannotWrite(path, png.Error) : "cannot draw the chart " + path + ": " + cairo_status_to_string(status);
+  return false;
 }
 
 }  // namespace host

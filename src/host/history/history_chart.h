@@ -1,15 +1,29 @@
 #pragma once
+// --history-chart: the practice history drawn with Cairo into a PNG file.
 #include <string>
 #include <string_view>
 
 namespace host {
 
-constexpr int HistoryChartWidth = 1200, HistoryChartHeight = 800;
+constexpr int HistoryChartWidth = 1200, HistoryChartHeight = 900;
 
-// --history-chart: a PNG picture of the history, drawn with Cairo. Above, the practices over time:
-// the share right the first time and the seconds per question. Below, a grand staff with each
-// note asked, coloured from green (never missed the first time) to red (always). False with a
-// one-line reason when the file cannot be written.
+// Colours as red, green, blue in 0..1.
+struct Rgb {
+  double R, G, B;
+};
+
+// A note's colour on the staff for the share of its questions it was missed the first time:
+// green for none, amber by one in ten, orange, then red from six in ten.
+Rgb MissedColour(double share);
+
+// False with a one-line reason for a file name the chart cannot have: it is a PNG picture, so
+// the name ends in .png, in any case.
+bool CheckChartFileName(const std::string& path, std::string& error);
+
+// The PNG picture of the history. Above, the practices on a time axis: the share right the first
+// time and the seconds per question, each practice's range in a band of colours below them, a
+// practice that ended early as a ring. Below, a grand staff with each note asked in its
+// MissedColour. False with a one-line reason, naming the folder, when the file cannot be written.
 bool DrawHistoryChart(std::string_view historyCsv, std::string_view questionsCsv, const std::string& path,
                       std::string& error);
 

@@ -3,8 +3,16 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
+
+// The range column's width: every one of the fifteen range names fits in two lines of it.
+constexpr size_t RangeColumnWidth = 26;
+
+// A range name in lines of at most `width` characters, broken at its spaces only: a word longer
+// than the width stands whole on a line of its own, so no name is ever cut inside a word.
+std::vector<std::string> WrapWords(std::string_view text, size_t width);
 
 // What --history prints: the last `sessions` practices as a table, then the notes most often
 // missed the first time, with how often and their average seconds.

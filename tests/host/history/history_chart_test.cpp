@@ -4,7 +4,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -31,10 +40,10 @@ struct Pixels {
     return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
   }
   // Pixels whose colour is within `slack` of `rgb` in each channel.
-  int Count(uint32_t rgb, int slack, int top = 0, int bottom = -1) const {
+  int Count(uint32_t rgb, int slack, int top = 0, int bottom = -1, int left = 0, int right = -1) const {
     int count = 0;
     for (int y = top; y < (bottom < 0 ? Height() : bottom); ++y)
-      for (int x = 0; x < Width(); ++x) {
+      for (int x = left; x < (right < 0 ? Width() : right); ++x) {
         uint32_t p = At(x, y);
         bool near = true;
         for (int shift : {0, 8, 16}) near = near && std::abs(int((p >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) <= slack;
@@ -73,10 +82,125 @@ TEST(HistoryChart, GivenAHistoryThenThePngHasItsSizeTheLinesOfThePracticesAndThe
   EXPECT_GT(png.Count(0x26B233, 40, 400), 50);
 }
 
-TEST(HistoryChart, GivenAFolderThatIsNotThereThenNoChartAndOneLineSaysWhy) {
+// A practice's dot in the middle of the chart, right the first time half the time.
+TEST(HistoryChart, GivenAPracticeThatEndedEarlyThenItsDotIsARingWhereAWholePracticesIsFilled) {
+  fs::path folder = fs::path(CLAVIMAR_BINARY).parent_path() / "screenshots";
+  fs::create_directories(folder);
+  for (bool endedEarly : {false, true}) {
+    std::string history = std::string("2026-12-24 10:00:00,8,\"All notes on the staff\",10,5,2,10,1.00") +
+                          (endedEarly ? ",ended early" : "") + "\r\n";
+    fs::path path = folder / (endedEarly ? "history-chart-ended-early.png" : "history-chart-whole.png");
+    std::string error;
+    ASSERT_TRUE(host::DrawHistoryChart(history, "", path.string(), error)) << error;
+    Pixels png;
+    png.Surface.reset(cairo_image_surface_create_from_png(path.c_str()));
+    ASSERT_EQ(cairo_surface_status(png.Surface.get()), CAIRO_STATUS_SUCCESS);
+    constexpr int MiddleX = host::HistoryChartWidth / 2, HalfY = 200;
+    // Only the dot's middle, a few pixels either way, by the colour it should have.
+    EXPECT_EQ(png.Count(endedEarly ? 0xFFFFFF : 0x1F6BBF, 8, HalfY, HalfY + 1, MiddleX - 1, MiddleX + 2), 3) << endedEarly;
+  }
+}
+
+struct Hue {
+  double Share;
+  bool Green;
+};
+
+// Green is a hue of 75 to 165 degrees; a note missed one time in ten is amber, far from it.
+TEST(MissedColour, GivenTheShareOfMissesThenOnlyANoteNeverMissedIsGreen) {
+  const Hue cases[] = {{0.0, true}, {0.1, false}, {0.3, false}, {0.6, false}, {1.0, false}};
+  for (const Hue& c : cases) {
+    host::Rgb rgb = host::MissedColour(c.Share);
+    double high = std::max({rgb.R, rgb.G, rgb.B}), low = std::min({rgb.R, rgb.G, rgb.B});
+    ASSERT_GT(high - low, 0.3) << c.Share;  // a colour, not a grey
+    double hue = high == rgb.R ? 60 * std::fmod((rgb.G - rgb.B) / (high - low) + 6, 6)
+                 : high == rgb.G ? 60 * ((rgb.B - rgb.R) / (high - low) + 2)
+                                 : 60 * ((rgb.R - rgb.G) / (high - low) + 4);
+    EXPECT_EQ(hue >= 75 && hue <= 165, c.Green) << c.Share << " has hue " << hue;
+  }
+  // Redder with each miss more.
+  for (double share = 0.05; share <= 1; share += 0.05)
+    EXPECT_LE(host::MissedColour(share).G, host::MissedColour(share - 0.05).G + 1e-9) << share;
+}
+
+struct NameCase {
+  std::string Path;
+  bool Taken;
+};
+
+TEST(HistoryChart, GivenAFileNameThenOnlyOneEndingInPngInAnyCaseIsTaken) {
+  const NameCase cases[] = {{"chart.png", true}, {"dir/C.PNG", true},    {"c.Png", true}, {"c.jpg", false},
+                            {"chart", false},    {"c.png.jpg", false}, {"cpng", false}};
+  for (const NameCase& c : cases) {
+    std::string error;
+    EXPECT_EQ(host::CheckChartFileName(c.Path, error), c.Taken) << c.Path;
+    if (!c.Taken) {
+      EXPECT_EQ(error, "--history-chart=" + c.Path + ": the chart is a PNG picture, so its file name must end in .png");
+    }
+  }
+}
+
+// A place of its own for files that must not be there afterwards.
+struct TempFolder {
+  fs::path Path;
+  TempFolder() {
+    std::string name = (fs::temp_directory_path() / "clavimar-chart-XXXXXX").string();
+    Path = mkdtemp(name.data());
+  }
+  ~TempFolder() { fs::remove_all(Path); }
+};
+
+TEST(HistoryChart, GivenANameNotEndingInPngThenNoFileIsWritten) {
+  TempFolder temp;
   std::string error;
-  EXPECT_FALSE(host::DrawHistoryChart(History, Questions, "/nonexistent-folder/chart.png", error));
-  EXPECT_NE(error.find("/nonexistent-folder/chart.png"), std::string::npos) << error;
+  EXPECT_FALSE(host::DrawHistoryChart(History, Questions, (temp.Path / "c.jpg").string(), error));
+  EXPECT_TRUE(fs::is_empty(temp.Path));
+}
+
+struct UnwritableCase {
+  const char* What;
+  std::string Path, Folder;
+  int Error;
+};
+
+// The reason is the system's own words for what failed, in one line with the folder's name.
+TEST(HistoryChart, GivenAChartThatCannotBeWrittenThenOneLineNamesTheFolderAndTheReasonAndNoFileIsLeft) {
+  TempFolder temp;
+  // A device that takes no byte: the PNG opens and then fails as on a full disk.
+  fs::create_symlink("/dev/full", temp.Path / "full.png");
+  const UnwritableCase cases[] = {
+      {"a missing folder", (temp.Path / "missing" / "chart.png").string(), (temp.Path / "missing").string(), ENOENT},
+      {"a file where the folder goes", (temp.Path / "full.png" / "chart.png").string(), (temp.Path / "full.png").string(),
+       ENOTDIR},
+      {"a full disk", (temp.Path / "full.png").string(), temp.Path.string(), ENOSPC},
+  };
+  for (const UnwritableCase& c : cases) {
+    std::string error;
+    EXPECT_FALSE(host::DrawHistoryChart(History, Questions, c.Path, error)) << c.What;
+    EXPECT_EQ(error, "cannot write the chart " + fs::path(c.Path).filename().string() + " into the folder " + c.Folder +
+                         ": " + std::strerror(c.Error))
+        << c.What;
+  }
+  EXPECT_TRUE(fs::is_empty(temp.Path)) << "the half-written chart is taken away";
+}
+
+// Through the program: refused before the table is shown, with the exit code of a bad option.
+TEST(HistoryChart, GivenHistoryAndAChartNotEndingInPngThenTheProgramSaysOneLineAndEndsWith2) {
+  TempFolder temp;
+  std::ofstream(temp.Path / "History.csv") << History;
+  fs::path out = temp.Path / "out.txt", err = temp.Path / "err.txt";
+  std::string command = std::string("'") + CLAVIMAR_BINARY + "' --drive-c='" + temp.Path.string() +
+                        "' --history --history-chart=c.jpg >'" + out.string() + "' 2>'" + err.string() + "'";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  auto read = [](const fs::path& path) {
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  EXPECT_EQ(read(out), "");
+  EXPECT_EQ(read(err), "clavimar: --history-chart=c.jpg: the chart is a PNG picture, so its file name must end in .png\n");
+  EXPECT_FALSE(fs::exists(temp.Path / "c.jpg"));
 }
 
 }  // namespace

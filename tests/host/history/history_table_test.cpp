@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "practice/practice_range.h"
 
 namespace {
 
+const std::string HistoryHeader =
+    "started,range,range_name,asked,right_first_time,longest_streak,seconds,average_seconds\r\n";
+
 TEST(HistoryTable, GivenPracticesAndQuestionsThenTheTableShowsTheLastPracticesAndTheMostMissedNotes) {
-  std::string history =
-      "started,range,range_name,asked,right_first_time,longest_streak,seconds,average_seconds\r\n"
-      "2026-12-24 10:00:00,0,\"C Position\",3,2,2,14,4.67\r\n"
-      "a damaged line\r\n"
-      "2026-12-24 11:00:00,8,\"All notes on the staff\",5,3,2,75,15.00\r\n";
+  std::string history = HistoryHeader +
+                        "2026-12-24 10:00:00,0,\"C Position\",3,2,2,14,4.67\r\n"
+                        "a damaged line\r\n"
+                        "2026-12-24 11:00:00,8,\"All notes on the staff\",5,3,2,75,15.00\r\n";
   std::string questions =
       "started,question,note,note_name,staff,tries,seconds\r\n"
       "2026-12-24 10:00:00,1,48,C3,bass,1,2.5\r\n"
@@ -20,29 +25,84 @@ TEST(HistoryTable, GivenPracticesAndQuestionsThenTheTableShowsTheLastPracticesAn
       "2026-12-24 11:00:00,1,60,C4,treble,1,1.0\r\n";
   EXPECT_EQ(host::HistoryTable(history, questions, 1),
             "The last 1 of 2 practices:\n"
-            "started              range                              asked   first streak     time per note\n"
-            "2026-12-24 11:00:00  All notes on the staff                 5     60%      2     1:15   15.00s\n"
+            "                                                          right  longest           seconds\n"
+            "started           range                       asked  first time   streak    time  per note\n"
+            "2026-12-24 11:00  All notes on the staff          5         60%        2    1:15    15.00s\n"
             "\n"
             "The notes most often missed the first time:\n"
-            "note    asked  missed   rate  per note\n"
-            "E3          1       1   100%      8.0s\n"
-            "C3          2       1    50%      3.0s\n");
+            "             missed the   seconds\n"
+            "note  asked  first time  per note\n"
+            "E3        1    1 (100%)      8.0s\n"
+            "C3        2     1 (50%)      3.0s\n");
+}
+
+// A long name goes on in the range column below; the mark of a practice that ended without its
+// report stands under its start, on a line of its own where the name has one line only.
+TEST(HistoryTable, GivenLongNamesAndPracticesEndedEarlyThenNamesWrapWholeAndEachEndedEarlyIsMarked) {
+  std::string history = HistoryHeader +
+                        "2026-12-24 10:00:00,12,\"Notes on the staff and above and below the staff\",9,9,9,60,6.67\r\n"
+                        "2026-12-24 11:00:00,0,\"C Position\",2,2,2,10,5.00,ended early\r\n"
+                        "2026-12-24 12:00:00,14,\"Notes on the Treble Clef and above\",4,1,1,40,10.00,ended early\r\n";
+  EXPECT_EQ(host::HistoryTable(history, "", 3),
+            "The last 3 of 3 practices:\n"
+            "                                                          right  longest           seconds\n"
+            "started           range                       asked  first time   streak    time  per note\n"
+            "2026-12-24 10:00  Notes on the staff and          9        100%        9    1:00     6.67s\n"
+            "                  above and below the staff\n"
+            "2026-12-24 11:00  C Position                      2        100%        2    0:10     5.00s\n"
+            "(ended early)\n"
+            "2026-12-24 12:00  Notes on the Treble Clef        4         25%        1    0:40    10.00s\n"
+            "(ended early)     and above\n"
+            "\n"
+            "No questions recorded yet.\n");
 }
 
 // A damaged line may hold the largest counts its fields can; the table still shows them.
 TEST(HistoryTable, GivenAPracticeWithTheLargestCountsThenItsRowShowsThem) {
   std::string history = "2026-12-24 10:00:00,0,\"C Position\",2147483647,2147483647,7,1e300,1e6\r\n";
-  EXPECT_EQ(host::HistoryTable(history, "", 1),
-            "The last 1 of 1 practices:\n"
-            "started              range                              asked   first streak     time per note\n"
-            "2026-12-24 10:00:00  C Position                         2147483647    100%      7 16666666666666:40 1000000.00s\n"
-            "\n"
-            "No questions recorded yet.\n");
+  std::string table = host::HistoryTable(history, "", 1);
+  EXPECT_NE(table.find("2026-12-24 10:00  C Position                  2147483647        100%        7  "
+                       "16666666666666:40  1000000.00s\n"),
+            std::string::npos)
+      << table;
 }
 
 TEST(HistoryTable, GivenNoFilesThenItSaysNothingIsRecordedYet) {
-  EXPECT_EQ(host::HistoryTable("", ""),
-            "No practice recorded yet: a practice is recorded when it ends with its report.\n\nNo questions recorded yet.\n");
+  EXPECT_EQ(host::HistoryTable("", ""), "No practice recorded yet.\n\nNo questions recorded yet.\n");
+}
+
+struct WrapCase {
+  std::string Text;
+  size_t Width;
+  std::vector<std::string> Lines;
+};
+
+TEST(WrapWords, GivenTextAndAWidthThenTheLinesBreakAtSpacesOnly) {
+  const WrapCase cases[] = {
+      {"C Position", 26, {"C Position"}},
+      {"Notes on the staff and above and below the staff", 26, {"Notes on the staff and", "above and below the staff"}},
+      {"Notes on the Bass Clef and below", 26, {"Notes on the Bass Clef and", "below"}},
+      {"abc def", 7, {"abc def"}},  // exactly the width
+      {"abc def", 6, {"abc", "def"}},
+      {"a Supercalifragilistic word", 10, {"a", "Supercalifragilistic", "word"}},  // too long, still whole
+      {"  two   spaces ", 26, {"two spaces"}},
+      {"", 26, {""}},
+  };
+  for (const WrapCase& c : cases) EXPECT_EQ(host::WrapWords(c.Text, c.Width), c.Lines) << c.Text;
+}
+
+TEST(WrapWords, GivenEachRangeNameThenItFitsTheRangeColumnInTwoLinesWithEveryWordWhole) {
+  for (uint8_t range = CPosition; range <= TrebleClefAndAbove; ++range) {
+    std::string name = RangeMenuText(range);
+    std::vector<std::string> lines = host::WrapWords(name, host::RangeColumnWidth);
+    EXPECT_LE(lines.size(), 2u) << name;
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), host::RangeColumnWidth) << name;
+      joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, name);
+  }
 }
 
 }  // namespace
