@@ -16,7 +16,7 @@ SynthMode ModeOf(const HostOptions& options) {
 
 }  // namespace
 
-HostMidi::HostMidi(const HostOptions& options) : Mode(ModeOf(options)) {
+HostMidi::HostMidi(const HostOptions& options) : Mode(ModeOf(options)), Words(WordsInForce(options.ProgramWords)) {
   if (!options.MidiLog.empty()) {
     // Emptied once, then appended to: a reader may empty it meanwhile to see what comes next.
     std::ofstream(options.MidiLog, std::ios::binary | std::ios::trunc);
