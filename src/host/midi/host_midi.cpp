@@ -107,7 +107,11 @@ void HostMidi::Poll() {
   UpdateAudible();
 }
 
-std::vector<std::string> HostMidi::TakeNotices() { return std::exchange(Notices, {}); }
+std::vector<std::string> HostMidi::TakeNotices() {
+  if (Connection)
+    for (std::string& notice : Connection->TakeNotices()) Notices.push_back(std::move(notice));
+  return std::exchange(Notices, {});
+}
 
 std::string ListMidi(const HostOptions& options) {
   std::string text = ListMidiPorts(options);
