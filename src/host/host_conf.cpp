@@ -26,7 +26,7 @@ std::string_view Trimmed(std::string_view line) {
 // Empty when `option` may stand in the file.
 std::string Refusal(const std::string& option) {
   if (option.rfind("--", 0) != 0) return "not a host option (program words go on the command line): " + option;
-  std::string_view name = std::string_view(option).substr(0, option.find('='));
+  std::string_view name = std::string_view(option).substr(0, option.find_first_of("= \t"));
   for (std::string_view only : CommandLineOnly)
     if (name == only) return "an option for the command line only: " + option;
   HostOptions scratch;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string_view>
 #include <utility>
 
@@ -36,10 +37,64 @@ bool Lookup(const std::pair<std::string_view, T> (&table)[N], std::string_view n
   return false;
 }
 
+constexpr ProgramWord ProgramWords[] = {
+    {"MAN", "choose the graphics driver and mode on menus before the practice", true},
+    {"CGA", "CGA graphics, 640 x 200 in two colours", true},
+    {"EGA", "EGA graphics, 640 x 350", true},
+    {"VGA", "VGA graphics, 640 x 350 (as VGA1)", true},
+    {"VGA0", "VGA graphics, 640 x 200", true},
+    {"VGA1", "VGA graphics, 640 x 350", true},
+    {"VGA2", "VGA graphics, 640 x 480", true},
+    {"HERC", "Hercules graphics, 720 x 348 in one colour", true},
+    {"FOCUS", "ask more of the notes you miss, as the practice history tells them", false},
+};
+// Wide enough for the longest word and a gap.
+constexpr size_t WordColumn = 10;
+
+std::string Upper(std::string word) {
+  std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::toupper(c); });
+  return word;
+}
+
+const ProgramWord* FindWord(const std::string& word) {
+  for (const ProgramWord& known : ProgramWords)
+    if (known.Word == Upper(word)) return &known;
+  return nullptr;
+}
+
 }  // namespace
 
+std::span<const ProgramWord> ProgramWordList() { return ProgramWords; }
+
+std::string WordsInForce(const std::vector<std::string>& words) {
+  // The program takes the last graphics word, whatever its case, and FOCUS anywhere.
+  const ProgramWord* graphics = nullptr;
+  bool focus = false;
+  std::vector<std::string> unknown;
+  for (const std::string& word : words) {
+    const ProgramWord* known = FindWord(word);
+    if (!known) unknown.push_back(word);
+    else if (known->Graphics) graphics = known;
+    else focus = true;
+  }
+  std::string inForce;
+  if (focus) inForce = "FOCUS";
+  if (graphics) inForce += (inForce.empty() ? "" : ", ") + std::string(graphics->Word);
+  std::string text = inForce.empty() ? std::string() : "program words " + inForce;
+  if (!unknown.empty()) {
+    std::string list;
+    for (const std::string& word : unknown) list += (list.empty() ? "" : ", ") + word;
+    text += (text.empty() ? "" : " ") + std::string("(passed over: ") + list + ")";
+  }
+  return text;
+}
+
 std::string UsageText() {
-  return "Usage: clavimar [options] [MAN|CGA|EGA|VGA|VGA0|VGA1|VGA2|HERC]\n"
+  std::string words;
+  for (const ProgramWord& word : ProgramWords)
+    words += "  " + std::string(word.Word) + std::string(WordColumn - word.Word.size(), ' ') +
+             std::string(word.Does) + "\n";
+  return "Usage: clavimar [options] [words]\n"
          "Clavimar shows one note at a time on a grand staff; play it on your MIDI keyboard.\n"
          "\n"
          "  --host=window|terminal   where to show the screen (window when a display is there)\n"
@@ -69,11 +124,48 @@ std::string UsageText() {
          "  --mpu=normal|none|no-irq|no-version\n"
          "                           with --script: the MIDI interface the PC has\n"
          "  --help, --version        this text; the program's version\n"
-         "Host options may also stand one a line in clavimar.conf in the data folder; the command line wins.\n";
+         "Host options may also stand one a line in clavimar.conf in the data folder; the command line wins.\n"
+         "\n"
+         "Words without -- go to Clavimar itself, in any case (the last graphics word counts):\n" +
+         words;
 }
 
+namespace {
+
+constexpr std::string_view Blanks = " \t";
+
+// Whether `option=value` is a good host option, so that a mistake in writing it can be told as such.
+bool TakesAsValue(const std::string& option, const std::string& value) {
+  HostOptions scratch;
+  std::string ignored;
+  return !value.empty() && ParseOptions({option + "=" + value}, scratch, ignored);
+}
+
+// For an option written with a space where "=" belongs ("--midi-out fluid", as one word from
+// clavimar.conf or a quoted argument), the option as it should be written; else empty.
+std::string WithEquals(const std::string& arg) {
+  size_t blank = arg.find_first_of(Blanks);
+  if (blank == std::string::npos || arg.find('=') < blank) return {};
+  std::string option = arg.substr(0, blank);
+  std::string_view rest = std::string_view(arg).substr(blank);
+  rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(Blanks)));
+  if (rest.starts_with('=')) {
+    rest.remove_prefix(1);
+    rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(Blanks)));
+  }
+  std::string value(rest);
+  return TakesAsValue(option, value) ? option + "=" + value : std::string();
+}
+
+std::string SpaceForEquals(const std::string& written, const std::string& meant) {
+  return "clavimar: the value goes after \"=\": " + written + " (write " + meant + ")";
+}
+
+}  // namespace
+
 bool ParseOptions(const std::vector<std::string>& args, HostOptions& options, std::string& error) {
-  for (const std::string& arg : args) {
+  for (size_t at = 0; at < args.size(); ++at) {
+    const std::string& arg = args[at];
     if (arg.rfind("--", 0) != 0) {
       options.ProgramWords.push_back(arg);
       continue;
@@ -150,7 +242,16 @@ bool ParseOptions(const std::vector<std::string>& args, HostOptions& options, st
     } else {
       ok = bad("unknown option");
     }
-    if (!ok) return false;
+    if (!ok) {
+      // The same option with its value after "=" would have been good: say how to write it.
+      if (std::string meant = WithEquals(arg); !meant.empty()) {
+        error = SpaceForEquals(arg, meant);
+      } else if (value.empty() && at + 1 < args.size() && args[at + 1].rfind("--", 0) != 0 &&
+                 TakesAsValue(name, args[at + 1])) {
+        error = SpaceForEquals(arg + " " + args[at + 1], name + "=" + args[at + 1]);
+      }
+      return false;
+    }
   }
   return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/bios_video.h"
@@ -38,6 +40,18 @@ struct HostOptions {
   bool Version = false;
   std::vector<std::string> ProgramWords;
 };
+
+// A word of the program's own command line, which the hosts pass on.
+struct ProgramWord {
+  std::string_view Word;  // in capitals; the program takes it in any case
+  std::string_view Does;
+  bool Graphics;  // chooses the graphics driver and mode, or the menus to choose them
+};
+std::span<const ProgramWord> ProgramWordList();
+
+// The program words that take effect among `words`, as the start-up line names them
+// ("program words FOCUS, VGA2"), then those the program passes over; empty when there are none.
+std::string WordsInForce(const std::vector<std::string>& words);
 
 // Reads the command line; on a bad host option gives false and a one-line message.
 bool ParseOptions(const std::vector<std::string>& args, HostOptions& options, std::string& error);

@@ -87,7 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"Script", "\n--script=run.script\n", 2, CommandLineOnly + "--script=run.script"},
         BadCase{"Help", "--help\n", 1, CommandLineOnly + "--help"},
         BadCase{"Version", "--version\n", 1, CommandLineOnly + "--version"},
-        BadCase{"ListMidi", "--list-midi\n", 1, CommandLineOnly + "--list-midi"}),
+        BadCase{"ListMidi", "--list-midi\n", 1, CommandLineOnly + "--list-midi"},
+        BadCase{"SpaceForEquals", "# my synth\n--midi-out fluid\n", 2,
+                "the value goes after \"=\": --midi-out fluid (write --midi-out=fluid)"},
+        BadCase{"TabAndSpacesAroundEquals", "--midi-in\t= USB Keyboard \r\n", 1,
+                "the value goes after \"=\": --midi-in\t= USB Keyboard (write --midi-in=USB Keyboard)"},
+        BadCase{"SpaceInACommandLineOption", "--drive-c /elsewhere\n", 1, CommandLineOnly + "--drive-c /elsewhere"}),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.Name); });
 
 // The whole program, started on a data folder with a clavimar.conf in it.

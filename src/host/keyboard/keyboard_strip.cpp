@@ -7,9 +7,9 @@ namespace host {
 namespace {
 
 // A white key is about four and a half times as long as it is wide; the strip takes at most a
-// fifth of the window, and goes when a white key would be too narrow to hit or the picture too
-// small to read.
-constexpr int KeyLengthTenths = 45, MostOfTheWindow = 5, NarrowestKey = 8, SmallestPicture = 160;
+// fifth of the window, and goes when a white key would be too narrow to hit or the picture
+// smaller than SmallestPictureHeight.
+constexpr int KeyLengthTenths = 45, MostOfTheWindow = 5, NarrowestKey = 8;
 constexpr int BlackLengthPercent = 62, BlackWidthPercent = 60;
 
 // White keys before each note of an octave, and whether it is black.
@@ -27,7 +27,7 @@ KeyboardStrip::KeyboardStrip(int windowWidth, int windowHeight, bool wanted)
     : Width(windowWidth), StripTop(windowHeight) {
   if (!wanted) return;
   int height = std::min(windowWidth * KeyLengthTenths / (10 * WhiteKeys), windowHeight / MostOfTheWindow);
-  if (windowWidth / WhiteKeys < NarrowestKey || windowHeight - height < SmallestPicture) return;
+  if (windowWidth / WhiteKeys < NarrowestKey || windowHeight - height < SmallestPictureHeight) return;
   Height = height;
   StripTop = windowHeight - height;
   BlackHeight = height * BlackLengthPercent / 100;

@@ -16,7 +16,7 @@ SynthMode ModeOf(const HostOptions& options) {
 
 }  // namespace
 
-HostMidi::HostMidi(const HostOptions& options) : Mode(ModeOf(options)) {
+HostMidi::HostMidi(const HostOptions& options) : Mode(ModeOf(options)), Words(WordsInForce(options.ProgramWords)) {
   if (!options.MidiLog.empty()) {
     // Emptied once, then appended to: a reader may empty it meanwhile to see what comes next.
     std::ofstream(options.MidiLog, std::ios::binary | std::ios::trunc);
@@ -107,7 +107,11 @@ void HostMidi::Poll() {
   UpdateAudible();
 }
 
-std::vector<std::string> HostMidi::TakeNotices() { return std::exchange(Notices, {}); }
+std::vector<std::string> HostMidi::TakeNotices() {
+  if (Connection)
+    for (std::string& notice : Connection->TakeNotices()) Notices.push_back(std::move(notice));
+  return std::exchange(Notices, {});
+}
 
 std::string ListMidi(const HostOptions& options) {
   std::string text = ListMidiPorts(options);

@@ -32,9 +32,9 @@ class HostMidi {
   HostMidi(const HostMidi&) = delete;
   HostMidi& operator=(const HostMidi&) = delete;
 
-  // What was opened and what plays the answers, or why nothing does; one line for the user,
-  // empty when MIDI and the synth are both off.
-  const std::string& Message() const { return Text; }
+  // What was opened and what plays the answers, or why nothing does, then the program words in
+  // force; one line for the user, empty when MIDI and the synth are both off and there are no words.
+  std::string Message() const { return Words.empty() ? Text : Text.empty() ? Words : Text + "; " + Words; }
   bool Present() const { return Connection || Sound; }
   // What plays the answers now, in a few words for a host's row below the picture: "answers on
   // the built-in synth", "answers on PORT", or "silent: why".
@@ -98,6 +98,7 @@ class HostMidi {
 
   SynthMode Mode;
   std::string Text;
+  std::string Words;  // the program words in force, as WordsInForce says them
   std::string SynthSilence;  // why the synth cannot play; empty when it can or is off
   std::vector<std::string> Notices;
   std::unique_ptr<SynthOutput> Sound;  // declared first: the ports' threads stop before it goes

@@ -157,6 +157,14 @@ int ChooseMidiPort(MidiSystem system, const std::vector<std::string>& names, con
   return -1;
 }
 
+std::string NoDeviceWords(const std::string& wanted, const std::vector<std::string>& names) {
+  if (wanted.empty()) return "no device yet";
+  std::string ports;
+  for (const std::string& name : names)
+    if (!name.empty() && !IsOurs(name)) ports += (ports.empty() ? "" : ", ") + name;
+  return "no port matching \"" + wanted + "\" yet (" + (ports.empty() ? std::string("no ports") : "ports: " + ports) + ")";
+}
+
 void ReleaseAsNoteOff(std::vector<unsigned char>& message) {
   constexpr unsigned char KindBits = 0xF0, NoteOn = 0x90, NoteOff = 0x80;
   if (message.size() == 3 && (message[0] & KindBits) == NoteOn && message[2] == 0)
@@ -214,6 +222,7 @@ std::unique_ptr<MidiConnection> MidiConnection::Open(const HostOptions& options,
       connection->Refresh();
       connection->LastPoll = std::chrono::steady_clock::now();
       message = connection->Describe();
+      connection->Opened = true;
       return connection;
     }
     failures += (failures.empty() ? "" : "; ") + Unusable(system, why);
@@ -339,6 +348,11 @@ void MidiConnection::Refresh(Direction<Port>& direction) {
   if (TakeFailure(ignored) || !link->isPortOpen()) return;
   direction.DeviceName = linkNames[index];
   direction.Link = std::move(link);
+  NoteConnected(std::is_same_v<Port, RtMidiIn> ? "input from" : "output to", direction.DeviceName);
+}
+
+void MidiConnection::NoteConnected(const char* direction, const std::string& device) {
+  if (Opened) Notices.push_back("MIDI " + std::string(direction) + " " + device + " now");
 }
 
 // JACK makes a client of each RtMidi port object. The input's one object moves its port named
@@ -370,6 +384,7 @@ void MidiConnection::RefreshJackInput() {
   In.Own->openPort(static_cast<unsigned int>(index), MidiPortName);
   if (TakeFailure(ignored) || !In.Own->isPortOpen()) return backToVirtual();
   In.DeviceName = names[index];
+  NoteConnected("input from", In.DeviceName);
 }
 
 void MidiConnection::SendMessage(const uint8_t* bytes, std::size_t count) {
@@ -412,10 +427,10 @@ void MidiConnection::OnMessage(double, std::vector<unsigned char>* message, void
 std::string MidiConnection::Describe() const {
   std::string text = std::string(Info(Api).Title) + ": ";
   if (Info(Api).VirtualPorts) text += "ports named " + std::string(MidiPortName) + ", ";
-  text += "input from " + (In.DeviceName.empty() ? std::string("no device yet") : In.DeviceName);
+  text += "input from " + (In.DeviceName.empty() ? NoDeviceWords(In.Wanted, PortNames(*In.Own)) : In.DeviceName);
   text += ", output to " +
           (Out.NoDevice ? std::string("the built-in synth only")
-                        : Out.DeviceName.empty() ? std::string("no device yet") : Out.DeviceName);
+                        : Out.DeviceName.empty() ? NoDeviceWords(Out.Wanted, PortNames(*Out.Own)) : Out.DeviceName);
   return text;
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/midi/midi_stream.h"
@@ -31,6 +32,11 @@ std::string MidiPortIdentity(MidiSystem system, const std::string& name);
 // neither ours nor a through port (for JACK, its system ports count as such); else the first
 // whose name contains `wanted` in any case, never one of ours. -1 when none.
 int ChooseMidiPort(MidiSystem system, const std::vector<std::string>& names, const std::string& wanted);
+
+// What the start-up line says of a direction connected to no device port: "no device yet", or,
+// where --midi-in or --midi-out asked for `wanted`, that no port matches it and which ports
+// there are among `names` (the system's list, ours left out).
+std::string NoDeviceWords(const std::string& wanted, const std::vector<std::string>& names);
 
 // A key released as a note-on of velocity 0 becomes the note-off it means, on any channel;
 // every other message stays as it is. On a MIDI cable such releases come under running status,
@@ -72,6 +78,8 @@ class MidiConnection {
   // Looks at the port lists at most once a second and connects or lets go of device ports.
   // Called on the program's thread, for instance at each idle poll.
   void Poll();
+  // Lines for the user about device ports connected after the start, each once.
+  std::vector<std::string> TakeNotices() { return std::exchange(Notices, {}); }
   // When Poll looks at the port lists next.
   std::chrono::steady_clock::time_point NextPoll() const { return LastPoll + PollInterval; }
 
@@ -123,6 +131,7 @@ class MidiConnection {
   template <typename Port>
   void Release(std::unique_ptr<Port>& port);
   void SendMessage(const uint8_t* bytes, std::size_t count);
+  void NoteConnected(const char* direction, const std::string& device);
   std::string Describe() const;
   std::string ListPorts() const;
   bool TakeFailure(std::string& text);
@@ -138,6 +147,8 @@ class MidiConnection {
   Direction<RtMidiIn> In;
   Direction<RtMidiOut> Out;
   std::chrono::steady_clock::time_point LastPoll{};
+  bool Opened = false;  // the start-up line has said what was connected
+  std::vector<std::string> Notices;
 };
 
 // The text of --list-midi: the MIDI system that would be used, then its input and output ports,

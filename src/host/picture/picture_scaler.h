@@ -10,6 +10,11 @@ struct PixelRect {
   bool operator==(const PixelRect&) const = default;
 };
 
+// The smallest picture a window shows: the 8x8 text of a 640 x 350 graphics screen stays at
+// least one window pixel a dot. The window is never smaller, and the strip goes before the
+// picture would shrink below it.
+constexpr int SmallestPictureWidth = 640, SmallestPictureHeight = 480;
+
 // Scales the PC's picture to the window's size so that it stays sharp at any size: each window
 // pixel takes the colours of the PC's pixels it covers, in proportion to how much of it each
 // covers. At a whole-number scale that is plain pixel repetition. At any other no pixel row or

@@ -422,9 +422,10 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
       Shown = Showing::Nothing;
     }
     const pc::Machine& machine = *Machine;
+    // A staff in too few cells is unreadable as a menu cut short is: both give way to the note.
     Showing wanted = Showing::Text;
-    if (machine.Graphics.OnShow()) wanted = Showing::Graphics;
-    else if (Columns < MinimumColumns || Rows < MinimumRows) wanted = Showing::SmallNote;
+    if (Columns < MinimumColumns || Rows < MinimumRows) wanted = Showing::SmallNote;
+    else if (machine.Graphics.OnShow()) wanted = Showing::Graphics;
     std::string out;
     if (wanted != Shown) {
       out = ClearScreen;

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <utility>
 
+#include "host/picture/picture_scaler.h"
 #include "host/window/signal_catcher.h"
 #include "host/window/window_host.h"
 #include "host/window/window_mouse.h"
@@ -17,6 +18,21 @@
 #include "pc/machine.h"
 
 namespace host {
+
+namespace {
+
+// A window manager keeps the window to its smallest size itself; without one the X server lets
+// it shrink, and the window grows back.
+void KeepSmallestSize(Uint32 windowId) {
+  SDL_Window* window = SDL_GetWindowFromID(windowId);
+  if (!window) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  if (width <= 0 || height <= 0 || (width >= SmallestPictureWidth && height >= SmallestPictureHeight)) return;
+  SDL_SetWindowSize(window, std::max(width, SmallestPictureWidth), std::max(height, SmallestPictureHeight));
+}
+
+}  // namespace
 
 WindowEvents::WindowEvents(pc::Machine& machine, WindowPiano& piano, WindowPresenter& presenter, pc::MouseState& mouse,
                            WindowButtons& buttons, int connection)
@@ -63,7 +79,10 @@ void WindowEvents::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: Presenter.RedrawAll(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          KeepSmallestSize(event.window.windowID);
+          Presenter.RedrawAll();
+          break;
         default: break;
       }
       break;

@@ -16,6 +16,7 @@
 
 #include "host/data_folder.h"
 #include "host/midi/host_midi.h"
+#include "host/picture/picture_scaler.h"
 #include "host/window/display_pacer.h"
 #include "host/window/signal_catcher.h"
 #include "host/window/window_display.h"
@@ -104,6 +105,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
     Window = SDL_CreateWindow("Clavimar", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.Width, size.Height,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!Window) return Failed(error);
+    SDL_SetWindowMinimumSize(Window, SmallestPictureWidth, SmallestPictureHeight);
     SetIcon();
     // The window's own framebuffer (shared memory with an X server) rather than a texture that
     // a renderer draws whole: a blink then sends the server only the cells that changed.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/sound/synth.h"
 
@@ -59,5 +60,34 @@ INSTANTIATE_TEST_SUITE_P(
                     MidiCase{"NoAudioDeviceLeavesNoInterfaceAndSaysWhy", host::SynthMode::Auto, "", false,
                              "nothing plays the answers: the built-in synth cannot play: no audio", true}),
     [](const testing::TestParamInfo<MidiCase>& info) { return info.param.Name; });
+
+struct WordsCase {
+  const char* Name;
+  const char* MidiApi;
+  std::vector<std::string> Words;
+  std::string Said;
+};
+
+class StartUpWords : public testing::TestWithParam<WordsCase> {};
+
+TEST_P(StartUpWords, GivenProgramWordsThenTheStartUpLineEndsWithThoseInForce) {
+  host::HostOptions options;
+  options.MidiApi = GetParam().MidiApi;
+  options.Synth = host::SynthMode::Off;
+  options.ProgramWords = GetParam().Words;
+
+  host::HostMidi midi(options);
+
+  EXPECT_EQ(midi.Message(), GetParam().Said);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartUpWords,
+    testing::Values(
+        WordsCase{"AfterWhatPlays", "winmm", {"vga2", "focus"},
+                  "This build of RtMidi has no winmm support; nothing plays the answers: the built-in synth is off "
+                  "(--synth=off); program words FOCUS, VGA2"},
+        WordsCase{"AloneWithoutMidiOrSynth", "none", {"Focus", "fokus"}, "program words FOCUS (passed over: fokus)"}),
+    [](const testing::TestParamInfo<WordsCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

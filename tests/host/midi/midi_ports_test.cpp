@@ -111,6 +111,33 @@ INSTANTIATE_TEST_SUITE_P(
                     ReleaseCase{"ShortNoteOnStays", {0x90, 0x3C}, {0x90, 0x3C}}),
     [](const testing::TestParamInfo<ReleaseCase>& info) { return std::string(info.param.Name); });
 
+struct NoDeviceCase {
+  const char* Name;
+  std::string Wanted;
+  std::vector<std::string> Ports;
+  std::string Said;
+};
+
+class MidiNoDevice : public testing::TestWithParam<NoDeviceCase> {};
+
+TEST_P(MidiNoDevice, GivenNoDevicePortConnectedThenTheStartUpLineSaysWhatWasAskedAndWhatThereIs) {
+  EXPECT_EQ(host::NoDeviceWords(GetParam().Wanted, GetParam().Ports), GetParam().Said);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MidiNoDevice,
+    testing::Values(
+        NoDeviceCase{"NothingAsked", "", AlsaInputs, "no device yet"},
+        NoDeviceCase{"AlsaPortsListedOursLeftOut", "Piano", AlsaInputs,
+                     "no port matching \"Piano\" yet (ports: Midi Through:Midi Through Port-0 14:0, "
+                     "USB Keyboard:USB Keyboard MIDI 1 20:0, Other Synth:Other Synth Port 24:0)"},
+        NoDeviceCase{"JackSystemPortsListedToo", "keystation", JackInputs,
+                     "no port matching \"keystation\" yet (ports: system:midi_capture_1, "
+                     "a2j:Midi Through [14] (capture): Midi Through Port-0, a2j:USB Keyboard [20] (capture): USB Keyboard MIDI 1)"},
+        NoDeviceCase{"OnlyOurs", "fluid", {"Clavimar Out:Clavimar 128:0", ""}, "no port matching \"fluid\" yet (no ports)"},
+        NoDeviceCase{"NoPorts", "fluid", {}, "no port matching \"fluid\" yet (no ports)"}),
+    [](const testing::TestParamInfo<NoDeviceCase>& info) { return std::string(info.param.Name); });
+
 TEST(MidiConnection, GivenMidiNoneThenThereIsNoInterfaceAndTheListSaysSo) {
   host::HostOptions options;
   options.MidiApi = "none";

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The terminal host in a real terminal: clavimar --host=terminal runs in an 80 x 25 tmux pane,
 # gets keys through send-keys, and the pane is read with capture-pane. Checks the range menu's
-# texts and its highlight moving with Down, the note a too small terminal shows, then that Esc
+# texts and its highlight moving with Down, the note a too small terminal shows (at the menu and
+# during a question), then that Esc
 # ends the program with exit code 0, the alternate screen left and "Bye" alone readable in the pane.
 # Then the practice's texts, the built-in synth's sound, and questions answered with piano keys.
 #
@@ -124,6 +125,12 @@ for line in '0 out of 0 \(0 percent\)' '0 in a row correct; longest streak 0' 'T
   'Average time per question: 0\.00 seconds'; do
   wait_for "shows '$line'" || fail "the question does not show \"$line\" as text"
 done
+# The question too gives way to the note in a terminal too small, and comes back after it.
+tmux resize-window -t "$session" -x 60 -y 20
+wait_for 'screen | grep -qxF "Clavimar needs a terminal of at least 80 x 25 characters"' ||
+  fail "a 60 x 20 terminal during the question does not show the note"
+tmux resize-window -t "$session" -x 80 -y 25
+wait_for "shows 'Time: 0:'" || fail "the question did not come back at 80 x 25"
 tmux send-keys -t "$session" q
 report_shown() {
   for line in '0 out of 0 \(0 percent\)' '0 in a row correct; longest streak 0' \

@@ -4,7 +4,8 @@
 # Each screen the window shows must be, once the window's scaling is sampled back, the script
 # host's dump-png of the same screen, every pixel row and column kept; the bars around it black;
 # every staff line equally thick at two window sizes; a window shrunk to 1x1 and grown again goes
-# on. Closing the window (as a window
+# on; shrunk below 640x480 it comes back to that size, the strip hidden until a whole 640x480
+# picture fits above it. Closing the window (as a window
 # manager asks, with python3's help), Ctrl-C and SIGTERM must end the program with their exit codes.
 #
 #   tests/host/window/window_xvfb_test.sh [CLAVIMAR]    (default: build/clavimar of this tree)
@@ -456,8 +457,19 @@ echo "ok: a drag across the keys plays each key in turn ($answers answers), none
 resize 900 700
 strip_geometry
 import -window "$wid" "$shots/strip-${window_width}x$window_height.png"
-# Shrunk below what a strip needs, the window goes on without it.
+# The window keeps a 640 x 480 picture at least: shrunk below, it comes back to that size, with
+# the strip hidden; one strip's height taller, the strip is back under the whole picture.
 resize 200 150
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "${WIDTH}x$HEIGHT" = 640x480 ] || fail "shrunk to 200x150, the window is ${WIDTH}x$HEIGHT, not its smallest 640x480"
+window_width=640 window_height=480
+white_key_at 36
+[ "$(pixel "$key_x" "$key_y")" != F2F2F2 ] || fail "the strip is still shown in a 640x480 window"
+resize 640 560
+strip_geometry
+white_key_at 36
+[ "$(pixel "$key_x" "$key_y")" = F2F2F2 ] || fail "no strip under a 640x480 picture in a 640x560 window"
+echo "ok: the window is 640x480 at its smallest, the strip shown only below a whole 640x480 picture"
 resize 1000 750
 key Escape
 xdotool key space

@@ -1,0 +1,118 @@
+// The host's option reader: the hint for a value written after a space instead of "=", --help's
+// program words, and the words in force that the start-up line names.
+#include "host/options.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graphics/graphics_start.h"
+
+namespace {
+
+struct MistakeCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  std::string Error;
+};
+
+void PrintTo(const MistakeCase& c, std::ostream* out) { *out << c.Name; }
+
+class OptionMistakes : public testing::TestWithParam<MistakeCase> {};
+
+TEST_P(OptionMistakes, GivenABadOptionWhenParsedThenTheMessageSaysHowToWriteIt) {
+  host::HostOptions options;
+  std::string error;
+
+  EXPECT_FALSE(host::ParseOptions(GetParam().Args, options, error));
+  EXPECT_EQ(error, GetParam().Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OptionMistakes,
+    testing::Values(
+        MistakeCase{"TwoWords", {"--midi-out", "fluid"},
+                    "clavimar: the value goes after \"=\": --midi-out fluid (write --midi-out=fluid)"},
+        MistakeCase{"TwoWordsAfterOthers", {"VGA2", "--no-mouse", "--synth", "on", "FOCUS"},
+                    "clavimar: the value goes after \"=\": --synth on (write --synth=on)"},
+        MistakeCase{"EqualsThenASpace", {"--midi-in=", "keystation"},
+                    "clavimar: the value goes after \"=\": --midi-in= keystation (write --midi-in=keystation)"},
+        MistakeCase{"OneQuotedWord", {"--midi-out fluid"},
+                    "clavimar: the value goes after \"=\": --midi-out fluid (write --midi-out=fluid)"},
+        MistakeCase{"SpacesAroundEquals", {"--midi-out = USB MIDI"},
+                    "clavimar: the value goes after \"=\": --midi-out = USB MIDI (write --midi-out=USB MIDI)"},
+        // No hint where "=" would not make the option good either.
+        MistakeCase{"ValueTheOptionRefuses", {"--synth", "maybe"}, "clavimar: the synth is auto, on or off: --synth (see --help)"},
+        MistakeCase{"NextIsAnOption", {"--midi-in", "--midi=none"}, "clavimar: option needs a value: --midi-in (see --help)"},
+        MistakeCase{"LastWord", {"VGA", "--midi-in"}, "clavimar: option needs a value: --midi-in (see --help)"},
+        MistakeCase{"FlagWithAWord", {"--no-mouse yes"}, "clavimar: unknown option: --no-mouse yes (see --help)"},
+        MistakeCase{"UnknownOptionWithAWord", {"--colour", "red"}, "clavimar: unknown option: --colour (see --help)"}),
+    [](const testing::TestParamInfo<MistakeCase>& info) { return std::string(info.param.Name); });
+
+TEST(OptionWords, GivenAFlagBeforeAProgramWordWhenParsedThenBothStand) {
+  host::HostOptions options;
+  std::string error;
+
+  ASSERT_TRUE(host::ParseOptions({"--no-mouse", "focus", "--list-midi", "VGA2"}, options, error)) << error;
+  EXPECT_FALSE(options.Mouse);
+  EXPECT_EQ(options.ProgramWords, (std::vector<std::string>{"focus", "VGA2"}));
+}
+
+TEST(OptionWords, GivenTheProgramsGraphicsWordsThenTheWordListHasTheSameAndFocus) {
+  std::set<std::string> program{"FOCUS"}, listed;
+  for (const GraphicsKeywordRecord& keyword : GraphicsKeywords) program.insert(std::string(keyword.Keyword));
+  for (const host::ProgramWord& word : host::ProgramWordList()) {
+    listed.insert(std::string(word.Word));
+    EXPECT_EQ(word.Graphics, word.Word != "FOCUS") << word.Word;
+  }
+
+  EXPECT_EQ(listed, program);
+}
+
+TEST(OptionWords, GivenHelpThenEachProgramWordHasALineOfItsOwnAfterTheOptions) {
+  std::istringstream usage(host::UsageText());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(usage, line);) lines.push_back(line);
+  auto options = std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("  --help"); });
+  ASSERT_NE(options, lines.end());
+
+  for (const host::ProgramWord& word : host::ProgramWordList()) {
+    std::string start = "  " + std::string(word.Word) + " ";
+    auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(start); });
+    ASSERT_NE(at, lines.end()) << word.Word;
+    EXPECT_GT(at, options) << word.Word;
+    EXPECT_NE(at->find(word.Does), std::string::npos) << *at;
+    EXPECT_LT(at->size(), 80U) << *at;
+  }
+}
+
+struct InForceCase {
+  const char* Name;
+  std::vector<std::string> Words;
+  std::string Said;
+};
+
+void PrintTo(const InForceCase& c, std::ostream* out) { *out << c.Name; }
+
+class WordsInForce : public testing::TestWithParam<InForceCase> {};
+
+TEST_P(WordsInForce, GivenProgramWordsThenTheStartUpLineNamesThoseTheProgramTakes) {
+  EXPECT_EQ(host::WordsInForce(GetParam().Words), GetParam().Said);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WordsInForce,
+    testing::Values(InForceCase{"None", {}, ""},
+                    InForceCase{"FocusInAnyCase", {"focus"}, "program words FOCUS"},
+                    InForceCase{"TheLastGraphicsWordCounts", {"VGA2", "Focus", "herc"}, "program words FOCUS, HERC"},
+                    InForceCase{"ManualChoice", {"man"}, "program words MAN"},
+                    InForceCase{"UnknownWordsPassedOver", {"FOCSU", "VGA3"}, "(passed over: FOCSU, VGA3)"},
+                    InForceCase{"BothKinds", {"cga", "-x"}, "program words CGA (passed over: -x)"}),
+    [](const testing::TestParamInfo<InForceCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
