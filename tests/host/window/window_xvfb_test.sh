@@ -530,7 +530,7 @@ if command -v python3 >/dev/null 2>&1; then
 else
   echo "skipped: closing the window (python3 is not installed)"
 fi
-for signal in INT:130 TERM:143; do
+for signal in INT:130 TERM:143 HUP:129; do
   start_window
   settle
   kill -"${signal%%:*}" "$app_pid"
