@@ -5,7 +5,8 @@
 # host's dump-png of the same screen, every pixel row and column kept; the bars around it black;
 # every staff line equally thick at two window sizes; a window shrunk to 1x1 and grown again goes
 # on. Closing the window (as a window
-# manager asks, with python3's help), Ctrl-C and SIGTERM must end the program with their exit codes.
+# manager asks, with python3's help), Ctrl-C, SIGTERM and SIGHUP must end the program with their
+# exit codes, and after two right answers keep the practice in the history, marked as ended early.
 #
 #   tests/host/window/window_xvfb_test.sh [CLAVIMAR]    (default: build/clavimar of this tree)
 #
