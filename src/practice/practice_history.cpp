@@ -139,7 +139,8 @@ void Undo(const HistoryAppend& append, const Touched& touched) {
 // The questions first: a session line then never stands without its questions.
 void Save(bool endedEarly) {
   // "No answer" is no question answered right in the end: wrong tries alone leave nothing to
-  // keep, since Questions.csv holds only right answers and the line's figures would all be 0.
+  // keep, since Questions.csv holds only right answers and a line of 0 questions asked would be
+  // plotted as 0 % right.
   if (PracticeHistory.Kept || SessionScore.Asked == 0) return;
   PracticeHistory.Kept = true;
   std::vector<HistoryAppend> appends{{QuestionsFilePath(), QuestionsHeader, QuestionLines()},
