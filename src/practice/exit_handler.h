@@ -1,6 +1,7 @@
 #pragma once
 // The practice session's exit routine: it runs on every way out of the program, before the
-// routines installed earlier, and leaves the PC with the MIDI interface closed and text on show.
+// routines installed earlier, keeps a practice ended early in the history, and leaves the PC
+// with the MIDI interface closed and text on show.
 #include "pc/far_pointer.h"
 
 // The routine that was first in the exit chain before ExitHandler.
@@ -8,7 +9,8 @@ inline pc::CodeRoutine ExitHandlerSave = nullptr;
 
 // Puts ExitHandler in front of the exit routines already installed.
 void InstallExitHandler();
-// Closes the MIDI interface, sets text mode 3, says "Bye", then hands on to the routine before it.
+// Keeps a practice that ended without its report, closes the MIDI interface, sets text mode 3,
+// says "Bye", then hands on to the routine before it.
 void ExitHandler();
 
 void ResetExitHandler();

@@ -5,6 +5,7 @@
 #include "input/number_text.h"
 #include "pc/pc.h"
 #include "practice/dos_file.h"
+#include "practice/history_files.h"
 #include "practice/home_directory.h"
 #include "practice/practice_range.h"
 #include "practice/session_clock.h"
@@ -135,6 +136,18 @@ void Undo(const HistoryAppend& append, const Touched& touched) {
   DosCloseFile(handle);
 }
 
+// The questions first: a session line then never stands without its questions.
+void Save(bool endedEarly) {
+  // "No answer" is no question answered right in the end: wrong tries alone leave nothing to
+  // keep, since Questions.csv holds only right answers and a line of 0 questions asked would be
+  // plotted as 0 % right.
+  if (PracticeHistory.Kept || SessionScore.Asked == 0) return;
+  PracticeHistory.Kept = true;
+  std::vector<HistoryAppend> appends{{QuestionsFilePath(), QuestionsHeader, QuestionLines()},
+                                     {HistoryFilePath(), HistoryHeader, HistoryLine(endedEarly)}};
+  AppendToFiles(appends);
+}
+
 }  // namespace
 
 void NoteQuestionDrawn() {
@@ -161,11 +174,12 @@ std::string NoteName(uint8_t note) {
   return std::string(PitchNames[note % SemitonesPerOctave]) + IntegerText(note / SemitonesPerOctave + OctaveOfNoteZero);
 }
 
-std::string HistoryLine() {
+std::string HistoryLine(bool endedEarly) {
+  const std::string ending = endedEarly ? "," + std::string(EndedEarlyField) : std::string();
   return PracticeHistory.StartedText + "," + IntegerText(PracticeRange) + "," +
          CsvQuoted(RangeMenuText(PracticeRange)) + "," + IntegerText(SessionScore.Asked) + "," +
          IntegerText(SessionScore.RightFirstTime) + "," + IntegerText(SessionScore.LongestStreak) + "," +
-         IntegerText(SessionSeconds()) + "," + AverageTimeText() + std::string(LineEnd);
+         IntegerText(SessionSeconds()) + "," + AverageTimeText() + ending + std::string(LineEnd);
 }
 
 std::string QuestionLines() {
@@ -194,9 +208,6 @@ bool AppendToFiles(std::vector<HistoryAppend>& appends) {
 std::string HistoryFilePath() { return HomeDirectory + std::string(HistoryFileName); }
 std::string QuestionsFilePath() { return HomeDirectory + std::string(QuestionsFileName); }
 
-void SavePracticeHistory() {
-  // The questions first: a session line then never stands without its questions.
-  std::vector<HistoryAppend> appends{{QuestionsFilePath(), QuestionsHeader, QuestionLines()},
-                                     {HistoryFilePath(), HistoryHeader, HistoryLine()}};
-  AppendToFiles(appends);
-}
+void SavePracticeHistory() { Save(false); }
+
+void SaveEndedEarlyPractice() { Save(true); }

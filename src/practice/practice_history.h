@@ -1,6 +1,7 @@
 #pragma once
-// The practice history: each session that ends with the report adds a line to History.csv and a
-// line for each question answered right to Questions.csv, beside the settings file.
+// The practice history: each practice adds a line to History.csv and a line for each question
+// answered right to Questions.csv, beside the settings file: at its report, or from the exit
+// chain when it ended without one (the window closed, a signal), marked as ended early.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ struct PracticeHistoryRecord {
   std::string StartedText;   // YYYY-MM-DD HH:MM:SS at the first question's drawing
   int32_t DrawnAt = 0;       // hundredths since midnight when the current question was drawn
   std::vector<AnsweredQuestion> Answered;
+  bool Kept = false;         // its lines were written or tried: a practice is added once
 };
 
 inline PracticeHistoryRecord PracticeHistory;
@@ -39,8 +41,9 @@ void NoteRightAnswer(uint8_t note, bool bass, uint16_t tries);
 std::string CsvQuoted(std::string_view text);
 // C4 for note 60, F#2 for 42.
 std::string NoteName(uint8_t note);
-// The lines this session adds, each with its CR LF, from the state the report shows.
-std::string HistoryLine();
+// The lines this session adds, each with its CR LF, from the state the report shows; a practice
+// that ended without its report has the ended-early field after the eight.
+std::string HistoryLine(bool endedEarly = false);
 std::string QuestionLines();
 
 // Appends text to each file, creating a missing (or empty) one with its header line first. All
@@ -54,5 +57,10 @@ bool AppendToFiles(std::vector<HistoryAppend>& appends);
 
 std::string HistoryFilePath();
 std::string QuestionsFilePath();
-// Both files' lines for the session; nothing is reported either way.
+// Both files' lines for the practice, at its report; nothing is reported either way. A practice
+// with no question answered right in the end (Esc at the first question, however many wrong
+// tries before it) adds nothing: it has no figures to keep.
 void SavePracticeHistory();
+// From the exit chain: a practice not yet kept, as far as it went when the program was ended
+// (the figures its report would have shown then), marked as ended early.
+void SaveEndedEarlyPractice();

@@ -104,8 +104,8 @@ TEST_P(ProgramEnd, GivenRunWhenItEndsThenByeInTextModeInterfaceClosedAndEarlierR
   EXPECT_FALSE(Seen.MpuHandlerOnVector);
   EXPECT_TRUE(Seen.LineMasked);
   if (GetParam().SettingsWritten) {
-    // A session that ended with the report keeps its history beside the settings.
-    EXPECT_EQ(FilesIn(drive.Path), (std::set<std::string>{"CLAVIMAR.INI", "HISTORY.CSV", "QUESTIONS.CSV"}));
+    // With no question answered right there is no history beside the settings.
+    EXPECT_EQ(FilesIn(drive.Path), (std::set<std::string>{"CLAVIMAR.INI"}));
     EXPECT_EQ(ReadDosFile(drive.Path, "CLAVIMAR.INI"), *GetParam().SettingsWritten);
   } else {
     EXPECT_TRUE(FilesIn(drive.Path).empty());

@@ -13,6 +13,7 @@
 
 #include "host/options.h"
 #include "host/script/script_host.h"
+#include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/pc_test_support.h"
 #include "practice/clavimar_main.h"
@@ -35,7 +36,7 @@ const std::string ChristmasEveLine = "2026-12-24 09:30:00,0,\"C Position\",2,1,1
 const std::string ChristmasEveQuestions =
     "2026-12-24 09:30:00,1,65,F4,treble,1,5.0\r\n"
     "2026-12-24 09:30:00,2,55,G3,bass,3,8.0\r\n";
-const std::string ChristmasDayLine = "2026-12-25 08:00:00,3,\"D Position\",0,0,0,0,0.00\r\n";
+const std::string ChristmasEveEndedEarlyLine = "2026-12-24 09:30:00,0,\"C Position\",2,1,1,8,4.00,ended early\r\n";
 
 // --- Note names ---------------------------------------------------------------------------------
 
@@ -165,15 +166,137 @@ int RunSession(const fs::path& drive, const char* script, const std::string& err
 constexpr const char* ChristmasEve = "history_right_wrong_twice_esc.script";
 constexpr const char* ChristmasDay = "history_quit_at_once.script";
 
-TEST(HistorySessions, GivenNoFilesWhenTwoSessionsEndWithTheReportThenBothAppendedByteForByte) {
+TEST(HistorySessions, GivenNoFilesWhenTwoSessionsEndWithTheReportThenTheOneWithAnswersAppendedByteForByte) {
   pc_test::TempFolder drive;
 
   EXPECT_EQ(RunSession(drive.Path, ChristmasEve), 0);
   EXPECT_EQ(RunSession(drive.Path, ChristmasDay), 0);
 
-  EXPECT_EQ(ReadHostFile(drive.Path / "History.csv"), HistoryHead + ChristmasEveLine + ChristmasDayLine);
+  EXPECT_EQ(ReadHostFile(drive.Path / "History.csv"), HistoryHead + ChristmasEveLine);
   EXPECT_EQ(ReadHostFile(drive.Path / "Questions.csv"), QuestionsHead + ChristmasEveQuestions);
 }
+
+// --- Practices ended without their report ---------------------------------------------------------
+
+constexpr int TerminatedExit = 143;
+
+// The program ended as the window and terminal hosts end it on a signal: where the script runs
+// out, through the exit chain.
+void FreshProgramHaltedWhereScriptRunsOut() {
+  ResetProgramState();
+  try {
+    ClavimarMain();
+  } catch (const pc::ProgramExit&) {
+    throw;
+  } catch (...) {
+    pc::Halt(TerminatedExit);
+  }
+}
+
+// The Christmas Eve session's lines up to `last`, which is kept.
+std::string ChristmasEveUpTo(const std::string& last) {
+  const std::string script = SessionScript(ChristmasEve);
+  return script.substr(0, script.find(last) + last.size()) + "\n";
+}
+
+host::ScriptRun RunHalted(const fs::path& drive, const std::string& script) {
+  host::HostOptions options;
+  options.DriveC = drive.string();
+  return host::RunScript(script, &FreshProgramHaltedWhereScriptRunsOut, options);
+}
+
+TEST(HistoryEndedEarly, GivenTwoRightAnswersWhenProgramEndedAtTheNextQuestionThenBothKeptAndLineMarkedEndedEarly) {
+  pc_test::TempFolder drive;
+
+  host::ScriptRun run = RunHalted(drive.Path, ChristmasEveUpTo("wait 2s"));
+
+  EXPECT_EQ(run.ExitCode, TerminatedExit) << run.Errors;
+  EXPECT_EQ(ReadHostFile(drive.Path / "History.csv"), HistoryHead + ChristmasEveEndedEarlyLine);
+  EXPECT_EQ(ReadHostFile(drive.Path / "Questions.csv"), QuestionsHead + ChristmasEveQuestions);
+}
+
+// Wrong tries at the question on show move the time on, as they would in the report.
+TEST(HistoryEndedEarly, GivenOneRightAnswerAndWrongTriesAtTheNextWhenEndedThenOnlyTheAnsweredQuestionAndTimeToTheLatestTry) {
+  pc_test::TempFolder drive;
+
+  host::ScriptRun run = RunHalted(drive.Path, ChristmasEveUpTo("midi 90 39 40"));
+
+  EXPECT_EQ(run.ExitCode, TerminatedExit) << run.Errors;
+  EXPECT_EQ(ReadHostFile(drive.Path / "History.csv"),
+            HistoryHead + "2026-12-24 09:30:00,0,\"C Position\",1,1,1,5,5.00,ended early\r\n");
+  EXPECT_EQ(ReadHostFile(drive.Path / "Questions.csv"), QuestionsHead + "2026-12-24 09:30:00,1,65,F4,treble,1,5.0\r\n");
+}
+
+TEST(HistoryEndedEarly, GivenPracticeEndedEarlyWhenLaterOneEndsWithItsReportThenBothLinesInOrder) {
+  pc_test::TempFolder drive;
+
+  EXPECT_EQ(RunHalted(drive.Path, ChristmasEveUpTo("wait 2s")).ExitCode, TerminatedExit);
+  EXPECT_EQ(RunSession(drive.Path, ChristmasEve), 0);
+
+  EXPECT_EQ(ReadHostFile(drive.Path / "History.csv"), HistoryHead + ChristmasEveEndedEarlyLine + ChristmasEveLine);
+  EXPECT_EQ(ReadHostFile(drive.Path / "Questions.csv"), QuestionsHead + ChristmasEveQuestions + ChristmasEveQuestions);
+}
+
+// The practice was kept before its report: ended on the report, it is not added again.
+TEST(HistoryEndedEarly, GivenReportOnShowWhenProgramEndedThenPracticeKeptOnceAsEndedWithItsReport) {
+  pc_test::TempFolder drive;
+
+  host::ScriptRun run = RunHalted(drive.Path, ChristmasEveUpTo("an average of 4.00 seconds per question\""));
+
+  EXPECT_EQ(run.ExitCode, TerminatedExit) << run.Errors;
+  EXPECT_EQ(ReadHostFile(drive.Path / "History.csv"), HistoryHead + ChristmasEveLine);
+  EXPECT_EQ(ReadHostFile(drive.Path / "Questions.csv"), QuestionsHead + ChristmasEveQuestions);
+}
+
+// A script that runs out is a run that failed, not a way a student ends a practice: the script
+// host stops the program there without its exit chain, and the practice is not kept.
+TEST(HistoryEndedEarly, GivenScriptThatRunsOutAfterTwoRightAnswersThenRanOutAndNothingRecorded) {
+  pc_test::TempFolder drive;
+  host::HostOptions options;
+  options.DriveC = drive.Path.string();
+
+  host::ScriptRun run = host::RunScript(ChristmasEveUpTo("wait 2s"), &FreshProgram, options);
+
+  EXPECT_EQ(run.ExitCode, host::ExitScriptRanOut);
+  EXPECT_FALSE(fs::exists(drive.Path / "History.csv"));
+  EXPECT_FALSE(fs::exists(drive.Path / "Questions.csv"));
+}
+
+// --- Practices with no answer ---------------------------------------------------------------------
+
+struct NoAnswerCase {
+  const char* Name;
+  std::string Script;
+  bool Halted;  // ended without the report
+  int ExitCode;
+};
+void PrintTo(const NoAnswerCase& c, std::ostream* os) { *os << c.Name; }
+
+class HistoryNoAnswer : public testing::TestWithParam<NoAnswerCase> {};
+
+TEST_P(HistoryNoAnswer, GivenNoQuestionAnsweredRightWhenPracticeEndsThenNeitherFileWritten) {
+  pc_test::TempFolder drive;
+  host::HostOptions options;
+  options.DriveC = drive.Path.string();
+
+  host::ScriptRun run = host::RunScript(GetParam().Script,
+                                        GetParam().Halted ? &FreshProgramHaltedWhereScriptRunsOut : &FreshProgram, options);
+
+  EXPECT_EQ(run.ExitCode, GetParam().ExitCode) << run.Errors;
+  EXPECT_FALSE(fs::exists(drive.Path / "History.csv"));
+  EXPECT_FALSE(fs::exists(drive.Path / "Questions.csv"));
+}
+
+// At 09:30 on Christmas Eve the first question in C position is F4 (41): 38 is wrong.
+const std::string FirstQuestionWrongTwice = "clock 2026-12-24 09:30:00.00\nkey \"C\"\nwait 5s\nmidi 90 38 40\nwait 1s\nmidi 90 39 40\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, HistoryNoAnswer,
+    testing::Values(NoAnswerCase{"QuitAtTheFirstQuestion", SessionScript(ChristmasDay), false, 0},
+                    NoAnswerCase{"WrongTriesThenEscAndTheReport", FirstQuestionWrongTwice + "key Esc\nkey Space\n", false, 0},
+                    NoAnswerCase{"EndedAtTheFirstQuestion", "clock 2026-12-24 09:30:00.00\nkey \"C\"\nwait 5s\n", true, TerminatedExit},
+                    NoAnswerCase{"WrongTriesThenEnded", FirstQuestionWrongTwice, true, TerminatedExit}),
+    [](const testing::TestParamInfo<NoAnswerCase>& info) { return std::string(info.param.Name); });
 
 TEST(HistorySessions, GivenEscInRangeMenuWhenProgramEndsThenNothingRecorded) {
   pc_test::TempFolder drive;

@@ -33,11 +33,13 @@ SignalCatcher::SignalCatcher() {
   PendingSignal = 0;
   Catch(SIGINT, SavedInterrupt);
   Catch(SIGTERM, SavedTerminate);
+  Catch(SIGHUP, SavedHangUp);
 }
 
 SignalCatcher::~SignalCatcher() {
   sigaction(SIGINT, &SavedInterrupt, nullptr);
   sigaction(SIGTERM, &SavedTerminate, nullptr);
+  sigaction(SIGHUP, &SavedHangUp, nullptr);
 }
 
 int SignalCatcher::Pending() { return PendingSignal; }

@@ -1,11 +1,12 @@
 #pragma once
-// Ctrl-C and SIGTERM in the window host, noted for the program's thread rather than acted on.
+// Ctrl-C, SIGTERM and SIGHUP in the window host, noted for the program's thread rather than acted on.
 #include <csignal>
 
 namespace host {
 
-// Ctrl-C and SIGTERM are noted for the program's thread, which ends the program through its exit
-// chain at its next idle poll or pause; a second one ends the process at once.
+// Ctrl-C, SIGTERM and SIGHUP (the terminal it was started from closed) are noted for the
+// program's thread, which ends the program through its exit chain at its next idle poll or
+// pause; a second one ends the process at once.
 class SignalCatcher {
  public:
   SignalCatcher();
@@ -19,7 +20,7 @@ class SignalCatcher {
   static void WakeWith(int eventFd);
 
  private:
-  struct sigaction SavedInterrupt {}, SavedTerminate {};
+  struct sigaction SavedInterrupt {}, SavedTerminate {}, SavedHangUp {};
 };
 
 }  // namespace host

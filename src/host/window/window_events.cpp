@@ -144,7 +144,10 @@ void WindowEvents::HaltIfAsked() {
   if (Halting || (!CloseAsked && SignalCatcher::Pending() == 0)) return;
   Halting = true;
   int caught = SignalCatcher::Pending();
-  int code = caught == SIGINT ? ExitInterrupted : caught == SIGTERM ? ExitTerminated : 0;
+  int code = caught == SIGINT    ? ExitInterrupted
+             : caught == SIGTERM ? ExitTerminated
+             : caught == SIGHUP  ? ExitHungUp
+                                 : 0;
   Machine.Halt(code);
 }
 

@@ -10,6 +10,7 @@ namespace host {
 constexpr int ExitNoWindow = 2;
 constexpr int ExitInterrupted = 130;  // SIGINT, Ctrl-C in the terminal
 constexpr int ExitTerminated = 143;   // SIGTERM
+constexpr int ExitHungUp = 129;       // SIGHUP, the terminal it was started from closed
 
 // What RunWindowHost gives, having said nothing, when asked to be quiet and there is no display
 // to open a window on: the caller then runs the program elsewhere.

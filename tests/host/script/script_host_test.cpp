@@ -732,7 +732,10 @@ TEST_P(ScriptLostFiles, GivenFolderThatRefusesTheFilesWhenPracticeEndsThenALineF
   host::HostOptions options;
   options.DriveC = drive.Path.string();
 
-  auto run = RunScript(Script({"key \"C\"", "key Esc", "key Space", c.LastLine}), &WholeProgram, options);
+  // At 09:30 on Christmas Eve the first question in C position is F4 (41).
+  auto run = RunScript(Script({"clock 2026-12-24 09:30:00.00", "key \"C\"", "midi 90 41 40", "key Esc", "key Space",
+                               c.LastLine}),
+                       &WholeProgram, options);
 
   EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Errors;
   const std::string lines = "clavimar: the settings were not saved: " + (drive.Path / "Clavimar.ini").string() +
@@ -750,7 +753,7 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, ScriptLostFiles,
     testing::Values(LostFilesCase{"ProgramEnds", "expect-row 1 \"Bye\"", 0, ""},
                     LostFilesCase{"ExpectationFailsAfterTheEnd", "expect-row 1 \"Hello\"", host::ExitExpectFailed,
-                                  "script line 4"}),
+                                  "script line 6"}),
     [](const testing::TestParamInfo<LostFilesCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

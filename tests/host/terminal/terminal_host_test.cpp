@@ -21,16 +21,22 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "host/terminal/terminal_vt_model.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "pc/pc_test_support.h"
+#include "practice/exit_handler.h"
+#include "practice/history_files.h"
 #include "practice/home_directory.h"
 #include "practice/practice_history.h"
+#include "practice/session_score.h"
 #include "practice/settings_file.h"
 
 namespace {
@@ -346,10 +352,22 @@ TEST(TerminalHost, GivenKeysTypedWhenProgramEndsWithEscThenPairsArrivedAndTermin
   EXPECT_TRUE(fs::is_directory(config.Path / "clavimar"));
 }
 
+// Questions answered right first time, as the question cycle tells the history and the score.
+void AnswerRightFirstTime(std::initializer_list<uint8_t> notes) {
+  for (uint8_t note : notes) {
+    NoteQuestionDrawn();
+    NoteRightAnswer(note, false, 1);
+    ++SessionScore.Asked;
+    ++SessionScore.RightFirstTime;
+    SessionScore.LongestStreak = ++SessionScore.Streak;
+  }
+}
+
 // The program's own saves as a practice ends: its history, then its settings.
 void SaveHistoryAndSettings() {
   Start();
   FindHomeDirectory();
+  AnswerRightFirstTime({60});
   SavePracticeHistory();
   SaveSettings(SettingsFilePath());
 }
@@ -435,6 +453,54 @@ INSTANTIATE_TEST_SUITE_P(Table, TerminalHostSignals,
                          testing::Values(SignalCase{"Interrupt", SIGINT, 130}, SignalCase{"Terminate", SIGTERM, 143},
                                          SignalCase{"HangUp", SIGHUP, 129}),
                          [](const testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.Name); });
+
+// Two questions answered right, then the next one waits, with the practice's own exit handler in
+// the chain.
+void AnswerTwoThenWait() {
+  FindHomeDirectory();
+  InstallExitHandler();
+  AnswerRightFirstTime({65, 67});
+  NoteQuestionDrawn();
+  Write(0, 0, "ready");
+  for (;;) ReadKey();
+}
+
+struct EndingCase {
+  const char* Name;
+  int Signal;  // 0: Ctrl-C typed
+  int ExitCode;
+};
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.Name; }
+
+class TerminalHostEndedEarly : public testing::TestWithParam<EndingCase> {};
+
+TEST_P(TerminalHostEndedEarly, GivenTwoRightAnswersWhenEndedWithoutTheReportThenBothKeptAndMarkedEndedEarly) {
+  TemporaryFolder drive;
+  PtyHost pty(&AnswerTwoThenWait, OnDrive(drive.Path));
+  ASSERT_TRUE(pty.Started());
+  ASSERT_TRUE(pty.WaitForRow(0, "ready"));
+  if (GetParam().Signal != 0) pty.Signal(GetParam().Signal);
+  else pty.Send("\x03");
+
+  EXPECT_EQ(pty.Finish().ExitCode, GetParam().ExitCode);
+
+  std::vector<SessionRecord> sessions = ReadSessions(pc_test::ReadHostFile(drive.Path / "History.csv"));
+  std::vector<QuestionRecord> questions = ReadQuestions(pc_test::ReadHostFile(drive.Path / "Questions.csv"));
+  ASSERT_EQ(sessions.size(), 1U);
+  EXPECT_TRUE(sessions[0].EndedEarly);
+  EXPECT_EQ(sessions[0].Asked, 2);
+  EXPECT_EQ(sessions[0].RightFirstTime, 2);
+  EXPECT_EQ(sessions[0].LongestStreak, 2);
+  ASSERT_EQ(questions.size(), 2U);
+  EXPECT_EQ(questions[0].NoteName, "F4");
+  EXPECT_EQ(questions[1].NoteName, "G4");
+  EXPECT_EQ(questions[1].Started, sessions[0].Started);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TerminalHostEndedEarly,
+                         testing::Values(EndingCase{"Interrupt", SIGINT, 130}, EndingCase{"CtrlCTyped", 0, 130},
+                                         EndingCase{"Terminate", SIGTERM, 143}, EndingCase{"HangUp", SIGHUP, 129}),
+                         [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.Name); });
 
 TEST(TerminalHost, GivenCtrlCTypedWhenProgramWaitsThenItEndsThroughExitChainWith130) {
   TemporaryFolder drive;

@@ -4,7 +4,8 @@
 # texts and its highlight moving with Down, the note a too small terminal shows (at the menu and
 # during a question), then that Esc
 # ends the program with exit code 0, the alternate screen left and "Bye" alone readable in the pane.
-# Then the practice's texts, the built-in synth's sound, and questions answered with piano keys.
+# Then the practice's texts, the built-in synth's sound, questions answered with piano keys, and
+# practices ended without their report (Ctrl-C, SIGTERM, the terminal closed) kept in the history.
 #
 # Usage: terminal_tmux_test.sh [CLAVIMAR]   (default: $CLAVIMAR, else build/clavimar)
 # Exit codes: 0 passed, 1 failed, 77 skipped (no tmux).
@@ -244,6 +245,43 @@ else
   # Nothing but the start-up line, said before the screen is taken and again after it.
   [ "$(sort -u "$work/piano.err" | wc -l)" -eq 1 ] || fail "the piano keys wrote on stderr: $(cat "$work/piano.err")"
   echo "ok: two questions answered with piano keys"
+
+  # --- A practice ended without its report is kept, marked as ended early ----------------------
+  # Two questions answered, then Ctrl-C typed, SIGTERM, or the terminal closed (tmux ends the
+  # pane's programs with a hang-up): History.csv holds the practice's line with "ended early"
+  # after its eight fields, and Questions.csv a line for each answer.
+  for ending in Ctrl-C:130 SIGTERM:143 hang-up:; do
+    how=${ending%%:*} code=${ending#*:}
+    early="$work/early-$how"
+    mkdir -p "$early"
+    tmux kill-session -t "$session"
+    rm -f "$work/status"
+    tmux new-session -d -s "$session" -x 80 -y 40 \
+      "'$clavimar' --host=terminal --midi=none --piano-keys=on '--audio-out=$work/early.wav' '--drive-c=$early' 2>'$work/early.err'; echo \$? >'$work/status'; exec sleep 600" ||
+      fail "tmux did not start for the practice ended by $how"
+    answered=""
+    wait_for menu_shown || fail "the range menu did not come for the practice ended by $how"
+    tmux send-keys -t "$session" c
+    wait_for "shows 'Time: 0:00'" || fail "no question for the practice ended by $how"
+    answer_by_trying 1 && answer_by_trying 2 || fail "the piano keys did not answer two questions before $how"
+    case $how in
+      Ctrl-C) tmux send-keys -t "$session" C-c ;;
+      SIGTERM) kill -TERM "$(pgrep -P "$(tmux display-message -p -t "$session" '#{pane_pid}')")" ;;
+      hang-up) tmux kill-session -t "$session" ;;
+    esac
+    kept() { grep -q 'ended early' "$early/History.csv" 2>/dev/null; }
+    wait_for kept || fail "the practice ended by $how was not kept as ended early"
+    if [ -n "$code" ]; then
+      wait_for '[ -s "$work/status" ]' || fail "$how did not end the program"
+      [ "$(cat "$work/status")" = "$code" ] || fail "$how ended the program with $(cat "$work/status"), not $code"
+    fi
+    line=$(tail -n +2 "$early/History.csv" | tr -d '\r')
+    echo "$line" | grep -qE '^[0-9-]+ [0-9:]+,0,"C Position",2,[0-2],[0-2],[0-9]+,[0-9]+\.[0-9]{2},ended early$' ||
+      fail "the practice ended by $how has not one line of 2 questions ended early: $line"
+    [ "$(grep -c "^${line%%,*}," "$early/Questions.csv")" = 2 ] ||
+      fail "Questions.csv does not hold the 2 answers of the practice ended by $how: $(cat "$early/Questions.csv")"
+    echo "ok: $how after two answers keeps them, ended early: $line"
+  done
 fi
 
 ended=$(date +%s.%N)

@@ -5,8 +5,9 @@
 # host's dump-png of the same screen, every pixel row and column kept; the bars around it black;
 # every staff line equally thick at two window sizes; a window shrunk to 1x1 and grown again goes
 # on; shrunk below 640x480 it comes back to that size, the strip hidden until a whole 640x480
-# picture fits above it. Closing the window (as a window
-# manager asks, with python3's help), Ctrl-C and SIGTERM must end the program with their exit codes.
+# picture fits above it. Closing the window (as a window manager asks, with python3's help),
+# Ctrl-C, SIGTERM and SIGHUP must end the program with their exit codes, and after two right
+# answers keep the practice in the history, marked as ended early.
 #
 #   tests/host/window/window_xvfb_test.sh [CLAVIMAR]    (default: build/clavimar of this tree)
 #
@@ -477,16 +478,35 @@ ends_with "Esc with the piano keys on, then Space at the report," 0
 echo "ok: screenshots of the strip kept in $shots"
 picture_height="" script_mpu=none
 
+# With the built-in synth into a file the PC has its MIDI interface and the letter rows are piano
+# keys; the MIDI log tells the right-answer event from the wrong one.
+start_synth_window() {
+  : >"$work/answers.log"
+  start_window --synth=on "--audio-out=$work/answers.wav" "--midi-log=$work/answers.log"
+  settle
+}
+right_answers() { tr -d '\n' <"$work/answers.log" | sed 's/data / /g' | grep -oF "$right_bytes" | wc -l; }
+# Answers the question on show right: the piano keys of C position (C3 to G3, C4 to G4) in turn,
+# each judged before the next, until the right-answer event comes.
+answer_right() {
+  local before letter
+  before=$(right_answers)
+  for letter in z x c v b q w e r t; do
+    key "$letter"
+    [ "$(right_answers)" -gt "$before" ] && return
+  done
+  fail "no piano key of C position answered the question right"
+}
+
 # --- A drive C: that refuses the program's files ------------------------------------------------
 # Folders standing where the settings' new file and the history would go refuse them even to
 # root, for whom a folder's permissions refuse nothing. The practice ends as always, and a line
 # for each thing lost follows on standard error.
 drive=$work/refusing
 mkdir -p "$drive/Clavimar.new" "$drive/History.csv"
-start_window
-settle
-key Return  # the notice that there is no MIDI interface
+start_synth_window
 key c
+answer_right
 key Escape
 xdotool key space
 ends_with "a practice on a folder that refuses its files" 0
@@ -542,12 +562,49 @@ if command -v python3 >/dev/null 2>&1; then
 else
   echo "skipped: closing the window (python3 is not installed)"
 fi
-for signal in INT:130 TERM:143; do
+for signal in INT:130 TERM:143 HUP:129; do
   start_window
   settle
   kill -"${signal%%:*}" "$app_pid"
   ends_with "SIG${signal%%:*}" "${signal##*:}"
 done
+
+# --- A practice ended without its report is kept, marked as ended early -------------------------
+# Two questions answered right, then the window closed or a signal: History.csv has the practice's
+# line with "ended early" after its eight fields, and Questions.csv a line for each answer.
+ended_early_kept() {
+  local how=$1 history questions
+  history=$(tail -n +2 "$drive/History.csv" | tr -d '\r')
+  questions=$(tail -n +2 "$drive/Questions.csv" | tr -d '\r')
+  [ "$(head -1 "$drive/History.csv" | tr -d '\r')" = \
+    "started,range,range_name,asked,right_first_time,longest_streak,seconds,average_seconds" ] ||
+    fail "$how: History.csv does not start with its header"
+  [ "$(printf '%s\n' "$history" | wc -l)" = 1 ] || fail "$how: History.csv holds not one practice: $history"
+  printf '%s\n' "$history" | grep -qE '^[0-9-]+ [0-9:]+,0,"C Position",2,[0-2],[0-2],[0-9]+,[0-9]+\.[0-9]{2},ended early$' ||
+    fail "$how: the practice's line is not 2 questions ended early: $history"
+  [ "$(printf '%s\n' "$questions" | grep -c "^${history%%,*},")" = 2 ] ||
+    fail "$how: Questions.csv does not hold the practice's 2 answers: $questions"
+  echo "ok: $how after two right answers keeps them, ended early: $history"
+}
+endings=(TERM:143 INT:130 HUP:129)
+command -v python3 >/dev/null 2>&1 && endings=(close:0 "${endings[@]}")
+for ending in "${endings[@]}"; do
+  drive=$work/ended-${ending%%:*}
+  start_synth_window
+  key c
+  answer_right
+  answer_right
+  if [ "${ending%%:*}" = close ]; then
+    close_window
+    how="closing the window"
+  else
+    kill -"${ending%%:*}" "$app_pid"
+    how="SIG${ending%%:*}"
+  fi
+  ends_with "$how" "${ending##*:}"
+  ended_early_kept "$how"
+done
+drive=""
 
 elapsed=$((($(date +%s%N) - started) / 1000000))
 echo "passed in $((elapsed / 1000)).$(printf '%03d' $((elapsed % 1000))) s"
