@@ -24,6 +24,8 @@ constexpr std::pair<std::string_view, SynthMode> SynthModes[] = {
     {"auto", SynthMode::Auto}, {"on", SynthMode::On}, {"off", SynthMode::Off}};
 constexpr std::pair<std::string_view, PianoKeysMode> PianoKeysModes[] = {
     {"auto", PianoKeysMode::Auto}, {"on", PianoKeysMode::On}, {"off", PianoKeysMode::Off}};
+constexpr std::pair<std::string_view, int> HintTries[] = {
+    {"off", 0}, {"after-1", 1}, {"after-2", 2}, {"after-3", 3}};
 constexpr std::pair<std::string_view, bool> OnOff[] = {{"on", true}, {"off", false}};
 constexpr std::string_view MidiApis[] = {"auto", "alsa", "jack", "coremidi", "winmm", "none"};
 
@@ -114,6 +116,9 @@ std::string UsageText() {
          "  --keyboard-strip=on|off  piano keys to click below the window's picture (on; F11)\n"
          "  --piano-keys=auto|on|off the letter rows as piano keys in the practice (F12;\n"
          "                           auto: when no MIDI input reaches a device)\n"
+         "  --hint=off|after-1|after-2|after-3\n"
+         "                           light the key asked on the strip after that many wrong\n"
+         "                           tries (after-2)\n"
          "  --adapter=vga|mcga|ega|ega64|egamono|ibm8514|herc|att400|cga|pc3270|none\n"
          "                           the display adapter of the PC (vga)\n"
          "  --mpu-irq=2|3|5|7        the interrupt line of the MIDI interface (2)\n"
@@ -210,6 +215,8 @@ bool ParseOptions(const std::vector<std::string>& args, HostOptions& options, st
       if (!Lookup(OnOff, value, options.KeyboardStrip)) ok = bad("the keyboard strip is on or off");
     } else if (name == "--piano-keys") {
       if (!Lookup(PianoKeysModes, value, options.PianoKeys)) ok = bad("the piano keys are auto, on or off");
+    } else if (name == "--hint") {
+      if (!Lookup(HintTries, value, options.HintAfter)) ok = bad("the hint is off, after-1, after-2 or after-3");
     } else if (name == "--soundfont") {
       ok = text(options.SoundFont);
     } else if (name == "--audio-out") {

@@ -31,6 +31,8 @@ struct HostOptions {
   std::string AudioOut;
   bool KeyboardStrip = true;
   PianoKeysMode PianoKeys = PianoKeysMode::Auto;
+  // The wrong tries at one question after which the strip lights the key asked; 0 never.
+  int HintAfter = 2;
   MpuKind Mpu = MpuKind::Normal;
   pc::Adapter Display = pc::Adapter::Vga;
   int MpuIrq = 2;

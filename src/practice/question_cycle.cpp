@@ -5,6 +5,7 @@
 #include "dialogs/text_console.h"
 #include "midi/mpu_port.h"
 #include "practice/answer_events.h"
+#include "practice/answer_verdict.h"
 #include "practice/grand_staff.h"
 #include "practice/practice_history.h"
 #include "practice/practice_range.h"
@@ -86,6 +87,11 @@ void AskQuestion() {
     ++tries;
     right = IsRightAnswer();
     if (right) NoteRightAnswer(TargetNote, bass, tries);
+    if (!IsQuitKey(AnswerKey)) {
+      std::optional<uint8_t> played;
+      if (AnswerKey == AnswerByNote) played = static_cast<uint8_t>(ReceivedNote);
+      TellAnswerVerdict({TargetNote, played, right, tries});
+    }
     if (!right && !IsQuitKey(AnswerKey)) PlayWrongAnswerEvent();
     if (right) PlayRightAnswerEvent();
     if (!IsQuitKey(AnswerKey)) {

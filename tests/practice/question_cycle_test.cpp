@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "pc/pc.h"
 #include "pc/pc_test_support.h"
 #include "practice/answer_test_support.h"
+#include "practice/answer_verdict.h"
 #include "practice/midi_start.h"
 #include "practice/practice_range.h"
 #include "practice/program_state.h"
@@ -217,6 +222,74 @@ INSTANTIATE_TEST_SUITE_P(
                    .Lines = {"midi 90", "key Esc"},
                    .Heard = Off,
                    .After = {.Asked = 3, .RightFirstTime = 3, .Streak = 3, .LongestStreak = 3}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// --- The verdict told to a host ----------------------------------------------------------------
+
+struct VerdictCase {
+  const char* Name = "";
+  std::vector<std::string> Lines{};  // {Tk} and {Wk} as above, ending with a quit key
+  // Each verdict as (question k from 1, the note played: 'T', 'W' or 0 for a key, right, tries).
+  std::vector<std::tuple<int, char, bool, uint16_t>> Told{};
+};
+
+class Verdicts : public testing::TestWithParam<VerdictCase> {};
+
+std::vector<uint8_t> FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_P(Verdicts, GivenAListenerWhenAnswersAreJudgedThenEachIsToldOnceAndTheScreenAndBytesAreAsWithout) {
+  const VerdictCase& c = GetParam();
+  const std::vector<uint8_t> notes = NotesAsked(TestSeed, CPosition, 5);
+  std::vector<AnswerVerdict> expected;
+  for (const auto& [question, played, right, tries] : c.Told) {
+    uint8_t asked = notes[static_cast<size_t>(question - 1)];
+    std::optional<uint8_t> note;
+    if (played) note = static_cast<uint8_t>(played == 'T' ? asked : asked + 1);
+    expected.push_back({asked, note, right, tries});
+  }
+  // A folder of the case's own: the cases may run at once.
+  std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / ("verdicts-" + std::string(c.Name));
+  std::filesystem::create_directories(folder);
+  // The same run, heard and unheard: the picture after the answers and every byte sent.
+  auto runOnce = [&](const std::string& name) {
+    std::vector<std::string> lines = WithNotes(c.Lines);
+    std::string last = lines.back();
+    lines.pop_back();
+    lines.push_back("dump-png " + (folder / (name + ".png")).string());
+    lines.push_back(last);
+    StartScore = {};
+    host::HostOptions options;
+    options.MidiLog = (folder / (name + ".log")).string();
+    return host::RunScript(Script(lines), &PractiseFromSeed, options);
+  };
+  std::vector<AnswerVerdict> told;
+  AnswerVerdictListener = [&](const AnswerVerdict& verdict) { told.push_back(verdict); };
+  auto heard = runOnce("heard");
+  AnswerVerdictListener = nullptr;
+  auto unheard = runOnce("unheard");
+
+  EXPECT_EQ(heard.ExitCode, 0) << heard.Errors;
+  EXPECT_EQ(told, expected);
+  EXPECT_EQ(unheard.ExitCode, heard.ExitCode);
+  EXPECT_EQ(FileBytes(folder / "heard.png"), FileBytes(folder / "unheard.png"));
+  EXPECT_EQ(FileBytes(folder / "heard.log"), FileBytes(folder / "unheard.log"));
+  EXPECT_FALSE(FileBytes(folder / "heard.log").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Practice, Verdicts,
+    testing::Values(VerdictCase{.Name = "WrongWrongRightThenNext",
+                                .Lines = {"midi 90 {W1} 40", "midi 90 {W1} 40", "midi 90 {T1} 40", "midi 90 {T2} 40",
+                                          "key Esc"},
+                                .Told = {{1, 'W', false, 1}, {1, 'W', false, 2}, {1, 'T', true, 3}, {2, 'T', true, 1}}},
+                    // A letter is a wrong try with no note; the quit key is no answer.
+                    VerdictCase{.Name = "LetterKeyThenQuit",
+                                .Lines = {R"(key "x")", "key Esc"},
+                                .Told = {{1, 0, false, 1}}},
+                    VerdictCase{.Name = "QuitAtOnce", .Lines = {R"(key "Q")"}, .Told = {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // --- The clock marks --------------------------------------------------------------------------

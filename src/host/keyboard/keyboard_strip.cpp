@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/picture/text_font.h"
+
 namespace host {
 
 namespace {
@@ -11,6 +13,9 @@ namespace {
 // smaller than SmallestPictureHeight.
 constexpr int KeyLengthTenths = 45, MostOfTheWindow = 5, NarrowestKey = 8;
 constexpr int BlackLengthPercent = 62, BlackWidthPercent = 60;
+// The row's text grows a scale for each StripPerScale pixels of the strip, with a pixel of the
+// scale above and below it.
+constexpr int StripPerScale = 100, RowMargin = 1;
 
 // White keys before each note of an octave, and whether it is black.
 constexpr int WhitesBefore[12] = {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6};
@@ -30,7 +35,9 @@ KeyboardStrip::KeyboardStrip(int windowWidth, int windowHeight, bool wanted)
   if (windowWidth / WhiteKeys < NarrowestKey || windowHeight - height < SmallestPictureHeight) return;
   Height = height;
   StripTop = windowHeight - height;
-  BlackHeight = height * BlackLengthPercent / 100;
+  Scale = std::max(1, height / StripPerScale);
+  RowPixels = (TextGlyphHeight + 2 * RowMargin) * Scale;
+  BlackHeight = KeysHeight() * BlackLengthPercent / 100;
 }
 
 bool KeyboardStrip::IsBlack(int note) { return Black[((note % 12) + 12) % 12]; }
@@ -40,7 +47,7 @@ int KeyboardStrip::WhiteLeft(int index) const { return static_cast<int>(static_c
 PixelRect KeyboardStrip::KeyRect(int note) const {
   if (!Shown() || note < LowestNote || note > HighestNote) return {};
   int index = WhiteIndex(note);
-  if (!IsBlack(note)) return {WhiteLeft(index), StripTop, WhiteLeft(index + 1) - WhiteLeft(index), Height};
+  if (!IsBlack(note)) return {WhiteLeft(index), StripTop, WhiteLeft(index + 1) - WhiteLeft(index), KeysHeight()};
   // A black key sits across the line between the white keys on either side of it.
   int line = WhiteLeft(index), white = WhiteLeft(index + 1) - WhiteLeft(index);
   int width = std::max(1, white * BlackWidthPercent / 100);
@@ -48,7 +55,7 @@ PixelRect KeyboardStrip::KeyRect(int note) const {
 }
 
 std::optional<int> KeyboardStrip::KeyAt(int x, int y) const {
-  if (!Shown() || x < 0 || x >= Width || y < StripTop || y >= StripTop + Height) return std::nullopt;
+  if (!Shown() || x < 0 || x >= Width || y < StripTop || y >= RowTop()) return std::nullopt;
   auto inside = [&](const PixelRect& r) { return x >= r.X && x < r.X + r.Width && y >= r.Y && y < r.Y + r.Height; };
   for (int note = LowestNote; note <= HighestNote; ++note)
     if (IsBlack(note) && inside(KeyRect(note))) return note;

@@ -7,7 +7,8 @@
 namespace host {
 
 // The window's strip of piano keys below the PC's picture: C2 to C7, 36 white keys of equal width
-// across the whole window, the black keys on their upper part.
+// across the whole window, the black keys on their upper part, and under the keys a row of one
+// line of text in the text font.
 class KeyboardStrip {
  public:
   static constexpr int LowestNote = 36, HighestNote = 96;  // C2, C7
@@ -23,6 +24,12 @@ class KeyboardStrip {
   int WindowWidth() const { return Width; }
   // The window's rows above the strip, where the picture goes: all of them when it is hidden.
   int PictureHeight() const { return StripTop; }
+  // The keys take the strip's upper part, the row of text the rest.
+  int KeysHeight() const { return Height - RowPixels; }
+  int RowTop() const { return StripTop + KeysHeight(); }
+  int RowHeight() const { return RowPixels; }
+  // The largest whole scale of the text font that the row holds.
+  int RowScale() const { return Scale; }
 
   // The key under a point of the window, black keys first; none outside the strip.
   std::optional<int> KeyAt(int x, int y) const;
@@ -33,7 +40,7 @@ class KeyboardStrip {
  private:
   int WhiteLeft(int index) const;  // the white key's left edge
 
-  int Width = 0, Height = 0, StripTop = 0, BlackHeight = 0;
+  int Width = 0, Height = 0, StripTop = 0, BlackHeight = 0, RowPixels = 0, Scale = 1;
 };
 
 }  // namespace host

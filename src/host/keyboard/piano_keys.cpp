@@ -35,6 +35,14 @@ std::optional<uint8_t> PianoKeys::NoteOf(char key) const {
   return static_cast<uint8_t>(Lower + offset);
 }
 
+std::optional<char> PianoKeys::KeyOf(int note) const {
+  int offset = note - Lower;
+  std::string_view row = offset < static_cast<int>(LowerRow.size()) - 1 ? LowerRow : UpperRow;
+  if (row == UpperRow) offset -= 12;
+  if (offset < 0 || offset >= static_cast<int>(row.size())) return std::nullopt;
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(row[static_cast<size_t>(offset)])));
+}
+
 bool PianoKeys::OctaveDown() {
   if (Lower <= LowestC) return false;
   Lower -= 12;

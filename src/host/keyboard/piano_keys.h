@@ -32,6 +32,8 @@ class PianoKeys {
   bool OctaveDown();
   bool OctaveUp();
   int LowerC() const { return Lower; }
+  // The key that plays a note now, in capitals: Q rather than the comma for the upper row's C.
+  std::optional<char> KeyOf(int note) const;
 
   // "piano keys on, Z is C3", or "piano keys off".
   std::string State() const;

@@ -26,6 +26,7 @@
 
 #include "host/shared/cp437.h"
 #include "host/data_folder.h"
+#include "host/keyboard/strip_row.h"
 #include "host/midi/host_midi.h"
 #include "host/terminal/terminal_input.h"
 #include "host/terminal/terminal_piano_keys.h"
@@ -222,9 +223,10 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   }
 
   // The piano keys need the PC's MIDI interface to play into; without one the letters stay keys.
-  void Attach(pc::Machine& machine, HostMidi& midi, bool pianoKeysOn) {
+  void Attach(pc::Machine& machine, HostMidi& midi, bool pianoKeysOn, const std::vector<std::string>& programWords) {
     Machine = &machine;
     Midi = &midi;
+    Words = PracticeWordsInForce(programWords);
     if (machine.Mpu)
       Piano.emplace(pianoKeysOn, [&midi](std::span<const uint8_t> message) { midi.Play(message); });
     ReadSize();
@@ -444,12 +446,16 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
     } else if (wanted == Showing::Graphics) {
       const pc::GraphicsLibrary& graphics = machine.Graphics;
       out += Graphics.Update(graphics.Framebuffer(), graphics.Width(), graphics.Height(), Columns, Rows, CellAspect,
-                             graphics.TextsOnShow(), Piano ? Piano->StatusLine() : std::string());
+                             graphics.TextsOnShow(), StatusLine());
     }
     if (out.empty()) return;
     WriteAll(OutputFd, std::string(BeginFrame) + out + std::string(EndFrame));
   }
 
+  // The row below the picture, where the terminal has one; none without the piano keys.
+  std::string StatusLine() const { return Piano ? Piano->StatusLine(Midi->SoundState(), Words, Columns) : std::string(); }
+
+  std::vector<std::string> Words;  // the practice words in force
   pc::RealClock Clock;
   pc::MouseState Mouse;
   pc::Machine* Machine = nullptr;
@@ -528,7 +534,7 @@ int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHo
   midi.Configure(config);
   if (hooks.Configure) hooks.Configure(config);
   pc::Machine machine(std::move(config));
-  host.Attach(machine, midi, PianoKeysStartOn(options.PianoKeys, midi.InputReachesDevice()));
+  host.Attach(machine, midi, PianoKeysStartOn(options.PianoKeys, midi.InputReachesDevice()), options.ProgramWords);
   HostMidi::Attachment midiAttached = midi.Attach(machine, [] { Wake(); });
   if (hooks.Started) hooks.Started(machine, [] { Wake(); });
 

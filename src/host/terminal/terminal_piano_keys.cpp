@@ -4,6 +4,7 @@
 #include <cctype>
 #include <utility>
 
+#include "host/keyboard/strip_row.h"
 #include "host/shared/pc_keys.h"
 
 namespace host {
@@ -73,8 +74,9 @@ std::optional<int64_t> TerminalPianoKeys::Deadline() const {
   return SoundsUntil;
 }
 
-std::string TerminalPianoKeys::StatusLine() const {
-  return Keys.State() + (Keys.On ? " (F12 turns them off, PgUp/PgDn move them)" : " (F12 turns them on)");
+std::string TerminalPianoKeys::StatusLine(const std::string& sound, const std::vector<std::string>& words,
+                                          int columns) const {
+  return StripRowLine({true, Keys.On, "Z is " + NoteName(Keys.LowerC()), false, sound, words}, columns);
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "host/keyboard/piano_keys.h"
 #include "pc/bios_keyboard.h"
@@ -41,8 +42,9 @@ class TerminalPianoKeys {
   // When Settle has a note to end; none while nothing sounds.
   std::optional<int64_t> Deadline() const;
 
-  // The keys' state and the keys that change it, for a line below the picture.
-  std::string StatusLine() const;
+  // The line below the picture in `columns` characters: the keys that steer the piano keys and
+  // where Z is, what plays the answers and the practice words in force.
+  std::string StatusLine(const std::string& sound, const std::vector<std::string>& words, int columns) const;
   // Counts the changes of the status line.
   uint64_t Changes() const { return Changed; }
 

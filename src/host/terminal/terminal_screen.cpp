@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/keyboard/strip_row.h"
 #include "host/shared/cp437.h"
 #include "pc/bgi/font8x8.h"
 
@@ -237,8 +238,11 @@ std::string GraphicsScreenWriter::Update(std::span<const uint8_t> pixels, int wi
   // The whole row is written, so a shorter line leaves nothing of a longer one behind.
   bool spareRow = PictureEnd < rows && columns > 0;
   if (spareRow && (status != LastStatus || (!sameGeometry && !status.empty()))) {
-    std::string line(status.substr(0, static_cast<size_t>(columns)));
-    line.resize(static_cast<size_t>(columns), ' ');
+    // Padded by characters, not bytes: the line is UTF-8.
+    std::string line(status);
+    int length = Utf8Length(line);
+    if (length > columns) line = status.substr(0, static_cast<size_t>(columns)), length = Utf8Length(line);
+    line.append(static_cast<size_t>(columns - length), ' ');
     AppendCursorMove(out, rows - 1, 0);
     out += line;
   }

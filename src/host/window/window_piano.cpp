@@ -8,13 +8,18 @@
 #include "host/midi/host_midi.h"
 #include "host/options.h"
 #include "host/window/window_strip.h"
+#include "host/keyboard/strip_row.h"
 #include "pc/machine.h"
+#include "practice/answer_verdict.h"
 
 namespace host {
 
 namespace {
 
 constexpr uint8_t NoteOnStatus = 0x90, NoteOffStatus = 0x80, KeyVelocity = 0x40;
+// Long enough to see after the key is let go, short enough to be gone before the next answer.
+constexpr std::chrono::milliseconds VerdictTime{1000};
+constexpr int SemitonesPerOctave = 12;
 
 }  // namespace
 
@@ -23,6 +28,43 @@ WindowPiano::WindowPiano(SDL_Window& window, const pc::Machine& machine, HostMid
   // Without an interface there is nothing for the piano keys to play into.
   PianoUsable = machine.Mpu != nullptr;
   Piano.On = PianoUsable && PianoKeysStartOn(options.PianoKeys, midi.InputReachesDevice());
+  HintAfter = options.HintAfter;
+  Words = PracticeWordsInForce(options.ProgramWords);
+  AnswerVerdictListener = [this](const AnswerVerdict& verdict) { HearVerdict(verdict); };
+}
+
+WindowPiano::~WindowPiano() { AnswerVerdictListener = nullptr; }
+
+void WindowPiano::HearVerdict(const AnswerVerdict& verdict) {
+  VerdictNote.reset();
+  if (verdict.Played) VerdictNote = *verdict.Played;
+  VerdictRight = verdict.Right;
+  VerdictUntil = std::chrono::steady_clock::now() + VerdictTime;
+  HintNote.reset();
+  if (!verdict.Right && HintAfter > 0 && verdict.Tries >= HintAfter) {
+    // Below the strip, the octave above is right too.
+    int asked = verdict.Asked;
+    while (asked < KeyboardStrip::LowestNote) asked += SemitonesPerOctave;
+    HintNote = asked;
+  }
+  StripDirty = true;
+}
+
+StripMarks WindowPiano::Marks() const {
+  StripMarks marks;
+  // The verdict belongs to the practice's screen.
+  if (Machine.Graphics.OnShow()) {
+    if (std::chrono::steady_clock::now() < VerdictUntil) marks.Verdict = VerdictNote;
+    marks.VerdictRight = VerdictRight;
+    marks.Hint = HintNote;
+  }
+  marks.Row = {PianoUsable, Piano.On, "", true, Midi.SoundState(), Words};
+  return marks;
+}
+
+std::optional<std::chrono::steady_clock::time_point> WindowPiano::StripChangeAt() const {
+  if (!VerdictDrawn) return std::nullopt;
+  return VerdictUntil;
 }
 
 void WindowPiano::ShowTitle() {
@@ -30,12 +72,19 @@ void WindowPiano::ShowTitle() {
   SDL_SetWindowTitle(&Window, title.c_str());
 }
 
-bool WindowPiano::StripDue() const { return StripDirty || Midi.Sounding().Changes() != StripDrawnAt; }
+bool WindowPiano::StripDue() const {
+  bool verdictEnded = VerdictDrawn && std::chrono::steady_clock::now() >= VerdictUntil;
+  return StripDirty || verdictEnded || Midi.Sounding().Changes() != StripDrawnAt || Midi.SoundState() != DrawnSound;
+}
 
 void WindowPiano::DrawStrip(SDL_Surface& window, const KeyboardStrip& strip) {
   StripDirty = false;
   StripDrawnAt = Midi.Sounding().Changes();
-  DrawKeyboardStrip(window, strip, Midi.Sounding(), Piano);
+  StripMarks marks = Marks();
+  VerdictDrawn = marks.Verdict.has_value();
+  DrawnSound = marks.Row.Sound;
+  if (!Machine.Graphics.OnShow()) HintNote.reset();
+  DrawKeyboardStrip(window, strip, Midi.Sounding(), Piano, marks);
 }
 
 void WindowPiano::ShowStrip() {

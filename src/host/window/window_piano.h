@@ -5,12 +5,18 @@
 #include <SDL_surface.h>
 #include <SDL_video.h>
 
+#include <chrono>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "host/keyboard/keyboard_strip.h"
 #include "host/keyboard/piano_keys.h"
+#include "host/window/window_strip.h"
+
+struct AnswerVerdict;
 
 namespace pc {
 class Machine;
@@ -29,14 +35,18 @@ enum class PianoKeyUse { None, Octave, Note };
 class WindowPiano {
  public:
   WindowPiano(SDL_Window& window, const pc::Machine& machine, HostMidi& midi, const HostOptions& options);
+  ~WindowPiano();
   WindowPiano(const WindowPiano&) = delete;
   WindowPiano& operator=(const WindowPiano&) = delete;
 
   void ShowTitle();
 
   KeyboardStrip StripIn(const SDL_Surface& window) const { return KeyboardStrip(window.w, window.h, StripWanted); }
-  // The notes sounding or the piano keys' reach changed since the strip was drawn.
+  // The notes sounding, the piano keys' reach, the verdict or the row changed since the strip was
+  // drawn.
   bool StripDue() const;
+  // When the verdict on show ends; none while none shows.
+  std::optional<std::chrono::steady_clock::time_point> StripChangeAt() const;
   void DrawStrip(SDL_Surface& window, const KeyboardStrip& strip);
   // Draws the strip alone and shows that part of the window.
   void ShowStrip();
@@ -66,6 +76,10 @@ class WindowPiano {
   bool TakePlayed() { return std::exchange(Played, false); }
 
  private:
+  // The practice's verdict on an answer: the key played lights for a moment, and the key asked
+  // after enough wrong tries, until it is answered.
+  void HearVerdict(const AnswerVerdict& verdict);
+  StripMarks Marks() const;
   void PlayNote(int note, bool on);
   void EndStripNote();
   // The window's pixel under a point of an event: the two differ on a screen of high density.
@@ -84,6 +98,12 @@ class WindowPiano {
   PianoKeys Piano;
   bool PianoUsable = false;
   bool Played = false;
+  int HintAfter = 0;
+  std::vector<std::string> Words;
+  std::optional<int> VerdictNote, HintNote;
+  bool VerdictRight = false, VerdictDrawn = false;
+  std::chrono::steady_clock::time_point VerdictUntil{};
+  std::string DrawnSound;
 };
 
 }  // namespace host

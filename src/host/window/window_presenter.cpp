@@ -30,6 +30,7 @@ std::optional<WindowPresenter::Steady::time_point> WindowPresenter::NextFrameWan
   std::optional<Steady::time_point> until;
   auto soonest = [&](Steady::time_point deadline) { until = until ? std::min(*until, deadline) : deadline; };
   if (ScreenMayHaveChanged()) soonest(NextFrame);
+  if (auto verdictEnds = Piano.StripChangeAt()) soonest(std::max(NextFrame, *verdictEnds));
   auto nextTurn = [&](Steady::duration phase) { return Start + ((now - Start) / phase + 1) * phase; };
   if (ScreenBlinks(Machine)) soonest(std::max(NextFrame, nextTurn(TextBlinkPhase)));
   if (CursorOnShow(Machine)) soonest(std::max(NextFrame, nextTurn(CursorBlinkPhase)));

@@ -512,7 +512,19 @@ INSTANTIATE_TEST_SUITE_P(
                     OptionCase{{"--midi=oss"}, false}, OptionCase{{"--no-mouse=yes"}, false},
                     OptionCase{{"--script"}, false}, OptionCase{{"--drive-c="}, false},
                     OptionCase{{"--host=script"}, false}, OptionCase{{"--colour"}, false},
-                    OptionCase{{"--mpu=broken"}, false}));
+                    OptionCase{{"--mpu=broken"}, false}, OptionCase{{"--hint=off", "--hint=after-3"}, true},
+                    OptionCase{{"--hint=after-4"}, false}, OptionCase{{"--hint"}, false}));
+
+TEST(HostOptionParsing, GivenHintWordsWhenParsedThenTheWrongTriesBeforeTheKeyIsLit) {
+  for (auto [word, tries] : {std::pair{"", 2}, {"--hint=off", 0}, {"--hint=after-1", 1}, {"--hint=after-3", 3}}) {
+    host::HostOptions options;
+    std::string error;
+    std::vector<std::string> args;
+    if (*word) args.push_back(word);
+    ASSERT_TRUE(host::ParseOptions(args, options, error)) << error;
+    EXPECT_EQ(options.HintAfter, tries) << word;
+  }
+}
 
 TEST(HostOptionParsing, GivenProgramWordsWhenParsedThenTheyReachTheProgramInOrder) {
   host::HostOptions options;

@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/keyboard/strip_row.h"
+#include "host/midi/host_midi.h"
 #include "host/terminal/terminal_vt_model.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
@@ -657,8 +659,12 @@ TEST(TerminalHostPianoKeys, GivenInterfaceAndNoInputDeviceWhenLetterRowsTypedOnG
   auto logIs = [&](const std::string& text) {
     return pty.WaitUntil([&](const VtModel& screen) { return LogShown(screen, 40) == text; });
   };
-  const std::string on = " (F12 turns them off, PgUp/PgDn move them)";
-  ASSERT_TRUE(pty.WaitForRow(39, "piano keys on, Z is C3" + on));
+  // The row as the piano keys' state, what plays the answers and the 80 columns make it.
+  const std::string sound = host::HostMidi(OnDrive(drive.Path)).SoundState();
+  auto row = [&](bool on, const char* octave) {
+    return host::StripRowLine({true, on, std::string("Z is ") + octave, false, sound, {}}, 80);
+  };
+  ASSERT_TRUE(pty.WaitForRow(39, row(true, "C3")));
   ASSERT_TRUE(logIs("log:"));
 
   // A held key's repeats: one note-on, its note-off once its time is up.
@@ -669,7 +675,7 @@ TEST(TerminalHostPianoKeys, GivenInterfaceAndNoInputDeviceWhenLetterRowsTypedOnG
   pty.Send("\r");
   ASSERT_TRUE(logIs("log:"));
   pty.Send(PgUp);
-  ASSERT_TRUE(pty.WaitForRow(39, "piano keys on, Z is C4" + on));
+  ASSERT_TRUE(pty.WaitForRow(39, row(true, "C4")));
   pty.Send("xQ");
   ASSERT_TRUE(logIs("log: 90 3E 40 80 3E 40 90 48 40 80 48 40")) << LogShown(pty.Screen, 40);
 
@@ -678,13 +684,13 @@ TEST(TerminalHostPianoKeys, GivenInterfaceAndNoInputDeviceWhenLetterRowsTypedOnG
   ASSERT_TRUE(logIs("log:"));
   pty.Send(std::string("c") + F12 + "v");
   ASSERT_TRUE(logIs("log: 90 40 40 80 40 40 k76")) << LogShown(pty.Screen, 40);
-  ASSERT_TRUE(pty.WaitForRow(39, "piano keys off (F12 turns them on)"));
+  ASSERT_TRUE(pty.WaitForRow(39, row(false, "C4")));
 
   // Leaving the graphics screen ends the note at once; on the text screen keys are the program's.
   pty.Send("\r");
   ASSERT_TRUE(logIs("log:"));
   pty.Send(F12);
-  ASSERT_TRUE(pty.WaitForRow(39, "piano keys on, Z is C4" + on));
+  ASSERT_TRUE(pty.WaitForRow(39, row(true, "C4")));
   pty.Send("b");
   ASSERT_TRUE(logIs("log: 90 43 40"));
   pty.Send("\x1b");

@@ -412,6 +412,11 @@ TEST(TerminalGraphicsStatus, GivenStatusChangedWhenUpdatedThenOnlyItsRowRewritte
   terminal.Feed(writer.Update(pixels, Width, Height, 80, 40, 0.5, {}, "piano keys off"));
   EXPECT_EQ(terminal.Row(39), "piano keys off");
   EXPECT_EQ(terminal.GlyphsWritten - glyphs, 80);  // the one row
+  // Padded by characters: a line with a middle dot still covers the whole row.
+  glyphs = terminal.GlyphsWritten;
+  terminal.Feed(writer.Update(pixels, Width, Height, 80, 40, 0.5, {}, "F12 \u00B7 Esc ends"));
+  EXPECT_EQ(terminal.Row(39), "F12 \u00B7 Esc ends");
+  EXPECT_EQ(terminal.GlyphsWritten - glyphs, 80);
   terminal.Feed(writer.Update(pixels, Width, Height, 80, 40, 0.5));
   EXPECT_EQ(terminal.Row(39), "");
   EXPECT_EQ(terminal.At(5, 0).Glyph, Braille(0x01));  // the picture stays

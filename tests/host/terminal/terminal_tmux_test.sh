@@ -199,7 +199,8 @@ if [ -n "$answered" ]; then
   echo "skipped: the piano keys (the built-in synth cannot play: the PC has no MIDI interface)"
 else
   status_is() { [ "$(screen | sed -n 40p)" = "$1" ]; }
-  keys_on=" (F12 turns them off, PgUp/PgDn move them)"
+  # 80 columns leave out "Esc ends" between the octave and what plays the answers.
+  keys_on() { echo "F12 piano keys off · PgUp/PgDn octave, Z is $1 · answers on the built-in synth"; }
   # Tries the white keys one by one until the score counts $1 questions; Q is a note, not the
   # end of the practice.
   answer_by_trying() {
@@ -217,12 +218,12 @@ else
   }
   tmux send-keys -t "$session" c
   wait_for "shows 'Time: 0:00'" || fail "no question for the piano keys"
-  wait_for "status_is 'piano keys on, Z is C3$keys_on'" || fail "the status line does not tell the piano keys on"
+  wait_for "status_is '$(keys_on C3)'" || fail "the status line does not tell the piano keys on"
   answer_by_trying 1 || fail "no piano key from Z to T answered the first question"
 
   # Three octaves up the rows reach none of the notes asked, three down they answer again.
   tmux send-keys -t "$session" PPage PPage PPage
-  wait_for "status_is 'piano keys on, Z is C6$keys_on'" || fail "PgUp did not move the piano keys up"
+  wait_for "status_is '$(keys_on C6)'" || fail "PgUp did not move the piano keys up"
   for key in z x c v b q w e r t; do
     tmux send-keys -t "$session" "$key"
     sleep 0.05
@@ -230,13 +231,13 @@ else
   sleep 0.5
   shows 'out of 1 \(' || fail "a piano key three octaves up answered the question"
   tmux send-keys -t "$session" NPage NPage NPage
-  wait_for "status_is 'piano keys on, Z is C3$keys_on'" || fail "PgDn did not move the piano keys down"
+  wait_for "status_is '$(keys_on C3)'" || fail "PgDn did not move the piano keys down"
   answer_by_trying 2 || fail "no piano key from Z to T answered the second question"
 
   tmux send-keys -t "$session" F12
-  wait_for "status_is 'piano keys off (F12 turns them on)'" || fail "F12 did not turn the piano keys off"
+  wait_for "status_is 'F12 piano keys on · Esc ends · answers on the built-in synth'" || fail "F12 did not turn the piano keys off"
   tmux send-keys -t "$session" F12
-  wait_for "status_is 'piano keys on, Z is C3$keys_on'" || fail "F12 did not turn the piano keys on again"
+  wait_for "status_is '$(keys_on C3)'" || fail "F12 did not turn the piano keys on again"
   tmux send-keys -t "$session" Escape
   wait_for "shows 'Press space to continue'" || fail "Esc did not end the practice with the piano keys on"
   tmux send-keys -t "$session" Space

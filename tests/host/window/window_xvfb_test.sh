@@ -17,9 +17,9 @@ set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
 clavimar=${1:-${CLAVIMAR:-$here/../../../build/clavimar}}
-for tool in Xvfb xdotool import convert compare; do
+for tool in Xvfb xdotool import convert compare python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed (Debian: apt-get install xvfb xdotool imagemagick)"
+    echo "skipped: $tool is not installed (Debian: apt-get install xvfb xdotool imagemagick python3)"
     exit 77
   fi
 done
@@ -301,24 +301,49 @@ app_pid=""
 # --- The strip of piano keys and the piano keys ------------------------------------------------
 # With the built-in synth (into a file) the PC has its MIDI interface; --midi-log shows what the
 # program sends it. The strip's geometry: 36 white keys across the window from C2, the strip
-# min(width x 4.5 / 36, height / 5) high at the bottom, the black keys on its upper 62%.
+# min(width x 4.5 / 36, height / 5) high at the bottom; under the keys a row of text 18 pixels high
+# for each whole 100 of the strip's height (at least one); the black keys on the keys' upper 62%.
 strip_geometry() {
   strip_h=$((window_width * 45 / 360 < window_height / 5 ? window_width * 45 / 360 : window_height / 5))
   strip_top=$((window_height - strip_h))
+  row_scale=$((strip_h / 100 > 1 ? strip_h / 100 : 1))
+  row_h=$((18 * row_scale))
+  keys_h=$((strip_h - row_h))
+  black_h=$((keys_h * 62 / 100))
   picture_height=$strip_top
 }
-# The middle of a white key's lower part, in window pixels: sets key_x, key_y.
-white_key_at() {
+# A white key's left edge and width: sets key_left, key_width.
+white_key_box() {
   local from=$(($1 - 36)) before=(0 1 1 2 2 3 4 4 5 5 6 6)
   local index=$((from / 12 * 7 + ${before[$((from % 12))]}))
-  key_x=$(((index * window_width / 36 + (index + 1) * window_width / 36) / 2))
-  key_y=$((strip_top + strip_h * 85 / 100))
+  key_left=$((index * window_width / 36))
+  key_width=$(((index + 1) * window_width / 36 - key_left))
+}
+# A point of a white key just below the black keys, clear of its letter and name, in window
+# pixels: sets key_x, key_y.
+white_key_at() {
+  white_key_box "$1"
+  key_x=$((key_left + key_width / 2))
+  key_y=$((strip_top + black_h + 2))
 }
 # The colour of one pixel of the window, as six hex digits.
 pixel() {
   import -window "$wid" "$work/pixel.png"
   convert "$work/pixel.png" -crop "1x1+$1+$2" -depth 8 txt:- | awk 'NR == 2 { print substr($3, 2, 6) }'
 }
+# Waits up to 5 s for a pixel to take a colour: the verdict shows for a moment, and a loaded
+# machine takes screenshots slowly.
+pixel_becomes() {
+  local x=$1 y=$2 colour=$3 seen
+  for _ in $(seq 25); do
+    seen=$(pixel "$x" "$y")
+    [ "$seen" = "$colour" ] && return 0
+    sleep 0.2
+  done
+  echo "the pixel at $x,$y is $seen, not $colour"
+  return 1
+}
+right_key=30B040 wrong_key=D83030 hint_key=F0D040 plain_key=F2F2F2 lit_key=78C8F0
 log_has() { tr -d '\n' <"$work/midi.log" | sed 's/data / /g' | grep -qF "$1"; }
 right_bytes="C9 63 B9 07 64 99 36 64 99 36 00 C9 01 B9 07 64"
 wrong_bytes="C9 63 B9 07 64 99 37 64 99 37 00 C9 01 B9 07 64"
@@ -382,19 +407,64 @@ white_key_at "$other"
 : >"$work/midi.log"
 xdotool mousemove --window "$wid" "$key_x" "$key_y" mousedown 1
 settle
-[ "$(pixel "$key_x" "$key_y")" = 78C8F0 ] || fail "the key clicked is not lit while held"
+# The verdict comes at the key's press, over its sounding colour.
+pixel_becomes "$key_x" "$key_y" $wrong_key || fail "a wrong key clicked does not light red"
+import -window "$wid" "$shots/strip-wrong.png"
 xdotool mouseup 1
-settle
-[ "$(pixel "$key_x" "$key_y")" = F2F2F2 ] || fail "the key clicked stays lit after its release"
+pixel_becomes "$key_x" "$key_y" $plain_key || fail "the key clicked stays lit after its release and the verdict"
 log_has "$wrong_bytes" || fail "a click on another key did not give the wrong-answer event: $(tr '\n' ' ' <"$work/midi.log")"
-echo "ok: a click on note $other lights its key while held and gives the wrong-answer event"
+white_key_at "$first"
+[ "$(pixel "$key_x" "$key_y")" = $plain_key ] || fail "after one wrong try the key asked is lit already"
+echo "ok: a click on note $other lights its key red for a moment and gives the wrong-answer event"
+
+# The second wrong try lights the key asked (--hint=after-2) until it is answered.
+other=$((first == 64 ? 65 : 64))
+white_key_at "$other"
+xdotool mousemove --window "$wid" "$key_x" "$key_y" click 1
+white_key_at "$first"
+pixel_becomes "$key_x" "$key_y" $hint_key || fail "after two wrong tries the key asked is not lit"
+import -window "$wid" "$shots/strip-hint.png"
+sleep 1.5
+[ "$(pixel "$key_x" "$key_y")" = $hint_key ] || fail "the key asked goes out before it is answered"
+echo "ok: after two wrong tries the key asked, note $first, lights and stays lit"
 
 white_key_at "$first"
 : >"$work/midi.log"
-xdotool mousemove --window "$wid" "$key_x" "$key_y" click 1
+xdotool mousemove --window "$wid" "$key_x" "$key_y" mousedown 1
+pixel_becomes "$key_x" "$key_y" $right_key || fail "the key asked, clicked, does not light green"
+import -window "$wid" "$shots/strip-right.png"
+xdotool mouseup 1
 settle
 log_has "$right_bytes" || fail "a click on the note asked did not give the right-answer event: $(tr '\n' ' ' <"$work/midi.log")"
-echo "ok: a click on note $first gives the right-answer event"
+pixel_becomes "$key_x" "$key_y" $plain_key || fail "the key answered right stays lit"
+echo "ok: a click on note $first lights it green for a moment and gives the right-answer event"
+
+# The letters the piano keys put on the keys, and the row's line, read back through the text
+# font's glyphs as the script host draws the range menu.
+run_script "dump-png $work/menu.png" "dump-text $work/menu.txt" 'key Esc'
+convert "$work/menu.png" -depth 8 "ppm:$work/menu.ppm"
+import -window "$wid" "$work/letters.png"
+cp "$work/letters.png" "$shots/strip-letters.png"
+convert "$work/letters.png" -depth 8 "ppm:$work/letters.ppm"
+reader() { python3 "$here/strip_reader.py" "$work/menu.ppm" "$work/menu.txt" "$work/$1.ppm" "${@:2}"; }
+# Z is C3: E3 is C, G3 B, A3 N, B3 M, E4 E, G4 T, E5 P; the black keys D#3 D, F#3 G, C#4 2, D#4 3,
+# F#4 5. The menu has none of the other letters.
+for pair in 52:C 55:B 57:N 59:M 64:E 67:T 76:P; do
+  white_key_box "${pair%%:*}"
+  scale=$((key_width / 24 > 1 ? key_width / 24 : 1))
+  reader letters glyph "$key_left" "$((strip_top + black_h))" "$key_width" "$((keys_h - black_h))" "$scale" "${pair##*:}" ||
+    fail "the key of note ${pair%%:*} does not carry ${pair##*:}"
+done
+for pair in 51:D 54:G 61:2 63:3 66:5; do
+  white_key_box $((${pair%%:*} + 1))
+  reader letters glyph "$((key_left - key_width / 2))" "$strip_top" "$key_width" "$black_h" 1 "${pair##*:}" ||
+    fail "the black key of note ${pair%%:*} does not carry ${pair##*:}"
+done
+echo "ok: the keys the letter rows reach carry their letters"
+help_on="F12 piano keys off · PgUp/PgDn octave · F11 strip · Esc ends · answers on the built-in synth"
+read_row=$(reader letters row "$((strip_top + keys_h))" "$row_h" "$row_scale" "$help_on") ||
+  fail "the row under the keys: $read_row"
+echo "ok: the row under the keys reads: $read_row"
 
 # The piano keys answer the next question; PgDn moves them an octave down.
 shoot strip-second 640 350
@@ -414,7 +484,7 @@ echo "ok: the piano key $letter answers note $asked right"
 xdotool keydown z
 sleep 1
 white_key_at 48
-[ "$(pixel "$key_x" "$key_y")" = 78C8F0 ] || fail "the held piano key Z does not light C3"
+pixel_becomes "$key_x" "$key_y" $lit_key || fail "the held piano key Z does not light C3 once its verdict is gone"
 answers=$(($(grep -c '^data C9$' "$work/midi.log") / 2))
 [ "$answers" -le 1 ] || fail "a piano key held for a second answered $answers times"
 xdotool key F12
@@ -422,6 +492,16 @@ settle
 [ "$(pixel "$key_x" "$key_y")" = F2F2F2 ] || fail "C3 still sounds after F12 turned the piano keys off"
 xdotool keyup z
 xdotool getwindowname "$wid" | grep -q "Z is C" && fail "F12 did not turn the piano keys off"
+import -window "$wid" "$work/keys-off.png"
+cp "$work/keys-off.png" "$shots/strip-keys-off.png"
+convert "$work/keys-off.png" -depth 8 "ppm:$work/keys-off.ppm"
+help_off="F12 piano keys on · F11 strip · Esc ends · answers on the built-in synth"
+read_row=$(reader keys-off row "$((strip_top + keys_h))" "$row_h" "$row_scale" "$help_off") ||
+  fail "the row with the piano keys off: $read_row"
+white_key_box 52
+reader keys-off glyph "$key_left" "$((strip_top + black_h))" "$key_width" "$((keys_h - black_h))" 1 C >/dev/null &&
+  fail "with the piano keys off, E3 still carries its letter"
+echo "ok: with the piano keys off the row says how to turn them on: $read_row"
 xdotool key F12
 settle
 echo "ok: a held piano key answers once, and F12 ends its note"
@@ -447,11 +527,14 @@ settle
 # among them brings the next question, which may pass over a note that came meanwhile.
 answers=$(($(grep -c '^data C9$' "$work/midi.log") / 2))
 [ "$answers" -ge 3 ] || fail "a drag across 5 white keys gave $answers answers"
+# The last verdict goes after its moment; then nothing is lit but, after wrong tries, the key asked.
+white_key_at 55
+pixel_becomes "$key_x" "$key_y" $plain_key >/dev/null
 import -window "$wid" "$work/dragged.png"
 for note in 48 50 52 53 55; do
   white_key_at "$note"
   lit=$(convert "$work/dragged.png" -crop "1x1+$key_x+$key_y" -depth 8 txt:- | awk 'NR == 2 { print substr($3, 2, 6) }')
-  [ "$lit" = F2F2F2 ] || fail "after the drag, note $note is still lit ($lit)"
+  [ "$lit" = F2F2F2 ] || [ "$lit" = $hint_key ] || fail "after the drag, note $note is still lit ($lit)"
 done
 echo "ok: a drag across the keys plays each key in turn ($answers answers), none left sounding"
 
