@@ -91,6 +91,14 @@ if ! passed "$work/keyboard.log" || ! passed "$work/clavimar.log"; then
   exit 1
 fi
 echo "MIDI through JACK: passed"
+
+# The synth's sound through the server, whatever other audio this machine has.
+SDL_AUDIODRIVER=jack "$tests" --gtest_filter='SynthThroughJack.*' >"$work/synth.log" 2>&1
+if ! passed "$work/synth.log"; then
+  show_logs
+  exit 1
+fi
+echo "the synth through JACK: passed"
 if [ -z "$program" ] || ! command -v tmux >/dev/null 2>&1; then
   exit 0
 fi
