@@ -44,8 +44,9 @@ class DeviceOut : public AudioOut {
     if (Started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
-  // Opens the device through SDL's driver of that name; `deviceError` tells a driver that started
-  // but found no device from one that could not start at all.
+  // Opens the device through SDL's driver of that name, or the one SDL_AUDIODRIVER has SDL choose
+  // when `driver` is empty; `deviceError` tells a driver that started but found no device from
+  // one that could not start at all.
   bool Open(const std::string& driver, std::string& error, bool& deviceError) {
     // The hosts catch the signals themselves.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -58,7 +59,7 @@ class DeviceOut : public AudioOut {
     }
     Started = true;
     const char* current = SDL_GetCurrentAudioDriver();
-    if ((!current || driver != current) && SDL_AudioInit(driver.c_str()) != 0) {
+    if (!driver.empty() && (!current || driver != current) && SDL_AudioInit(driver.c_str()) != 0) {
       error = std::string("no audio (") + SDL_GetError() + ")";
       return false;
     }
@@ -384,8 +385,10 @@ std::unique_ptr<AudioOut> OpenAudioDevice(std::string& error, RenderedPeriod ren
   constexpr bool jackBuiltIn = false;
 #endif
   // The reason told is the first driver's that started and found no device, else the first's.
+  const char* chosen = std::getenv("SDL_AUDIODRIVER");
+  bool sdlChooses = chosen && *chosen;
   std::string first, firstDevice;
-  for (const std::string& driver : AudioDriverOrder(std::getenv("SDL_AUDIODRIVER"), sdlDrivers, jackBuiltIn)) {
+  for (const std::string& driver : AudioDriverOrder(chosen, sdlDrivers, jackBuiltIn)) {
     std::string why;
 #ifdef CLAVIMAR_HAVE_JACK
     if (driver == JackAudioDriver && std::find(sdlDrivers.begin(), sdlDrivers.end(), driver) == sdlDrivers.end()) {
@@ -399,7 +402,8 @@ std::unique_ptr<AudioOut> OpenAudioDevice(std::string& error, RenderedPeriod ren
     auto out = std::make_unique<DeviceOut>();
     out->Rendered = rendered;
     bool deviceError = false;
-    if (out->Open(driver, why, deviceError)) return out;
+    // SDL reads SDL_AUDIODRIVER itself, a list of names too.
+    if (out->Open(sdlChooses ? std::string() : driver, why, deviceError)) return out;
     if (first.empty()) first = why;
     if (deviceError && firstDevice.empty()) firstDevice = why;
   }
