@@ -145,6 +145,8 @@ class JackOut : public AudioOut {
  public:
   ~JackOut() override {
     if (!Client) return;
+    // A server that went away has JACK complain as its client closes.
+    QuietStderr quiet;
     if (Active && !ServerGone.load()) jack_deactivate(Client);
     jack_client_close(Client);
   }
