@@ -24,12 +24,13 @@ HostMidi::HostMidi(const HostOptions& options) : Mode(ModeOf(options)), Words(Wo
   }
   std::string ports;
   Connection = MidiConnection::Open(options, ports);
-  std::string why;
-  if (Mode != SynthMode::Off) Sound = SynthOutput::Open(options.SoundFont, options.AudioOut, why);
-  if (Mode != SynthMode::Off && !Sound) SynthSilence = why;
+  std::string why, brief;
+  if (Mode != SynthMode::Off) Sound = SynthOutput::Open(options.SoundFont, options.AudioOut, why, &brief);
+  if (Mode != SynthMode::Off && !Sound) SynthSilence = brief;
   UpdateAudible();
 
   if (Mode == SynthMode::Off && !Connection && options.MidiApi == "none") return;
+  Interface = true;
   Text = ports;
   bool device = Connection && Connection->OutputReachesDevice();
   std::string verdict;
@@ -40,6 +41,7 @@ HostMidi::HostMidi(const HostOptions& options) : Mode(ModeOf(options)), Words(Wo
   } else {
     Text += Connection ? "; nothing plays the answers yet: no output device, and" : "; nothing plays the answers:";
     Text += Mode == SynthMode::Off ? " the built-in synth is off (--synth=off)" : " the built-in synth cannot play: " + why;
+    if (!Connection) Text += "; Clavimar goes on without sound";
   }
 }
 
@@ -47,9 +49,15 @@ HostMidi::~HostMidi() = default;
 
 std::string HostMidi::SoundState() const {
   if (Connection && Connection->OutputReachesDevice()) return "answers on " + Connection->OutputDevice();
+  if (Sound && !Sound->LostBriefly().empty()) return "silent: " + Sound->LostBriefly();
   if (Sound && Audible) return "answers on the built-in synth";
   if (!SynthSilence.empty()) return "silent: " + SynthSilence;
-  return Mode == SynthMode::Off ? "silent: the built-in synth is off (--synth=off)" : "silent: no output device";
+  return Mode == SynthMode::Off ? "silent: synth off (--synth=off)" : "silent: no output device";
+}
+
+bool HostMidi::SynthCannotPlay() const {
+  if (Mode == SynthMode::Off || (Connection && Connection->OutputReachesDevice())) return false;
+  return !Sound || !Sound->LostBriefly().empty();
 }
 
 void HostMidi::Configure(pc::MachineConfig& config) {
@@ -116,11 +124,18 @@ std::vector<std::string> HostMidi::TakeNotices() {
 std::string ListMidi(const HostOptions& options) {
   std::string text = ListMidiPorts(options);
   if (ModeOf(options) == SynthMode::Off) return text + "output: synth (the built-in synth is off: --synth=off)\n";
-  std::string error;
-  std::unique_ptr<Synth> synth = Synth::Open(options.SoundFont, Synth::DefaultSampleRate, error);
-  if (!synth) return text + "output: synth (unusable: " + error + ")\n";
-  return text + "output: synth, the built-in synth (soundfont " + synth->SoundFont() + ")" +
-         (ModeOf(options) == SynthMode::On ? " (plays)" : "") + "\n";
+  std::string error, described;
+  if (options.AudioOut.empty()) {
+    // The device is tried as a run would, and let go of at once.
+    std::unique_ptr<SynthOutput> sound = SynthOutput::Open(options.SoundFont, "", error);
+    if (sound) described = sound->Describe();
+  } else {
+    // A listing makes no sound file: the soundfont alone is tried.
+    std::unique_ptr<Synth> synth = Synth::Open(options.SoundFont, Synth::DefaultSampleRate, error);
+    if (synth) described = "the built-in synth (soundfont " + synth->SoundFont() + ", into " + options.AudioOut + ")";
+  }
+  if (described.empty()) return text + "output: synth (the built-in synth cannot play: " + error + ")\n";
+  return text + "output: synth, " + described + (ModeOf(options) == SynthMode::On ? " (plays)" : "") + "\n";
 }
 
 }  // namespace host

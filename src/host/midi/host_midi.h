@@ -23,8 +23,9 @@ struct MachineConfig;
 
 namespace host {
 
-// The MIDI of a window or terminal run: the real ports, and the built-in synth. With either the
-// machine has an MPU-401 at 0x330 whose instrument is both; with neither it has no interface.
+// The MIDI of a window or terminal run: the real ports, and the built-in synth. The machine has an
+// MPU-401 at 0x330 whose instrument is both, a silent one when neither can be had, so that the
+// host's own keyboard still answers; only --midi=none --synth=off leaves it without one.
 class HostMidi {
  public:
   explicit HostMidi(const HostOptions& options);
@@ -35,10 +36,13 @@ class HostMidi {
   // What was opened and what plays the answers, or why nothing does, then the program words in
   // force; one line for the user, empty when MIDI and the synth are both off and there are no words.
   std::string Message() const { return Words.empty() ? Text : Text.empty() ? Words : Text + "; " + Words; }
-  bool Present() const { return Connection || Sound; }
+  bool Present() const { return Interface; }
   // What plays the answers now, in a few words for a host's row below the picture: "answers on
-  // the built-in synth", "answers on PORT", or "silent: why".
+  // the built-in synth", "answers on PORT", or "silent: why" ("silent: no audio device").
   std::string SoundState() const;
+  // Nothing plays the answers though the built-in synth was to: what a host without a row for
+  // SoundState says before the program starts.
+  bool SynthCannotPlay() const;
 
   void Configure(pc::MachineConfig& config);
 
@@ -97,9 +101,10 @@ class HostMidi {
   void UpdateAudible();
 
   SynthMode Mode;
+  bool Interface = false;
   std::string Text;
   std::string Words;  // the program words in force, as WordsInForce says them
-  std::string SynthSilence;  // why the synth cannot play; empty when it can or is off
+  std::string SynthSilence;  // why the synth cannot play, in a few words; empty when it can or is off
   std::vector<std::string> Notices;
   std::unique_ptr<SynthOutput> Sound;  // declared first: the ports' threads stop before it goes
   std::unique_ptr<MidiConnection> Connection;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/sound/synth.h"
 
@@ -16,7 +17,8 @@ class AudioOut {
   virtual ~AudioOut() = default;
 
   virtual int SampleRate() const = 0;
-  // What the sound goes to, for the user: "the audio device", or the file's name.
+  // Where the sound goes, for the user after the soundfont's name: empty for the audio device,
+  // "through JACK", "into FILE".
   virtual std::string Describe() const = 0;
   // Time the output holds the sound before it is heard: its periods.
   virtual double BufferedSeconds() const = 0;
@@ -28,6 +30,8 @@ class AudioOut {
   // Why the output stopped for good (the device went away, the disk is full); none while it
   // plays. Called on the program's thread.
   virtual std::optional<std::string> Lost() { return std::nullopt; }
+  // The same in a few words, for a row below the picture.
+  virtual std::string LostBriefly() const { return "audio output lost"; }
 };
 
 // Frames an output renders at a time, and the periods it buffers: 2 x 128 frames at 48 kHz is
@@ -36,8 +40,18 @@ class AudioOut {
 constexpr int AudioPeriodFrames = 128;
 constexpr int AudioPeriods = 2;
 
-// The system's audio device, through SDL; null with a one-line reason when there is none.
-// `rendered`, when given, sees each period as it leaves the synth, on the device's thread.
+// The name that takes the sound to a JACK server where SDL has no driver of that name.
+constexpr const char* JackAudioDriver = "jack";
+
+// The outputs OpenAudioDevice tries, first to last: SDL's drivers in SDL's own order, but for
+// those that are never heard (disk, dummy), then JACK where it is built in and SDL lacks it.
+// `chosen` (SDL_AUDIODRIVER, "jack" too) is the only one tried when it is set.
+std::vector<std::string> AudioDriverOrder(const char* chosen, const std::vector<std::string>& sdlDrivers,
+                                          bool jackBuiltIn);
+
+// The system's audio device, through the first of AudioDriverOrder's outputs that opens one; null
+// with a one-line reason when none does. `rendered`, when given, sees each period as it leaves
+// the synth, on the output's own thread.
 using RenderedPeriod = std::function<void(const float* stereo, int frames)>;
 std::unique_ptr<AudioOut> OpenAudioDevice(std::string& error, RenderedPeriod rendered = nullptr);
 // A 16-bit stereo WAV file at 48 kHz, written as the sound would play; null with a reason when

@@ -61,30 +61,26 @@ std::string DefaultSoundFont() {
   return {};
 }
 
-std::unique_ptr<Synth> Synth::Open(const std::string& soundFont, int sampleRate, std::string& error) {
+std::unique_ptr<Synth> Synth::Open(const std::string& soundFont, int sampleRate, std::string& error,
+                                   std::string* brief) {
   QuietLog();
+  auto fail = [&](std::string why, const char* words) {
+    error = std::move(why);
+    if (brief) *brief = words;
+    return nullptr;
+  };
   std::string path = soundFont.empty() ? DefaultSoundFont() : soundFont;
-  if (path.empty()) {
-    error = "no General MIDI soundfont (Debian: apt-get install timgm6mb-soundfont, or --soundfont=FILE)";
-    return nullptr;
-  }
+  if (path.empty())
+    return fail("no General MIDI soundfont (Debian: apt-get install timgm6mb-soundfont, or --soundfont=FILE)",
+                "no soundfont");
   std::error_code exists;
-  if (!std::filesystem::is_regular_file(path, exists)) {
-    error = "no soundfont file " + path;
-    return nullptr;
-  }
-  if (!fluid_is_soundfont(path.c_str())) {
-    error = "not a soundfont: " + path;
-    return nullptr;
-  }
+  if (!std::filesystem::is_regular_file(path, exists)) return fail("no soundfont file " + path, "no soundfont");
+  if (!fluid_is_soundfont(path.c_str())) return fail("not a soundfont: " + path, "not a soundfont");
   std::unique_ptr<Synth> synth(new Synth);
   synth->Path = path;
   synth->Rate = sampleRate;
   synth->Settings = new_fluid_settings();
-  if (!synth->Settings) {
-    error = "the synthesizer could not start";
-    return nullptr;
-  }
+  if (!synth->Settings) return fail("the synthesizer could not start", "synth could not start");
   fluid_settings_setnum(synth->Settings, "synth.sample-rate", sampleRate);
   fluid_settings_setint(synth->Settings, "synth.polyphony", Polyphony);
   fluid_settings_setnum(synth->Settings, "synth.gain", Gain);
@@ -92,14 +88,10 @@ std::unique_ptr<Synth> Synth::Open(const std::string& soundFont, int sampleRate,
   fluid_settings_setint(synth->Settings, "synth.reverb.active", 0);
   fluid_settings_setint(synth->Settings, "synth.chorus.active", 0);
   synth->Fluid = new_fluid_synth(synth->Settings);
-  if (!synth->Fluid) {
-    error = "the synthesizer could not start";
-    return nullptr;
-  }
+  if (!synth->Fluid) return fail("the synthesizer could not start", "synth could not start");
   if (fluid_synth_sfload(synth->Fluid, path.c_str(), 1) == FLUID_FAILED) {
     std::string why = TakeLogError();
-    error = "cannot load the soundfont " + path + (why.empty() ? "" : ": " + why);
-    return nullptr;
+    return fail("cannot load the soundfont " + path + (why.empty() ? "" : ": " + why), "soundfont unreadable");
   }
   return synth;
 }
@@ -142,6 +134,10 @@ void Synth::Play(std::span<const uint8_t> message) {
 void Synth::Silence() { fluid_synth_all_sounds_off(Fluid, -1); }
 
 void Synth::Render(float* stereo, int frames) { fluid_synth_write_float(Fluid, frames, stereo, 0, 2, stereo, 1, 2); }
+
+void Synth::Render(float* left, float* right, int frames) {
+  fluid_synth_write_float(Fluid, frames, left, 0, 1, right, 0, 1);
+}
 
 bool Synth::Sounding() const { return fluid_synth_get_active_voice_count(Fluid) > 0; }
 

@@ -23,8 +23,10 @@ class Synth {
   static constexpr int Polyphony = 128;
 
   // Loads the soundfont (DefaultSoundFont() when `soundFont` is empty). Null, with a one-line
-  // reason, when the file is missing or not a soundfont.
-  static std::unique_ptr<Synth> Open(const std::string& soundFont, int sampleRate, std::string& error);
+  // reason, when the file is missing or not a soundfont; `brief`, when given, gets the reason in
+  // a few words ("no soundfont", "not a soundfont").
+  static std::unique_ptr<Synth> Open(const std::string& soundFont, int sampleRate, std::string& error,
+                                     std::string* brief = nullptr);
   ~Synth();
   Synth(const Synth&) = delete;
   Synth& operator=(const Synth&) = delete;
@@ -38,8 +40,9 @@ class Synth {
   // Ends every note on every channel at once, as a device does when it is let go of.
   void Silence();
 
-  // Renders `frames` frames of interleaved stereo samples.
+  // Renders `frames` frames of interleaved stereo samples, or into a buffer for each side.
   void Render(float* stereo, int frames);
+  void Render(float* left, float* right, int frames);
   // Whether any voice sounds, in its release included.
   bool Sounding() const;
 

@@ -16,21 +16,25 @@ SynthOutput::SynthOutput(std::unique_ptr<AudioOut> out, std::unique_ptr<Synth> s
 SynthOutput::~SynthOutput() { Out.reset(); }
 
 std::unique_ptr<SynthOutput> SynthOutput::Open(const std::string& soundFont, const std::string& wavFile,
-                                               std::string& error) {
+                                               std::string& error, std::string* brief) {
   // The soundfont first: without one there is no need for the audio device.
-  std::unique_ptr<Synth> probe = Synth::Open(soundFont, Synth::DefaultSampleRate, error);
+  std::unique_ptr<Synth> probe = Synth::Open(soundFont, Synth::DefaultSampleRate, error, brief);
   if (!probe) return nullptr;
   std::unique_ptr<AudioOut> out = wavFile.empty() ? OpenAudioDevice(error) : OpenWavFile(wavFile, error);
-  if (!out) return nullptr;
-  std::unique_ptr<Synth> synth =
-      out->SampleRate() == probe->SampleRate() ? std::move(probe) : Synth::Open(soundFont, out->SampleRate(), error);
+  if (!out) {
+    if (brief) *brief = wavFile.empty() ? "no audio device" : "sound file not writable";
+    return nullptr;
+  }
+  std::unique_ptr<Synth> synth = out->SampleRate() == probe->SampleRate()
+                                     ? std::move(probe)
+                                     : Synth::Open(soundFont, out->SampleRate(), error, brief);
   if (!synth) return nullptr;
   return std::make_unique<SynthOutput>(std::move(out), std::move(synth));
 }
 
 std::string SynthOutput::Describe() const {
   std::string text = "the built-in synth (soundfont " + Voice->SoundFont();
-  if (Out->Describe() != "the audio device") text += ", into " + Out->Describe();
+  if (std::string where = Out->Describe(); !where.empty()) text += ", " + where;
   return text + ")";
 }
 
@@ -47,6 +51,7 @@ std::optional<std::string> SynthOutput::Poll() {
   std::optional<std::string> why = Out->Lost();
   if (!why) return std::nullopt;
   Lost = true;
+  LostWhy = Out->LostBriefly();
   Voice->Silence();
   return "the built-in synth stopped: " + *why + "; Clavimar goes on without it";
 }

@@ -492,6 +492,51 @@ void PrintLastScreen(const pc::Machine& machine) {
   WriteAll(OutputFd, text);
 }
 
+// The terminal's rows, or the screen's own when it does not say.
+int TerminalRows() {
+  winsize size{};
+  if (ioctl(OutputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
+  return pc::TextRows;
+}
+
+// Seconds the line before the start stays up when no key is pressed.
+constexpr int SilenceToldSeconds = 10;
+constexpr unsigned char CtrlC = 0x03;
+
+// Says the start-up line where it can be read before the screen is taken, and waits for a key
+// (which the program never gets) or a few seconds. The terminal shows it even where standard
+// error goes elsewhere. Ctrl-C ends Clavimar there as later.
+void TellBeforeStart(const std::string& line) {
+  std::string said = "clavimar: " + line + "\n";
+  std::cerr << said << std::flush;
+  std::string shown = isatty(STDERR_FILENO) ? std::string() : said;
+  shown += "clavimar: Press a key to start; Clavimar starts by itself in " + std::to_string(SilenceToldSeconds) +
+           " seconds.\n";
+  WriteAll(OutputFd, shown);
+  termios before{};
+  if (tcgetattr(InputFd, &before) != 0) return;
+  termios waiting = before;
+  waiting.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
+  waiting.c_cc[VMIN] = 1;
+  waiting.c_cc[VTIME] = 0;
+  tcsetattr(InputFd, TCSANOW, &waiting);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(SilenceToldSeconds);
+  unsigned char key = 0;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd ready{InputFd, POLLIN, 0};
+    int got = poll(&ready, 1, static_cast<int>(left.count()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got > 0 && read(InputFd, &key, 1) < 0 && errno == EINTR) continue;
+    break;
+  }
+  // The rest of a key's sequence goes with it.
+  tcflush(InputFd, TCIFLUSH);
+  tcsetattr(InputFd, TCSANOW, &before);
+  if (key == CtrlC) raise(SIGINT);
+}
+
 int Refuse(const std::string& message) {
   std::cerr << message << "\n";
   return ExitCannotStart;
@@ -516,11 +561,10 @@ int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHo
   if (!OpenWakePipe()) return Refuse("clavimar: cannot make the wake-up pipe: " + std::system_category().message(errno));
 
   HostMidi midi(options);
-  // Said before the screen is taken, and again below the last screen, where it stays readable.
-  auto sayMidi = [&] {
-    if (!midi.Message().empty()) std::cerr << "clavimar: " << midi.Message() << "\n";
-  };
-  sayMidi();
+  // The start-up line comes below the last screen, where it stays readable; but where no status
+  // row below the picture will show that nothing sounds, it comes before the start instead.
+  bool toldBefore = midi.SynthCannotPlay() && TerminalRows() <= pc::TextRows;
+  if (toldBefore) TellBeforeStart(midi.Message());
   TerminalHost host;
   pc::MachineConfig config;
   config.Display = options.Display;
@@ -550,7 +594,7 @@ int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHo
   }
   session.Leave();
   PrintLastScreen(machine);
-  sayMidi();
+  if (!toldBefore && !midi.Message().empty()) std::cerr << "clavimar: " << midi.Message() << "\n";
   // What came up during the run, kept off the screen it would have spoilt.
   for (const std::string& notice : midi.TakeNotices()) std::cerr << "clavimar: " << notice << "\n";
   std::cerr << LostFilesReport(machine.Drive);

@@ -91,6 +91,14 @@ if ! passed "$work/keyboard.log" || ! passed "$work/clavimar.log"; then
   exit 1
 fi
 echo "MIDI through JACK: passed"
+
+# The synth's sound through the server, whatever other audio this machine has.
+SDL_AUDIODRIVER=jack "$tests" --gtest_filter='SynthThroughJack.*' >"$work/synth.log" 2>&1
+if ! passed "$work/synth.log"; then
+  show_logs
+  exit 1
+fi
+echo "the synth through JACK: passed"
 if [ -z "$program" ] || ! command -v tmux >/dev/null 2>&1; then
   exit 0
 fi
@@ -103,6 +111,8 @@ menu=""
 for _ in $(seq 200); do
   text=$(pane capture-pane -p -t clavimar)
   case "$text" in *"Choose the notes to practice"*) menu=yes; break ;; esac
+  # A synth that cannot play is told before the start, until a key.
+  case "$text" in *"Press a key to start"*) pane send-keys -t clavimar Space ;; esac
   sleep 0.05
 done
 ports=$(jack_lsp 2>/dev/null)
@@ -126,5 +136,14 @@ done
 shown=$(pane capture-pane -p -t clavimar)
 echo "$shown" | awk '/^Bye/ { bye = 1 } bye && /^clavimar: JACK: ports named Clavimar/ { found = 1 } END { exit !found }' ||
   program_failed "the MIDI start-up line is not below the last screen"
+# Its wrapped lines joined.
+joined=$(pane capture-pane -p -J -t clavimar)
+[ "$(echo "$joined" | grep -c '^clavimar: JACK: ports named Clavimar')" = 1 ] ||
+  program_failed "the MIDI start-up line is not there once"
+# Where the synth finds no audio device but the server (no sound card here), it plays through it.
+if JACK_DEFAULT_SERVER=clavimar-no-server "$program" --list-midi --midi=none | grep -q "cannot play: no audio device"; then
+  echo "$joined" | grep -q "^clavimar: JACK: .*the answers play on the built-in synth (soundfont .*, through JACK)" ||
+    program_failed "the synth does not play through JACK where there is no audio device"
+fi
 echo "the program on JACK in the terminal host: passed"
 exit 0

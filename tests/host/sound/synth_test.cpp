@@ -203,10 +203,12 @@ TEST_F(BuiltInSynth, GivenTheAudioOutputGoesAwayThenOneLineSaysSoAndTheSynthFall
   host::Synth* voice = Synth.get();
   host::SynthOutput output(std::make_unique<FakeOut>(gone), std::move(Synth));
   EXPECT_EQ(output.Poll(), std::nullopt);
+  EXPECT_EQ(output.LostBriefly(), "");
   gone = true;
   std::optional<std::string> said = output.Poll();
   ASSERT_TRUE(said);
   EXPECT_NE(said->find("it was unplugged"), std::string::npos);
+  EXPECT_EQ(output.LostBriefly(), "audio output lost");
   EXPECT_EQ(output.Poll(), std::nullopt);
   output.Play(Bytes{0x90, 0x3C, 0x64});
   EXPECT_FALSE(voice->Sounding());

@@ -702,6 +702,84 @@ TEST(TerminalHostPianoKeys, GivenInterfaceAndNoInputDeviceWhenLetterRowsTypedOnG
   EXPECT_EQ(pty.Finish().ExitCode, 0);
 }
 
+// No MIDI system and a synth that cannot play: the soundfont is missing, which needs no audio device.
+host::HostOptions SilentSynth(const fs::path& folder) {
+  host::HostOptions options = OnDrive(folder);
+  options.Synth = host::SynthMode::Auto;
+  options.SoundFont = "/nonexistent/font.sf2";
+  return options;
+}
+
+constexpr std::string_view SilenceLine = "nothing plays the answers: the built-in synth cannot play: no soundfont file";
+constexpr std::string_view KeyToStart = "Press a key to start";
+constexpr std::string_view EnterScreen = "\x1b[?1049h";
+
+size_t Count(const std::string& text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+struct SilentCase {
+  const char* Name;
+  int Rows;
+  bool ToldBefore;  // else below the last screen
+};
+
+class TerminalHostSilentSynth : public testing::TestWithParam<SilentCase> {};
+
+// 80 x 25 has no row below the picture for the sound's state, 80 x 40 has one.
+TEST_P(TerminalHostSilentSynth, GivenASynthThatCannotPlayThenLettersStillAnswerAndTheLineComesOnceWhereItIsRead) {
+  const SilentCase& c = GetParam();
+  TemporaryFolder drive;
+  PtyHost pty(&LogBytesAndKeys, SilentSynth(drive.Path), 80, c.Rows);
+  ASSERT_TRUE(pty.Started());
+  // At 80 x 25 the picture, narrower than the terminal, stands in its middle.
+  auto logShown = [&](const VtModel& screen) {
+    for (int row = 0; row < c.Rows; ++row)
+      if (std::string text = screen.Row(row); text.find("log:") != std::string::npos)
+        return text.substr(text.find("log:"));
+    return std::string();
+  };
+  auto logIs = [&](const std::string& text) {
+    return pty.WaitUntil([&](const VtModel& screen) { return logShown(screen) == text; });
+  };
+  if (c.ToldBefore) {
+    ASSERT_TRUE(pty.WaitUntil([&](const VtModel&) { return pty.Output.find(KeyToStart) != std::string::npos; }))
+        << pty.Output;
+    EXPECT_EQ(pty.Output.find(EnterScreen), std::string::npos) << "the program started without a key";
+    // The key that starts it is the pause's, not the program's.
+    pty.Send("x");
+  }
+  ASSERT_TRUE(logIs("log:"));
+  pty.Send("z");
+  ASSERT_TRUE(logIs("log: 90 30 40 80 30 40")) << logShown(pty.Screen);
+  pty.Send("\x1b");
+  ASSERT_TRUE(pty.WaitForRow(0, "text again"));
+  pty.Send("\x1b");
+  EXPECT_EQ(pty.Finish().ExitCode, 0);
+  EXPECT_EQ(Count(pty.Output, SilenceLine), 1u) << pty.Output;
+  EXPECT_EQ(pty.Output.find(SilenceLine) < pty.Output.find(EnterScreen), c.ToldBefore) << pty.Output;
+  EXPECT_EQ(pty.Output.find(KeyToStart) != std::string::npos, c.ToldBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TerminalHostSilentSynth,
+                         testing::Values(SilentCase{"NoStatusRowSaysItBeforeTheStart", 25, true},
+                                         SilentCase{"AStatusRowLeavesItBelowTheLastScreen", 40, false}),
+                         [](const testing::TestParamInfo<SilentCase>& info) { return info.param.Name; });
+
+TEST(TerminalHostSilentSynth, GivenTheLineBeforeTheStartWhenCtrlCTypedThenClavimarEndsWithTheTerminalGivenBack) {
+  TemporaryFolder drive;
+  PtyHost pty(&LogBytesAndKeys, SilentSynth(drive.Path));
+  ASSERT_TRUE(pty.Started());
+  ASSERT_TRUE(pty.WaitUntil([&](const VtModel&) { return pty.Output.find(KeyToStart) != std::string::npos; }));
+  pty.Send("\x03");
+  Ended ended = pty.Finish();
+  EXPECT_EQ(ended.Signal, SIGINT);
+  ExpectGivenBack(pty);
+  EXPECT_EQ(pty.Output.find(EnterScreen), std::string::npos);
+}
+
 TEST(TerminalHostPianoKeys, GivenNoMidiInterfaceWhenLetterTypedOnGraphicsScreenThenKeyReachesProgramAndNoStatusLine) {
   TemporaryFolder drive;
   host::HostOptions options = OnDrive(drive.Path);

@@ -5,7 +5,8 @@
 # during a question), then that Esc
 # ends the program with exit code 0, the alternate screen left and "Bye" alone readable in the pane.
 # Then the practice's texts, the built-in synth's sound, questions answered with piano keys, and
-# practices ended without their report (Ctrl-C, SIGTERM, the terminal closed) kept in the history.
+# practices ended without their report (Ctrl-C, SIGTERM, the terminal closed) kept in the history;
+# the same without any sound.
 #
 # Usage: terminal_tmux_test.sh [CLAVIMAR]   (default: $CLAVIMAR, else build/clavimar)
 # Exit codes: 0 passed, 1 failed, 77 skipped (no tmux).
@@ -243,7 +244,7 @@ else
   tmux send-keys -t "$session" Space
   wait_for '[ -s "$work/status" ]' || fail "the program with the piano keys did not end"
   [ "$(cat "$work/status")" = 0 ] || fail "the program with the piano keys ended with exit code $(cat "$work/status")"
-  # Nothing but the start-up line, said before the screen is taken and again after it.
+  # Nothing but the start-up line, said below the last screen.
   [ "$(sort -u "$work/piano.err" | wc -l)" -eq 1 ] || fail "the piano keys wrote on stderr: $(cat "$work/piano.err")"
   echo "ok: two questions answered with piano keys"
 
@@ -284,6 +285,46 @@ else
     echo "ok: $how after two answers keeps them, ended early: $line"
   done
 fi
+
+# --- No audio device and no MIDI system: a silent interface, the reason said before the start ----
+# SDL_AUDIODRIVER names a driver that is not there, so the synth finds no audio device wherever
+# the test runs. 80 x 25 has no row below the picture for the sound's state.
+tmux kill-session -t "$session"
+rm -f "$work/status"
+tmux new-session -d -s "$session" -x 80 -y 25 \
+  "SDL_AUDIODRIVER=no-such-driver '$clavimar' --host=terminal --midi=none '--drive-c=$drive' 2>'$work/silent.err'; echo \$? >'$work/status'; exec sleep 600" ||
+  fail "tmux did not start without sound"
+joined() { tmux capture-pane -p -J -t "$session"; }
+wait_for 'joined | grep -qF "Press a key to start"' || fail "no pause to read why nothing sounds"
+joined | grep -q "^clavimar: .*nothing plays the answers: the built-in synth cannot play: no audio" ||
+  fail "the line before the start does not say why nothing sounds"
+sleep 0.5
+screen | grep -qF "Choose the notes to practice" && fail "the program started without a key"
+tmux send-keys -t "$session" Space
+answered=""
+wait_for menu_shown || fail "the range menu did not come without sound"
+[ -z "$answered" ] || fail "without sound the PC had no MIDI interface"
+tmux send-keys -t "$session" c
+wait_for "shows 'Time: 0:00'" || fail "no question without sound"
+answered=""
+for key in z x c v b q w e r t; do
+  tmux send-keys -t "$session" "$key"
+  tries=0
+  while [ $tries -lt 10 ] && [ -z "$answered" ]; do
+    shows 'out of 1 \(' && answered=yes
+    tries=$((tries + 1))
+    sleep 0.05
+  done
+  [ -n "$answered" ] && break
+done
+[ -n "$answered" ] || fail "no letter from Z to T answered the question without sound"
+tmux send-keys -t "$session" Escape
+wait_for "shows 'Press space to continue'" || fail "Esc did not end the practice without sound"
+tmux send-keys -t "$session" Space
+wait_for '[ -s "$work/status" ]' || fail "the program without sound did not end"
+[ "$(grep -c "nothing plays the answers" "$work/silent.err")" = 1 ] ||
+  fail "the start-up line is not said once: $(cat "$work/silent.err")"
+echo "ok: without sound the letter rows answer, the reason said before the start"
 
 ended=$(date +%s.%N)
 echo "passed in $(awk "BEGIN { printf \"%.2f\", $ended - $started }") s"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window host on a virtual X server, driven with real key and mouse events through the
-# range menu to a question. The window opens 4:3 and fits the screen, on screens of two sizes.
+# range menu to a question, with no sound at all too. The window opens 4:3 and fits the screen, on screens of two sizes.
 # Each screen the window shows must be, once the window's scaling is sampled back, the script
 # host's dump-png of the same screen, every pixel row and column kept; the bars around it black;
 # every staff line equally thick at two window sizes; a window shrunk to 1x1 and grown again goes
@@ -600,6 +600,41 @@ for line in \
 done
 echo "ok: a folder that refuses the settings and the history gets a line for each"
 drive=""
+
+# --- No audio device and no MIDI system: a silent interface, and the letter rows answer --------
+# SDL_AUDIODRIVER names a driver that is not there, so the synth finds no audio device wherever
+# the test runs. The PC still has its interface: the range menu comes at once, as the script
+# host's with an interface draws it, and the piano keys start on.
+export SDL_AUDIODRIVER=no-such-driver
+start_window --synth=auto "--midi-log=$work/midi.log"
+unset SDL_AUDIODRIVER
+settle
+script_mpu=normal
+run_script "dump-png $work/silent-menu-dump.png" 'key Esc'
+script_mpu=none
+shoot silent-menu 720 400
+same_as_dump silent-menu "$work/silent-menu-dump.png"
+key c
+xdotool getwindowname "$wid" | grep -q "Z is C3" || fail "without sound the piano keys did not start on"
+# C Position asks C3 to G3 and C4 to G4: the white keys Z to B and Q to T; the right one gives
+# the right-answer event.
+: >"$work/midi.log"
+answered=""
+for letter in z x c v b q w e r t; do
+  xdotool key "$letter"
+  settle
+  if log_has "$right_bytes"; then
+    answered=$letter
+    break
+  fi
+done
+[ -n "$answered" ] || fail "without sound no letter from Z to T answered the question: $(tr '\n' ' ' <"$work/midi.log")"
+key Escape
+xdotool key space
+ends_with "Esc and Space without sound" 0
+grep -q "nothing plays the answers: the built-in synth cannot play: no audio" "$work/window.err" ||
+  fail "the start-up line does not say why nothing sounds"
+echo "ok: without sound the menu comes at once and the letter $answered answers the question"
 
 # --- Closing the window and signals end the program through its exit chain -------------------
 # What a window manager sends when the user closes a window; there is none on this server.
