@@ -12,7 +12,7 @@ namespace {
 
 using host::StripRowFacts;
 
-const StripRowFacts WindowOn{.PianoKeysUsable = true, .PianoKeysOn = true, .StripKey = true,
+const StripRowFacts WindowOn{.PianoKeysUsable = true, .PianoKeysOn = true, .Octave = {}, .StripKey = true,
                              .Sound = "answers on the built-in synth", .Words = {"FOCUS"}};
 
 struct RowCase {
@@ -31,8 +31,8 @@ TEST_P(StripRow, GivenFactsAndAWidthWhenTheLineIsMadeThenTheLeastNeededPartsGoFi
   EXPECT_LE(host::Utf8Length(line), c.Columns);
 }
 
-const StripRowFacts TerminalOff{.PianoKeysUsable = true, .Octave = "Z is C3", .Sound = "silent: no output device"};
-const StripRowFacts NoInterface{.Sound = "silent: the built-in synth is off (--synth=off)"};
+const StripRowFacts TerminalOff{.PianoKeysUsable = true, .Octave = "Z is C3", .Sound = "silent: no output device", .Words = {}};
+const StripRowFacts NoInterface{.Octave = {}, .Sound = "silent: the built-in synth is off (--synth=off)", .Words = {}};
 
 INSTANTIATE_TEST_SUITE_P(
     Widths, StripRow,
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"NoRoomAtAll", WindowOn, 0, ""},
         RowCase{"PianoKeysOffSaysHowToTurnThemOn", TerminalOff, 80, "F12 piano keys on · Esc ends · silent: no output device"},
         RowCase{"TheOctaveWhereNoStripShowsIt",
-                StripRowFacts{.PianoKeysUsable = true, .PianoKeysOn = true, .Octave = "Z is C4"}, 80,
+                StripRowFacts{.PianoKeysUsable = true, .PianoKeysOn = true, .Octave = "Z is C4", .Sound = {}, .Words = {}}, 80,
                 "F12 piano keys off · PgUp/PgDn octave, Z is C4 · Esc ends"},
         RowCase{"NoInterfaceNoF12", NoInterface, 80, "Esc ends · silent: the built-in synth is off (--synth=off)"}),
     [](const testing::TestParamInfo<RowCase>& info) { return std::string(info.param.Name); });
@@ -73,7 +73,9 @@ TEST_P(PianoKeyOf, GivenTheRowsAtAnOctaveWhenANotesKeyIsAskedThenTheLetterThatPl
   for (int up = 0; up < GetParam().OctavesUp; ++up) keys.OctaveUp();
   std::optional<char> key = keys.KeyOf(GetParam().Note);
   EXPECT_EQ(key.value_or(0), GetParam().Key);
-  if (key) EXPECT_EQ(keys.NoteOf(*key), GetParam().Note);
+  if (key) {
+    EXPECT_EQ(keys.NoteOf(*key), GetParam().Note);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, PianoKeyOf,

@@ -111,6 +111,8 @@ struct WordsCase {
   std::string Said;
 };
 
+void PrintTo(const WordsCase& c, std::ostream* os) { *os << c.Name; }
+
 class StartUpWords : public testing::TestWithParam<WordsCase> {};
 
 TEST_P(StartUpWords, GivenProgramWordsThenTheStartUpLineEndsWithThoseInForce) {
@@ -129,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         WordsCase{"AfterWhatPlays", "winmm", {"vga2", "focus"},
                   "This build of RtMidi has no winmm support; nothing plays the answers: the built-in synth is off "
-                  "(--synth=off); program words FOCUS, VGA2"},
+                  "(--synth=off); Clavimar goes on without sound; program words FOCUS, VGA2"},
         WordsCase{"AloneWithoutMidiOrSynth", "none", {"Focus", "fokus"}, "program words FOCUS (passed over: fokus)"}),
     [](const testing::TestParamInfo<WordsCase>& info) { return std::string(info.param.Name); });
 
