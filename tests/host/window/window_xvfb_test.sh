@@ -606,14 +606,21 @@ drive=""
 # the test runs. The PC still has its interface: the range menu comes at once, as the script
 # host's with an interface draws it, and the piano keys start on.
 export SDL_AUDIODRIVER=no-such-driver
-start_window --synth=auto "--midi-log=$work/midi.log"
+start_window --synth=auto "--midi-log=$work/midi.log" --keyboard-strip=on
 unset SDL_AUDIODRIVER
+strip_geometry
 settle
 script_mpu=normal
 run_script "dump-png $work/silent-menu-dump.png" 'key Esc'
 script_mpu=none
 shoot silent-menu 720 400
 same_as_dump silent-menu "$work/silent-menu-dump.png"
+# Why nothing sounds stands where the student looks: on the row under the keys.
+convert "$work/silent-menu-window.png" -depth 8 "ppm:$work/silent-menu-window.ppm"
+help_silent="F12 piano keys off · PgUp/PgDn octave · F11 strip · Esc ends · silent: no audio device"
+read_row=$(reader silent-menu-window row "$((strip_top + keys_h))" "$row_h" "$row_scale" "$help_silent") ||
+  fail "without sound the row under the keys: $read_row"
+echo "ok: without sound the row under the keys reads: $read_row"
 key c
 xdotool getwindowname "$wid" | grep -q "Z is C3" || fail "without sound the piano keys did not start on"
 # C Position asks C3 to G3 and C4 to G4: the white keys Z to B and Q to T; the right one gives
