@@ -191,8 +191,9 @@ fi
 # the question waits on, the right one ends it and the score's count of questions goes up.
 tmux kill-session -t "$session"
 rm -f "$work/status"
+answer_log="$work/piano.midi"
 tmux new-session -d -s "$session" -x 80 -y 40 \
-  "'$clavimar' --host=terminal --midi=none --piano-keys=on '--audio-out=$work/piano.wav' '--drive-c=$drive' 2>'$work/piano.err'; echo \$? >'$work/status'; exec sleep 600" ||
+  "'$clavimar' --host=terminal --midi=none --piano-keys=on '--audio-out=$work/piano.wav' '--midi-log=$answer_log' '--drive-c=$drive' 2>'$work/piano.err'; echo \$? >'$work/status'; exec sleep 600" ||
   fail "tmux did not start for the piano keys"
 answered=""
 wait_for menu_shown || fail "the range menu did not come for the piano keys"
@@ -204,9 +205,18 @@ else
   keys_on() { echo "F12 piano keys off · PgUp/PgDn octave, Z is $1 · answers on the built-in synth"; }
   # Tries the white keys one by one until the score counts $1 questions; Q is a note, not the
   # end of the practice.
+  logged() { if [ -f "$answer_log" ]; then wc -l <"$answer_log"; else echo 0; fi; }
   answer_by_trying() {
     for key in z x c v b q w e r t; do
+      before=$(logged)
       tmux send-keys -t "$session" "$key"
+      # Each judged answer sends its sound to the interface: the next key waits for the verdict
+      # on this one, however slowly a loaded machine gives it.
+      tries=0
+      while [ "$(logged)" -le "$before" ] && [ $tries -lt 100 ]; do
+        tries=$((tries + 1))
+        sleep 0.05
+      done
       tries=0
       while [ $tries -lt 10 ]; do
         shows "out of $1 \\(" && return 0
@@ -258,8 +268,9 @@ else
     mkdir -p "$early"
     tmux kill-session -t "$session"
     rm -f "$work/status"
+    answer_log="$early.midi"
     tmux new-session -d -s "$session" -x 80 -y 40 \
-      "'$clavimar' --host=terminal --midi=none --piano-keys=on '--audio-out=$work/early.wav' '--drive-c=$early' 2>'$work/early.err'; echo \$? >'$work/status'; exec sleep 600" ||
+      "'$clavimar' --host=terminal --midi=none --piano-keys=on '--audio-out=$work/early.wav' '--midi-log=$answer_log' '--drive-c=$early' 2>'$work/early.err'; echo \$? >'$work/status'; exec sleep 600" ||
       fail "tmux did not start for the practice ended by $how"
     answered=""
     wait_for menu_shown || fail "the range menu did not come for the practice ended by $how"
