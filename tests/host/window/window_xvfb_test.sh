@@ -527,14 +527,16 @@ settle
 # among them brings the next question, which may pass over a note that came meanwhile.
 answers=$(($(grep -c '^data C9$' "$work/midi.log") / 2))
 [ "$answers" -ge 3 ] || fail "a drag across 5 white keys gave $answers answers"
-# The last verdict goes after its moment; then nothing is lit but, after wrong tries, the key asked.
-white_key_at 55
-pixel_becomes "$key_x" "$key_y" $plain_key >/dev/null
-import -window "$wid" "$work/dragged.png"
+# Each verdict goes after its moment, whichever key was judged last (a right answer passes over
+# the notes that came meanwhile); then nothing is lit but, after wrong tries, the key asked.
 for note in 48 50 52 53 55; do
   white_key_at "$note"
-  lit=$(convert "$work/dragged.png" -crop "1x1+$key_x+$key_y" -depth 8 txt:- | awk 'NR == 2 { print substr($3, 2, 6) }')
-  [ "$lit" = F2F2F2 ] || [ "$lit" = $hint_key ] || fail "after the drag, note $note is still lit ($lit)"
+  for _ in $(seq 25); do
+    lit=$(pixel "$key_x" "$key_y")
+    [ "$lit" = $plain_key ] || [ "$lit" = $hint_key ] && break
+    sleep 0.2
+  done
+  [ "$lit" = $plain_key ] || [ "$lit" = $hint_key ] || fail "after the drag, note $note is still lit ($lit)"
 done
 echo "ok: a drag across the keys plays each key in turn ($answers answers), none left sounding"
 
