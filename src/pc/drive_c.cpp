@@ -299,7 +299,8 @@ DosError DriveC::Rename(std::string_view oldName, std::string_view newName) {
   if (::rename(from.c_str(), to.c_str()) != 0) return ChangeFailed(Change::Rename, from, to);
   // A whole new file now stands in the old one's place (the settings' last step): what failed
   // of either name before was made good.
-  std::erase_if(Failed, [&](const FailedChange& failed) { return failed.Key == KeyOf(from) || failed.Key == KeyOf(to); });
+  const std::string fromKey = KeyOf(from), toKey = KeyOf(to);
+  std::erase_if(Failed, [&](const FailedChange& failed) { return failed.Key == fromKey || failed.Key == toKey; });
   return DosError::None;
 }
 
