@@ -189,14 +189,19 @@ fi
 # and leaves the last to the piano keys' status line. The note asked is found by trying: C Position
 # asks C3 to G3 and C4 to G4, the white keys Z to B and Q to T; a wrong note is a wrong answer and
 # the question waits on, the right one ends it and the score's count of questions goes up.
-tmux kill-session -t "$session"
-rm -f "$work/status"
-answer_log="$work/piano.midi"
-tmux new-session -d -s "$session" -x 80 -y 40 \
-  "'$clavimar' --host=terminal --midi=none --piano-keys=on '--audio-out=$work/piano.wav' '--midi-log=$answer_log' '--drive-c=$drive' 2>'$work/piano.err'; echo \$? >'$work/status'; exec sleep 600" ||
-  fail "tmux did not start for the piano keys"
-answered=""
-wait_for menu_shown || fail "the range menu did not come for the piano keys"
+# A run with the piano keys on in 80 x 40 on drive $2, up to its range menu: its sound, MIDI log
+# and standard error in files named $1, and $3 saying what it is for.
+start_piano_run() {
+  tmux kill-session -t "$session"
+  rm -f "$work/status"
+  answer_log="$work/$1.midi"
+  tmux new-session -d -s "$session" -x 80 -y 40 \
+    "'$clavimar' --host=terminal --midi=none --piano-keys=on '--audio-out=$work/$1.wav' '--midi-log=$answer_log' '--drive-c=$2' 2>'$work/$1.err'; echo \$? >'$work/status'; exec sleep 600" ||
+    fail "tmux did not start for $3"
+  answered=""
+  wait_for menu_shown || fail "the range menu did not come for $3"
+}
+start_piano_run piano "$drive" "the piano keys"
 if [ -n "$answered" ]; then
   echo "skipped: the piano keys (the built-in synth cannot play: the PC has no MIDI interface)"
 else
@@ -266,14 +271,7 @@ else
     how=${ending%%:*} code=${ending#*:}
     early="$work/early-$how"
     mkdir -p "$early"
-    tmux kill-session -t "$session"
-    rm -f "$work/status"
-    answer_log="$early.midi"
-    tmux new-session -d -s "$session" -x 80 -y 40 \
-      "'$clavimar' --host=terminal --midi=none --piano-keys=on '--audio-out=$work/early.wav' '--midi-log=$answer_log' '--drive-c=$early' 2>'$work/early.err'; echo \$? >'$work/status'; exec sleep 600" ||
-      fail "tmux did not start for the practice ended by $how"
-    answered=""
-    wait_for menu_shown || fail "the range menu did not come for the practice ended by $how"
+    start_piano_run "early-$how" "$early" "the practice ended by $how"
     tmux send-keys -t "$session" c
     wait_for "shows 'Time: 0:00'" || fail "no question for the practice ended by $how"
     answer_by_trying 1 && answer_by_trying 2 || fail "the piano keys did not answer two questions before $how"
