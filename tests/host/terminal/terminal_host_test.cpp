@@ -38,6 +38,7 @@
 #include "practice/history_files.h"
 #include "practice/home_directory.h"
 #include "practice/practice_history.h"
+#include "practice/program_state.h"
 #include "practice/session_score.h"
 #include "practice/settings_file.h"
 
@@ -367,6 +368,8 @@ void AnswerRightFirstTime(std::initializer_list<uint8_t> notes) {
 
 // The program's own saves as a practice ends: its history, then its settings.
 void SaveHistoryAndSettings() {
+  // A practice of its own, whatever a test before left in the program.
+  ResetProgramState();
   Start();
   FindHomeDirectory();
   AnswerRightFirstTime({60});
@@ -431,7 +434,7 @@ TEST(TerminalHost, GivenFolderThatRefusesTheFilesWhenProgramEndsThenALineForEach
 
 struct SignalCase {
   const char* Name;
-  int Signal;
+  int Signal;  // 0: Ctrl-C typed
   int ExitCode;
 };
 
@@ -459,6 +462,8 @@ INSTANTIATE_TEST_SUITE_P(Table, TerminalHostSignals,
 // Two questions answered right, then the next one waits, with the practice's own exit handler in
 // the chain.
 void AnswerTwoThenWait() {
+  // A practice of its own, whatever a test before left in the program.
+  ResetProgramState();
   FindHomeDirectory();
   InstallExitHandler();
   AnswerRightFirstTime({65, 67});
@@ -467,14 +472,7 @@ void AnswerTwoThenWait() {
   for (;;) ReadKey();
 }
 
-struct EndingCase {
-  const char* Name;
-  int Signal;  // 0: Ctrl-C typed
-  int ExitCode;
-};
-void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.Name; }
-
-class TerminalHostEndedEarly : public testing::TestWithParam<EndingCase> {};
+class TerminalHostEndedEarly : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(TerminalHostEndedEarly, GivenTwoRightAnswersWhenEndedWithoutTheReportThenBothKeptAndMarkedEndedEarly) {
   TemporaryFolder drive;
@@ -500,9 +498,9 @@ TEST_P(TerminalHostEndedEarly, GivenTwoRightAnswersWhenEndedWithoutTheReportThen
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TerminalHostEndedEarly,
-                         testing::Values(EndingCase{"Interrupt", SIGINT, 130}, EndingCase{"CtrlCTyped", 0, 130},
-                                         EndingCase{"Terminate", SIGTERM, 143}, EndingCase{"HangUp", SIGHUP, 129}),
-                         [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.Name); });
+                         testing::Values(SignalCase{"Interrupt", SIGINT, 130}, SignalCase{"CtrlCTyped", 0, 130},
+                                         SignalCase{"Terminate", SIGTERM, 143}, SignalCase{"HangUp", SIGHUP, 129}),
+                         [](const testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.Name); });
 
 TEST(TerminalHost, GivenCtrlCTypedWhenProgramWaitsThenItEndsThroughExitChainWith130) {
   TemporaryFolder drive;
