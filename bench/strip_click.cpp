@@ -33,7 +33,7 @@
 #include "host/keyboard/keyboard_strip.h"
 #include "host/options.h"
 #include "host/window/window_host.h"
-#include "host/window/window_screen.h"
+#include "host/picture/screen_frame.h"
 #include "pc/pc.h"
 
 // Last: its macros would clash with the names above.

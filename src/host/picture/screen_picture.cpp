@@ -1,7 +1,5 @@
 #include "host/picture/screen_picture.h"
 
-#include <png.h>
-
 #include "host/picture/text_font.h"
 #include "pc/bios_video.h"
 #include "pc/machine.h"
@@ -99,25 +97,6 @@ Picture RenderIndexed(int width, int height, const uint8_t* colours, std::span<c
     for (int x = 0; x < width; ++x)
       PutPixel(picture, x, y, palette[colours[static_cast<size_t>(y) * width + x] % palette.size()]);
   return picture;
-}
-
-bool WritePng(const Picture& picture, const std::string& path, std::string& error) {
-  if (picture.Width <= 0 || picture.Height <= 0 ||
-      picture.Rgb.size() != static_cast<size_t>(picture.Width) * picture.Height * 3) {
-    error = "cannot write " + path + ": the picture's size does not match its pixels";
-    return false;
-  }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(picture.Width);
-  image.height = static_cast<png_uint_32>(picture.Height);
-  image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, picture.Rgb.data(), 0, nullptr)) {
-    error = "cannot write " + path + ": " + image.message;
-    png_image_free(&image);
-    return false;
-  }
-  return true;
 }
 
 Picture PictureOfScreen(const pc::Machine& machine) {

@@ -35,9 +35,6 @@ std::span<const uint32_t> StandardPalette(int colours);
 // has. An empty palette gives black.
 Picture RenderIndexed(int width, int height, const uint8_t* colours, std::span<const uint32_t> palette);
 
-// Writes the picture as a PNG file; on failure gives false and a one-line message.
-bool WritePng(const Picture& picture, const std::string& path, std::string& error);
-
 // What the machine's display shows: the graphics screen at its own size while graphics is on
 // show, else the text screen in the text font.
 Picture PictureOfScreen(const pc::Machine& machine);

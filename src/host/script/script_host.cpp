@@ -14,6 +14,7 @@
 #include "host/data_folder.h"
 #include "host/shared/cp437.h"
 #include "host/shared/pc_keys.h"
+#include "host/picture/png_file.h"
 #include "host/picture/screen_picture.h"
 #include "pc/machine.h"
 

@@ -134,4 +134,11 @@ std::optional<Keystroke> KeyForName(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<pc::Keystroke> AltKeypadComposer::Release() {
+  uint8_t value = Value;
+  Value = 0;
+  if (value == 0) return std::nullopt;
+  return pc::Keystroke{value, 0};
+}
+
 }  // namespace host

@@ -12,7 +12,7 @@
 #include "host/picture/picture_scaler.h"
 #include "host/window/signal_catcher.h"
 #include "host/window/window_host.h"
-#include "host/window/window_mouse.h"
+#include "host/shared/mouse_buttons.h"
 #include "host/window/window_piano.h"
 #include "host/window/window_presenter.h"
 #include "pc/machine.h"
@@ -35,7 +35,7 @@ void KeepSmallestSize(Uint32 windowId) {
 }  // namespace
 
 WindowEvents::WindowEvents(pc::Machine& machine, WindowPiano& piano, WindowPresenter& presenter, pc::MouseState& mouse,
-                           WindowButtons& buttons, int connection)
+                           MouseButtons& buttons, int connection)
     : Machine(machine), Piano(piano), Presenter(presenter), Mouse(mouse), PressedButtons(buttons),
       Connection(connection) {}
 

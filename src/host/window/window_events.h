@@ -16,7 +16,7 @@ class MouseState;
 
 namespace host {
 
-class WindowButtons;
+class MouseButtons;
 class WindowPiano;
 class WindowPresenter;
 
@@ -24,7 +24,7 @@ class WindowEvents {
  public:
   // `connection` is the X server's socket, or -1 when SDL talks to none.
   WindowEvents(pc::Machine& machine, WindowPiano& piano, WindowPresenter& presenter, pc::MouseState& mouse,
-               WindowButtons& buttons, int connection);
+               MouseButtons& buttons, int connection);
   WindowEvents(const WindowEvents&) = delete;
   WindowEvents& operator=(const WindowEvents&) = delete;
 
@@ -52,7 +52,7 @@ class WindowEvents {
   WindowPiano& Piano;
   WindowPresenter& Presenter;
   pc::MouseState& Mouse;
-  WindowButtons& PressedButtons;
+  MouseButtons& PressedButtons;
   int Connection;
   WindowKeyboard Keys;
   double Motion = 0;  // mickeys not yet whole

@@ -22,10 +22,10 @@
 #include "host/window/window_display.h"
 #include "host/window/window_events.h"
 #include "host/window/window_icon.h"
-#include "host/window/window_mouse.h"
+#include "host/shared/mouse_buttons.h"
 #include "host/window/window_piano.h"
 #include "host/window/window_presenter.h"
-#include "host/window/window_screen.h"
+#include "host/picture/screen_frame.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -239,8 +239,8 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
   pc::Machine* Machine = nullptr;
   HostMidi* Midi = nullptr;
   pc::RealClock Wall;
-  pc::MouseState Mouse;  // its vertical motion; the buttons are WindowButtons'
-  WindowButtons PressedButtons;
+  pc::MouseState Mouse;  // its vertical motion; the buttons are MouseButtons'
+  MouseButtons PressedButtons;
   DisplayPacer Pacer;
   bool SdlStarted = false;
   SDL_Window* Window = nullptr;

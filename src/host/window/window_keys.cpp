@@ -106,13 +106,6 @@ bool IsPrintableAscii(SDL_Keycode key) { return key > ' ' && key < 0x7F; }
 
 }  // namespace
 
-std::optional<pc::Keystroke> AltKeypadComposer::Release() {
-  uint8_t value = Value;
-  Value = 0;
-  if (value == 0) return std::nullopt;
-  return pc::Keystroke{value, 0};
-}
-
 std::optional<pc::Keystroke> WindowKeyboard::KeyDown(const SDL_Keysym& key) {
   SwallowText = false;
   if (IsModifierKey(key.sym)) return std::nullopt;

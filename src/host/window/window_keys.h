@@ -6,21 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/shared/pc_keys.h"
 #include "pc/bios_keyboard.h"
 
 namespace host {
-
-// Alt held while digits are typed on the keypad: on releasing Alt the BIOS gives character N,
-// scan code 0. N is kept in a byte as the BIOS keeps it, so it wraps past 255; 0 gives nothing.
-class AltKeypadComposer {
- public:
-  void Digit(int digit) { Value = static_cast<uint8_t>(Value * 10 + digit); }
-  void Cancel() { Value = 0; }
-  std::optional<pc::Keystroke> Release();
-
- private:
-  uint8_t Value = 0;
-};
 
 // Turns the window's key and text events into the PC's (character, scan code) pairs.
 // Keys the PC's BIOS gives a code of its own (named keys, and anything with Ctrl or Alt) are

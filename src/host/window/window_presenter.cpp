@@ -94,7 +94,7 @@ bool WindowPresenter::Present(Steady::time_point now) {
     Redraw = true;
   }
   SDL_Surface*& picture = Pictures[phases.BlinkShown + 2 * phases.CursorShown];
-  if (!picture && !(picture = MakeSurface(WindowPicture(Machine, phases.BlinkShown, phases.CursorShown)))) {
+  if (!picture && !(picture = MakeSurface(FramePicture(Machine, phases.BlinkShown, phases.CursorShown)))) {
     Shown.clear();
     return false;
   }

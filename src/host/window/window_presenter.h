@@ -13,7 +13,7 @@
 
 #include "host/picture/picture_scaler.h"
 #include "host/picture/screen_picture.h"
-#include "host/window/window_screen.h"
+#include "host/picture/screen_frame.h"
 
 namespace pc {
 class Machine;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/picture/png_file.h"
 #include "host/picture/text_font.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/window/window_screen.h"
+#include "host/picture/screen_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -177,8 +177,8 @@ TEST_F(WindowTextScreen, GivenABlinkingCellWhenItsPhaseIsHiddenThenOnlyItsBackgr
   Put(10, 5, 'A', 0x9E);  // blinking yellow on blue
   Put(11, 5, 'B', 0x1E);  // the same colours, steady
   ASSERT_TRUE(host::ScreenBlinks(Machine));
-  Picture hidden = host::WindowPicture(Machine, false, false);
-  Picture shown = host::WindowPicture(Machine, true, false);
+  Picture hidden = host::FramePicture(Machine, false, false);
+  Picture shown = host::FramePicture(Machine, true, false);
   Picture dumped = host::PictureOfScreen(Machine);
 
   EXPECT_TRUE(CellIs(hidden, 10, 5, host::TextPalette[1]));
@@ -198,20 +198,20 @@ TEST_F(WindowTextScreen, GivenTheCursorWhenShownThenItsScanLinesTakeTheCellsFore
   Put(5, 3, 'x', 0x4A);  // light green on red
   SetCursor(5, 3, 6, 7);
   ASSERT_TRUE(host::CursorOnShow(Machine));
-  Picture withCursor = host::WindowPicture(Machine, true, true);
+  Picture withCursor = host::FramePicture(Machine, true, true);
   Picture dumped = host::PictureOfScreen(Machine);
 
   EXPECT_TRUE(CellIs(withCursor, 5, 3, host::TextPalette[0xA], 12, 16));
   // Above the cursor's lines, and everywhere else, the cell is as the dump draws it.
   for (int y = 0; y < 3 * TextCellHeight + 12; ++y)
     for (int x = 0; x < withCursor.Width; ++x) ASSERT_EQ(PixelAt(withCursor, x, y), PixelAt(dumped, x, y));
-  EXPECT_EQ(host::WindowPicture(Machine, true, false).Rgb, dumped.Rgb);
+  EXPECT_EQ(host::FramePicture(Machine, true, false).Rgb, dumped.Rgb);
 }
 
 TEST_F(WindowTextScreen, GivenAHiddenCursorThenNothingIsDrawnForIt) {
   SetCursor(5, 3, 0x26, 7);
   EXPECT_FALSE(host::CursorOnShow(Machine));
-  EXPECT_EQ(host::WindowPicture(Machine, true, true).Rgb, host::PictureOfScreen(Machine).Rgb);
+  EXPECT_EQ(host::FramePicture(Machine, true, true).Rgb, host::PictureOfScreen(Machine).Rgb);
 }
 
 TEST_F(WindowTextScreen, GivenTheCursorOffTheScreenThenItIsNotShown) {
@@ -226,15 +226,15 @@ class WindowMonochromeScreen : public WindowTextScreen {
 
 TEST_F(WindowMonochromeScreen, GivenABlinkingUnderlinedCellWhenHiddenThenItsUnderlineGoesToo) {
   Put(0, 0, 'A', 0x81);  // blinking underlined
-  Picture shown = host::WindowPicture(Machine, true, false);
-  Picture hidden = host::WindowPicture(Machine, false, false);
+  Picture shown = host::FramePicture(Machine, true, false);
+  Picture hidden = host::FramePicture(Machine, false, false);
   ASSERT_FALSE(CellIs(shown, 0, 0, 0x000000, TextCellHeight - 1, TextCellHeight));
   EXPECT_TRUE(CellIs(hidden, 0, 0, 0x000000));
 }
 
 TEST_F(WindowMonochromeScreen, GivenTheMonochromeCursorThenItIsScaledFromFourteenLines) {
   SetCursor(2, 1, 11, 12);
-  Picture picture = host::WindowPicture(Machine, true, true);
+  Picture picture = host::FramePicture(Machine, true, true);
   EXPECT_TRUE(CellIs(picture, 2, 1, 0xAAAAAA, 13, 15));
   EXPECT_TRUE(CellIs(picture, 2, 1, 0x000000, 0, 13));
   EXPECT_TRUE(CellIs(picture, 2, 1, 0x000000, 15, 16));

@@ -1,4 +1,6 @@
 #pragma once
+// What a host shows of the PC's screen: where its 4:3 picture goes, the cursor's rows, and the
+// picture of each blinking phase.
 #include <cstdint>
 #include <optional>
 
@@ -10,14 +12,14 @@ class Machine;
 
 namespace host {
 
-// Where the screen's picture goes in the window, in the window's pixels.
+// Where the screen's picture goes in a host's place for it (a window, a canvas), in its pixels.
 struct ScreenRect {
   int X = 0, Y = 0, Width = 0, Height = 0;
   bool operator==(const ScreenRect&) const = default;
 };
 
 // The screen's picture, text or graphics, as a 4:3 picture as large as fits, as a PC's monitor
-// showed every mode; centred, the rest left black. A window with no pixels gets an empty
+// showed every mode; centred, the rest left black. A place with no pixels gets an empty
 // rectangle.
 ScreenRect PlaceScreen(int pictureWidth, int pictureHeight, int windowWidth, int windowHeight);
 
@@ -38,11 +40,11 @@ struct CursorRows {
 };
 std::optional<CursorRows> CursorPixelRows(uint8_t start, uint8_t end, bool monochrome);
 
-// What the window shows: PictureOfScreen's picture, with the cells that blink drawn in their
+// What a host shows: PictureOfScreen's picture, with the cells that blink drawn in their
 // hidden phase when `blinkShown` is false, and the cursor drawn when `cursorShown` is true.
-Picture WindowPicture(const pc::Machine& machine, bool blinkShown, bool cursorShown);
+Picture FramePicture(const pc::Machine& machine, bool blinkShown, bool cursorShown);
 
-// Whether the text screen on show has blinking cells, and a cursor the window would draw.
+// Whether the text screen on show has blinking cells, and a cursor a host would draw.
 bool ScreenBlinks(const pc::Machine& machine);
 bool CursorOnShow(const pc::Machine& machine);
 

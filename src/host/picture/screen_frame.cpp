@@ -1,4 +1,4 @@
-#include "host/window/window_screen.h"
+#include "host/picture/screen_frame.h"
 
 #include <algorithm>
 #include <array>
@@ -86,7 +86,7 @@ bool CursorOnShow(const pc::Machine& machine) {
          CursorPixelRows(video.CursorStart(), video.CursorEnd(), Monochrome(machine));
 }
 
-Picture WindowPicture(const pc::Machine& machine, bool blinkShown, bool cursorShown) {
+Picture FramePicture(const pc::Machine& machine, bool blinkShown, bool cursorShown) {
   if (machine.Graphics.OnShow() || (blinkShown && !cursorShown)) return PictureOfScreen(machine);
   bool monochrome = Monochrome(machine);
   std::array<uint8_t, CellBytes> cells;

@@ -1,4 +1,4 @@
-#include "host/window/window_mouse.h"
+#include "host/shared/mouse_buttons.h"
 
 #include <gtest/gtest.h>
 
@@ -6,30 +6,30 @@
 
 namespace {
 
-using host::WindowButtons;
+using host::MouseButtons;
 using std::chrono::milliseconds;
 
-const WindowButtons::Clock::time_point Start{};
+const MouseButtons::Clock::time_point Start{};
 
-TEST(WindowButtons, GivenAClickFasterThanAPollThenItShowsDownForTheShortestPress) {
-  WindowButtons buttons;
+TEST(MouseButtons, GivenAClickFasterThanAPollThenItShowsDownForTheShortestPress) {
+  MouseButtons buttons;
   buttons.Press(pc::LeftButton, Start);
   buttons.Release(pc::LeftButton);
   EXPECT_EQ(buttons.Down(Start), pc::LeftButton);
   EXPECT_EQ(buttons.Down(Start + milliseconds(49)), pc::LeftButton);
-  EXPECT_EQ(buttons.Down(Start + WindowButtons::ShortestPress), 0);
+  EXPECT_EQ(buttons.Down(Start + MouseButtons::ShortestPress), 0);
 }
 
-TEST(WindowButtons, GivenALongPressThenTheReleaseShowsAtOnce) {
-  WindowButtons buttons;
+TEST(MouseButtons, GivenALongPressThenTheReleaseShowsAtOnce) {
+  MouseButtons buttons;
   buttons.Press(pc::RightButton, Start);
   EXPECT_EQ(buttons.Down(Start + milliseconds(500)), pc::RightButton);
   buttons.Release(pc::RightButton);
   EXPECT_EQ(buttons.Down(Start + milliseconds(501)), 0);
 }
 
-TEST(WindowButtons, GivenButtonsPressedApartThenEachKeepsItsOwnTime) {
-  WindowButtons buttons;
+TEST(MouseButtons, GivenButtonsPressedApartThenEachKeepsItsOwnTime) {
+  MouseButtons buttons;
   buttons.Press(pc::LeftButton, Start);
   buttons.Press(pc::MiddleButton, Start + milliseconds(40));
   buttons.Release(pc::LeftButton);
@@ -38,8 +38,8 @@ TEST(WindowButtons, GivenButtonsPressedApartThenEachKeepsItsOwnTime) {
   EXPECT_EQ(buttons.Down(Start + milliseconds(90)), 0);
 }
 
-TEST(WindowButtons, GivenAButtonPressedAgainWhileItsClickStillShowsThenItStaysDown) {
-  WindowButtons buttons;
+TEST(MouseButtons, GivenAButtonPressedAgainWhileItsClickStillShowsThenItStaysDown) {
+  MouseButtons buttons;
   buttons.Press(pc::LeftButton, Start);
   buttons.Release(pc::LeftButton);
   buttons.Press(pc::LeftButton, Start + milliseconds(30));

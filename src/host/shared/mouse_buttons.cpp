@@ -1,4 +1,4 @@
-#include "host/window/window_mouse.h"
+#include "host/shared/mouse_buttons.h"
 
 namespace host {
 
@@ -10,16 +10,16 @@ int BitIndex(uint8_t button) {
 }
 }  // namespace
 
-void WindowButtons::Press(uint8_t button, Clock::time_point now) {
+void MouseButtons::Press(uint8_t button, Clock::time_point now) {
   if (button == 0) return;
   Held |= button;
   Shown |= button;
   PressedAt[BitIndex(button)] = now;
 }
 
-void WindowButtons::Release(uint8_t button) { Held &= static_cast<uint8_t>(~button); }
+void MouseButtons::Release(uint8_t button) { Held &= static_cast<uint8_t>(~button); }
 
-uint8_t WindowButtons::Down(Clock::time_point now) {
+uint8_t MouseButtons::Down(Clock::time_point now) {
   for (int index = 0; index < 8; ++index) {
     auto button = static_cast<uint8_t>(1 << index);
     if ((Shown & button) && !(Held & button) && now - PressedAt[index] >= ShortestPress) Shown &= ~button;
@@ -27,7 +27,7 @@ uint8_t WindowButtons::Down(Clock::time_point now) {
   return Shown;
 }
 
-std::optional<WindowButtons::Clock::time_point> WindowButtons::NextChange() const {
+std::optional<MouseButtons::Clock::time_point> MouseButtons::NextChange() const {
   std::optional<Clock::time_point> next;
   for (int index = 0; index < 8; ++index) {
     auto button = static_cast<uint8_t>(1 << index);

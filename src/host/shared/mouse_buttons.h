@@ -9,7 +9,7 @@ namespace host {
 // The mouse buttons as the program's polls see them. A press shows for at least a short while,
 // however soon it is released (a touchpad's tap, a synthetic click), so that the polls that look
 // at the buttons several times over see it down, as they would see a real click.
-class WindowButtons {
+class MouseButtons {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds ShortestPress{50};
