@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "dialogs/text_console.h"
+#include "input/real_chars.h"
 
 namespace {
 
@@ -34,8 +35,7 @@ DecimalNumber Decimal(Real x) {
   number.Negative = x < 0;
   if (x == 0) return number;
   char text[40];
-  auto [end, error] =
-      std::to_chars(text, text + sizeof text, std::fabs(x), std::chars_format::scientific);
+  auto [end, error] = ShortestScientific(text, text + sizeof text, std::fabs(x));
   if (error != std::errc()) return number;
   const char* p = text;
   for (; p < end && *p != 'e'; ++p)
@@ -182,7 +182,7 @@ Real ParseNumberText(std::string_view text) {
 
   Real value = 0;
   const char* first = text.data() + mantissaStart;
-  auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+  auto [end, error] = ReadReal(first, text.data() + text.size(), value);
   if (error == std::errc::result_out_of_range) {
     // Where the first significant digit stands tells a number too large for the real type,
     // which becomes the largest real, from one too small, which becomes 0.

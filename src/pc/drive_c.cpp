@@ -214,6 +214,7 @@ DosError DriveC::Create(std::string_view dosName, uint16_t& handle) {
   *free = fd;
   FilePaths[static_cast<size_t>(free - Files.begin())] = path;
   handle = static_cast<uint16_t>(FirstHandle + (free - Files.begin()));
+  ++ChangesMade;
   return DosError::None;
 }
 
@@ -242,6 +243,7 @@ DosError DriveC::Write(uint16_t handle, const uint8_t* buffer, uint16_t count, u
     if (here < 0 || ::ftruncate(Files[slot], here) != 0)
       return WriteFailed(slot);
     done = 0;
+    ++ChangesMade;
     return DosError::None;
   }
   // A full disk takes what it has room for: DOS then gives the short count and no error, and
@@ -259,6 +261,7 @@ DosError DriveC::Write(uint16_t handle, const uint8_t* buffer, uint16_t count, u
     put = static_cast<uint16_t>(put + wrote);
   }
   done = put;
+  if (put > 0) ++ChangesMade;
   return DosError::None;
 }
 
@@ -279,7 +282,9 @@ DosError DriveC::Delete(std::string_view dosName) {
     if (error == DosError::AccessDenied && !path.empty()) ChangeFailed(Change::Delete, path, {}, NotAFile);
     return error;
   }
-  return ::unlink(path.c_str()) == 0 ? DosError::None : ChangeFailed(Change::Delete, path);
+  if (::unlink(path.c_str()) != 0) return ChangeFailed(Change::Delete, path);
+  ++ChangesMade;
+  return DosError::None;
 }
 
 DosError DriveC::Rename(std::string_view oldName, std::string_view newName) {
@@ -301,6 +306,7 @@ DosError DriveC::Rename(std::string_view oldName, std::string_view newName) {
   // of either name before was made good.
   const std::string fromKey = KeyOf(from), toKey = KeyOf(to);
   std::erase_if(Failed, [&](const FailedChange& failed) { return failed.Key == fromKey || failed.Key == toKey; });
+  ++ChangesMade;
   return DosError::None;
 }
 

@@ -64,6 +64,10 @@ class DriveC {
   // The first failed change to any of the files these DOS names stand for; null when none.
   const FailedChange* FirstFailedChangeTo(std::initializer_list<std::string_view> dosNames) const;
 
+  // Counts every change that reached the folder (a file made, written, cut, deleted or renamed),
+  // so that a host that keeps the folder elsewhere as well knows when to copy it again.
+  uint64_t Changes() const { return ChangesMade; }
+
   // The host path a DOS name stands for; existing entries are matched case-insensitively.
   // mustExist false lets the last component be new (for create and rename). An entry that is
   // not a plain file is refused with AccessDenied, its path still given.
@@ -88,6 +92,7 @@ class DriveC {
   std::vector<int> Files;        // host descriptors by slot, -1 when free
   std::vector<std::filesystem::path> FilePaths;  // by slot: what a failed write names
   std::vector<FailedChange> Failed;
+  uint64_t ChangesMade = 0;
 };
 
 }  // namespace pc

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "input/real_chars.h"
+
 namespace {
 
 constexpr size_t SessionFields = 8, QuestionFields = 7;
@@ -49,7 +51,7 @@ bool ShortWhole(const std::string& text, int& value) { return text.size() <= Mos
 // A count of seconds: "inf" and "nan" are no such count.
 bool Real(const std::string& text, double& value) {
   if (text.empty() || !Digit(text[0])) return false;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  auto [end, error] = ReadReal(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 

@@ -98,7 +98,7 @@ bool HasNotesBelowStaff(uint8_t range) { return range >= BelowStaff && range <= 
 }  // namespace
 
 uint8_t RangeMenuPosition(uint8_t range) {
-  auto line = std::ranges::find(RangeMenu, range, &RangeMenuLine::Range);
+  auto line = std::find_if(RangeMenu.begin(), RangeMenu.end(), [range](const RangeMenuLine& entry) { return entry.Range == range; });
   return line == RangeMenu.end() ? 0 : static_cast<uint8_t>(line - RangeMenu.begin());
 }
 

@@ -50,7 +50,7 @@ bool TakeNoteNumber() {
 
 }  // namespace
 
-bool IsQuitKey(uint8_t key) { return std::ranges::find(QuitKeys, key) != QuitKeys.end(); }
+bool IsQuitKey(uint8_t key) { return std::find(QuitKeys.begin(), QuitKeys.end(), key) != QuitKeys.end(); }
 
 void WaitForAnswer() {
   MpuQueueInput();

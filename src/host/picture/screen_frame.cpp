@@ -15,6 +15,9 @@ constexpr uint8_t CursorHiddenBit = 0x20;
 constexpr uint8_t ScanLineBits = 0x1F;
 constexpr int ColourCellLines = 8, MonochromeCellLines = 14;
 constexpr int CellBytes = pc::TextColumns * pc::TextRows * 2;
+// A VGA blinks the cursor every 16 frames of its 70 Hz picture and blinking characters every 32.
+constexpr std::chrono::microseconds CursorBlinkPhase{8 * 1'000'000 / 70};
+constexpr std::chrono::microseconds TextBlinkPhase{16 * 1'000'000 / 70};
 // The share of the desktop's usable room that the first window takes, each way at most.
 constexpr int ComfortablePercent = 85;
 
@@ -113,6 +116,54 @@ Picture FramePicture(const pc::Machine& machine, bool blinkShown, bool cursorSho
       pixel[2] = static_cast<uint8_t>(colour);
     }
   return picture;
+}
+
+BlinkPhases BlinkPhasesAt(const pc::Machine& machine, std::chrono::steady_clock::duration sinceStart) {
+  return {!ScreenBlinks(machine) || sinceStart / TextBlinkPhase % 2 == 0,
+          CursorOnShow(machine) && sinceStart / CursorBlinkPhase % 2 == 0};
+}
+
+std::optional<std::chrono::steady_clock::duration> NextBlinkTurn(const pc::Machine& machine,
+                                                                 std::chrono::steady_clock::duration sinceStart) {
+  std::optional<std::chrono::steady_clock::duration> next;
+  auto turn = [&](std::chrono::steady_clock::duration phase) {
+    std::chrono::steady_clock::duration at = (sinceStart / phase + 1) * phase;
+    next = next ? std::min(*next, at) : at;
+  };
+  if (ScreenBlinks(machine)) turn(TextBlinkPhase);
+  if (CursorOnShow(machine)) turn(CursorBlinkPhase);
+  return next;
+}
+
+// The memory is looked at as it is, not copied first: a graphics screen's is a few hundred
+// kilobytes, looked at for every frame that is due.
+std::span<const uint8_t> ShownScreen::Describe(const pc::Machine& machine) {
+  const pc::GraphicsLibrary& graphics = machine.Graphics;
+  const pc::BiosVideo& video = machine.Video;
+  Header.clear();
+  if (graphics.OnShow()) {
+    auto put16 = [&](int value) {
+      Header.push_back(static_cast<uint8_t>(value));
+      Header.push_back(static_cast<uint8_t>(value >> 8));
+    };
+    Header.push_back(1);
+    put16(graphics.Width());
+    put16(graphics.Height());
+    put16(graphics.Colours());
+    return graphics.Framebuffer();
+  }
+  Header = {0, video.Mode(), video.CursorColumn(), video.CursorRow(), video.CursorStart(), video.CursorEnd()};
+  return {video.VisiblePage(), static_cast<size_t>(CellBytes)};
+}
+
+bool ShownScreen::Take(const pc::Machine& machine) {
+  std::span<const uint8_t> memory = Describe(machine);
+  if (Shown.size() == Header.size() + memory.size() && std::equal(Header.begin(), Header.end(), Shown.begin()) &&
+      std::equal(memory.begin(), memory.end(), Shown.begin() + static_cast<std::ptrdiff_t>(Header.size())))
+    return false;
+  Shown.assign(Header.begin(), Header.end());
+  Shown.insert(Shown.end(), memory.begin(), memory.end());
+  return true;
 }
 
 }  // namespace host

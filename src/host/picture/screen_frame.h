@@ -1,8 +1,11 @@
 #pragma once
 // What a host shows of the PC's screen: where its 4:3 picture goes, the cursor's rows, and the
 // picture of each blinking phase.
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "host/picture/screen_picture.h"
 
@@ -47,5 +50,32 @@ Picture FramePicture(const pc::Machine& machine, bool blinkShown, bool cursorSho
 // Whether the text screen on show has blinking cells, and a cursor a host would draw.
 bool ScreenBlinks(const pc::Machine& machine);
 bool CursorOnShow(const pc::Machine& machine);
+
+// The blinking phases shown at a moment: cells with the blink bit, and the cursor, turning as a
+// VGA turns them, counted from when the host started showing.
+struct BlinkPhases {
+  bool BlinkShown = true, CursorShown = false;
+  bool operator==(const BlinkPhases&) const = default;
+  // Which of the four pictures of a screen this is.
+  size_t Index() const { return static_cast<size_t>(BlinkShown) + 2 * static_cast<size_t>(CursorShown); }
+};
+BlinkPhases BlinkPhasesAt(const pc::Machine& machine, std::chrono::steady_clock::duration sinceStart);
+// How long after the start the next phase on show turns; none while nothing blinks.
+std::optional<std::chrono::steady_clock::duration> NextBlinkTurn(const pc::Machine& machine,
+                                                                 std::chrono::steady_clock::duration sinceStart);
+
+// What decides the picture besides the blinking phases: the screen's memory and, on a text
+// screen, the mode and the cursor. A host keeps what it last showed, to tell whether the
+// pictures it made are still those of the screen.
+class ShownScreen {
+ public:
+  // Takes what the screen holds now; true when that differs from what was taken before.
+  bool Take(const pc::Machine& machine);
+  void Forget() { Shown.clear(); }
+
+ private:
+  std::span<const uint8_t> Describe(const pc::Machine& machine);
+  std::vector<uint8_t> Header, Shown;
+};
 
 }  // namespace host

@@ -15,9 +15,6 @@ namespace {
 using std::chrono::microseconds;
 
 constexpr microseconds FrameInterval{16'667};  // 60 frames a second at most
-// A VGA blinks the cursor every 16 frames of its 70 Hz picture and blinking characters every 32.
-constexpr microseconds CursorBlinkPhase{8 * 1'000'000 / 70};
-constexpr microseconds TextBlinkPhase{16 * 1'000'000 / 70};
 
 }  // namespace
 
@@ -31,16 +28,8 @@ std::optional<WindowPresenter::Steady::time_point> WindowPresenter::NextFrameWan
   auto soonest = [&](Steady::time_point deadline) { until = until ? std::min(*until, deadline) : deadline; };
   if (ScreenMayHaveChanged()) soonest(NextFrame);
   if (auto verdictEnds = Piano.StripChangeAt()) soonest(std::max(NextFrame, *verdictEnds));
-  auto nextTurn = [&](Steady::duration phase) { return Start + ((now - Start) / phase + 1) * phase; };
-  if (ScreenBlinks(Machine)) soonest(std::max(NextFrame, nextTurn(TextBlinkPhase)));
-  if (CursorOnShow(Machine)) soonest(std::max(NextFrame, nextTurn(CursorBlinkPhase)));
+  if (auto turn = NextBlinkTurn(Machine, now - Start)) soonest(std::max(NextFrame, Start + *turn));
   return until;
-}
-
-WindowPresenter::BlinkPhases WindowPresenter::PhasesAt(Steady::time_point now) const {
-  auto since = now - Start;
-  return {!ScreenBlinks(Machine) || since / TextBlinkPhase % 2 == 0,
-          CursorOnShow(Machine) && since / CursorBlinkPhase % 2 == 0};
 }
 
 bool WindowPresenter::ScreenMayHaveChanged() const {
@@ -51,34 +40,6 @@ bool WindowPresenter::FrameWanted(Steady::time_point now) const {
   return ScreenMayHaveChanged() || !(PhasesAt(now) == ShownPhases);
 }
 
-// What decides the picture besides the blinking phases: the screen's memory and, on a text
-// screen, the mode and the cursor. The memory is given as it is, not copied: a graphics
-// screen's is a few hundred kilobytes, looked at for every frame that is due.
-std::span<const uint8_t> WindowPresenter::DescribeScreen(std::vector<uint8_t>& header) const {
-  const pc::GraphicsLibrary& graphics = Machine.Graphics;
-  const pc::BiosVideo& video = Machine.Video;
-  header.clear();
-  if (graphics.OnShow()) {
-    auto put16 = [&](int value) {
-      header.push_back(static_cast<uint8_t>(value));
-      header.push_back(static_cast<uint8_t>(value >> 8));
-    };
-    header.push_back(1);
-    put16(graphics.Width());
-    put16(graphics.Height());
-    put16(graphics.Colours());
-    return graphics.Framebuffer();
-  }
-  header = {0, video.Mode(), video.CursorColumn(), video.CursorRow(), video.CursorStart(), video.CursorEnd()};
-  return {video.VisiblePage(), static_cast<size_t>(pc::TextColumns * pc::TextRows * 2)};
-}
-
-// Whether the pictures made are of this header and memory.
-bool WindowPresenter::ShownIs(const std::vector<uint8_t>& header, std::span<const uint8_t> memory) const {
-  return Shown.size() == header.size() + memory.size() && std::equal(header.begin(), header.end(), Shown.begin()) &&
-         std::equal(memory.begin(), memory.end(), Shown.begin() + static_cast<std::ptrdiff_t>(header.size()));
-}
-
 // Gives true when it drew. The picture of each blinking phase is made once for what the
 // screen holds, so a blink only swaps pictures and draws the part that differs.
 bool WindowPresenter::Present(Steady::time_point now) {
@@ -86,16 +47,13 @@ bool WindowPresenter::Present(Steady::time_point now) {
   BlinkPhases phases = PhasesAt(now);
   PresentedAt = Machine.Seen.Total();
   ShownPhases = phases;
-  std::span<const uint8_t> memory = DescribeScreen(SceneHeader);
-  if (!ShownIs(SceneHeader, memory)) {
-    Shown.assign(SceneHeader.begin(), SceneHeader.end());
-    Shown.insert(Shown.end(), memory.begin(), memory.end());
+  if (Shown.Take(Machine)) {
     DropPictures();
     Redraw = true;
   }
-  SDL_Surface*& picture = Pictures[phases.BlinkShown + 2 * phases.CursorShown];
+  SDL_Surface*& picture = Pictures[phases.Index()];
   if (!picture && !(picture = MakeSurface(FramePicture(Machine, phases.BlinkShown, phases.CursorShown)))) {
-    Shown.clear();
+    Shown.Forget();
     return false;
   }
   SDL_Surface* before = Frame;

@@ -45,20 +45,13 @@ class WindowPresenter {
   double MickeysPerPoint() const { return Mickeys; }
 
  private:
-  // The blinking phases the window shows at a moment: cells with the blink bit, and the cursor.
-  struct BlinkPhases {
-    bool BlinkShown = true, CursorShown = false;
-    bool operator==(const BlinkPhases&) const = default;
-  };
-  BlinkPhases PhasesAt(Steady::time_point now) const;
+  BlinkPhases PhasesAt(Steady::time_point now) const { return BlinkPhasesAt(Machine, now - Start); }
   // The program did something since the last frame, or the window needs drawing again.
   bool ScreenMayHaveChanged() const;
   // The picture may differ from the one shown: the screen may have changed, or a blinking phase
   // has turned.
   bool FrameWanted(Steady::time_point now) const;
 
-  std::span<const uint8_t> DescribeScreen(std::vector<uint8_t>& header) const;
-  bool ShownIs(const std::vector<uint8_t>& header, std::span<const uint8_t> memory) const;
   void DropPictures();
   SDL_Surface* MakeSurface(const Picture& picture);
   const PictureScaler& ScalerFor(const ScreenRect& place);
@@ -79,7 +72,7 @@ class WindowPresenter {
   std::array<std::optional<SDL_Rect>, 16> Changes{};
   int PictureWidth = 0, PictureHeight = 0;
   PictureScaler Scaler;
-  std::vector<uint8_t> SceneHeader, Shown;
+  ShownScreen Shown;
   bool Redraw = true;
   Steady::time_point Start = Steady::now(), NextFrame{};
   double Mickeys = 1;  // per point of the window

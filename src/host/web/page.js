@@ -1,0 +1,304 @@
+// The page around Clavimar's program: the canvas, the keys and the mouse, Web MIDI, drive C: in
+// the browser's storage, the lines about what is connected, and the end. The program (clavimar.js
+// and its wasm) calls clavimarPage's methods; the page calls the program's exported functions.
+'use strict';
+
+(function () {
+  const canvas = document.getElementById('canvas');
+  const context = canvas.getContext('2d', { alpha: false });
+  const line = (id) => document.getElementById(id);
+
+  // A port of this name is a loopback, not a device.
+  const throughPort = /through/i;
+  // How long the page waits for MIDI access before starting the program without it; access
+  // that comes later is taken all the same.
+  const midiWaitMillis = 1500;
+  const driveFolder = '/clavimar';
+
+  const page = {
+    running: false,
+    ended: false,
+    frames: 0,          // pictures handed to the canvas, for the tests and benchmarks
+    midiAccess: null,
+    input: null,
+    output: null,
+    storageWorks: true,
+
+    // --- What the program asks of the page ---
+
+    putPixels(heap, pointer, width, height, x, y, w, h) {
+      if (canvas.width !== width || canvas.height !== height) return;
+      const pixels = new ImageData(new Uint8ClampedArray(heap.buffer, pointer, width * height * 4), width, height);
+      context.putImageData(pixels, 0, 0, x, y, w, h);
+      page.frames++;
+    },
+
+    // Resolves at the next event, or after `millis` (none when negative).
+    waitForEvent(millis) {
+      return new Promise((resolve) => {
+        let timer = null;
+        const done = () => {
+          if (timer !== null) clearTimeout(timer);
+          page.wake = null;
+          resolve();
+        };
+        page.wake = done;
+        if (millis >= 0) timer = setTimeout(done, millis);
+      });
+    },
+
+    sendMidi(bytes) {
+      if (!page.output) return;
+      try {
+        page.output.send(bytes);
+      } catch (error) {
+        say('trouble', 'MIDI output ' + page.output.name + ' refused a message: ' + error.message);
+      }
+    },
+
+    keepStorage() {
+      if (page.syncing) {
+        page.syncAgain = true;
+        return;
+      }
+      page.syncing = true;
+      page.syncAgain = false;
+      Module.FS.syncfs(false, (error) => {
+        page.syncing = false;
+        if (error) storageFailed('the last change could not be kept in the browser\'s storage', error);
+        if (page.syncAgain) return page.keepStorage();
+        const waiting = page.storageWaiters || [];
+        page.storageWaiters = [];
+        waiting.forEach((resolve) => resolve());
+      });
+    },
+
+    finishStorage() {
+      if (!page.syncing) return Promise.resolve();
+      return new Promise((resolve) => (page.storageWaiters = (page.storageWaiters || []).concat(resolve)));
+    },
+
+    started() {
+      page.running = true;
+      Module._clavimar_resize(canvas.width, canvas.height);
+    },
+
+    sayProgram(text) { say('program', text); },
+    sayPianoKeys(text) { say('keys', text + (text.startsWith('piano keys on') ? ' · PgUp/PgDn octave' : '')); },
+    inputReachesDevice() { return page.input !== null; },
+
+    showEnd(code, lost) {
+      page.running = false;
+      page.ended = true;
+      document.body.classList.add('ended');
+      const what = code === 0 ? 'Clavimar has ended.' : 'Clavimar stopped (exit code ' + code + ').';
+      say('midi', what + ' Start again to practise once more.');
+      if (lost) say('trouble', lost.trim().replace(/\n/g, ' '));
+    },
+
+    // --- Events for the program ---
+
+    poke() {
+      if (page.wake) page.wake();
+    },
+  };
+  window.clavimarPage = page;
+
+  function say(id, text) { line(id).textContent = text; }
+
+  function storageFailed(what, error) {
+    page.storageWorks = false;
+    say('trouble', 'Storage: ' + what + ' (' + (error && (error.message || error.name || error)) + '); the practice goes on.');
+  }
+
+  // --- The canvas: 4:3, as large as fits, in whole device pixels ---
+
+  function placeCanvas() {
+    const box = line('screen');
+    const ratio = window.devicePixelRatio || 1;
+    const across = Math.floor(Math.min(box.clientWidth, (box.clientHeight * 4) / 3) * ratio);
+    const width = Math.max(across, 4);
+    const height = Math.max(Math.floor((width * 3) / 4), 3);
+    canvas.style.width = width / ratio + 'px';
+    canvas.style.height = height / ratio + 'px';
+    sizeCanvas(width, height);
+  }
+
+  // The canvas's backing store takes the device pixels it covers, so every one is drawn once.
+  function sizeCanvas(width, height) {
+    if (canvas.width === width && canvas.height === height && page.sized) return;
+    canvas.width = width;
+    canvas.height = height;
+    page.sized = true;
+    if (page.running) Module._clavimar_resize(width, height);
+    page.poke();
+  }
+
+  new ResizeObserver(placeCanvas).observe(line('screen'));
+  try {
+    new ResizeObserver((entries) => {
+      const size = entries[0].devicePixelContentBoxSize && entries[0].devicePixelContentBoxSize[0];
+      if (size) sizeCanvas(size.inlineSize, size.blockSize);
+    }).observe(canvas, { box: 'device-pixel-content-box' });
+  } catch (error) {
+    // Without device-pixel boxes the size from the ratio stands.
+  }
+  const watchRatio = () =>
+    matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)').addEventListener('change', () => {
+      placeCanvas();
+      watchRatio();
+    }, { once: true });
+  watchRatio();
+
+  // --- Keys and mouse ---
+
+  // Keys the program uses, kept from the browser even where the program has no use for them now.
+  const keptKeys = new Set(['F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'ArrowUp',
+    'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Backspace', 'Tab', 'Enter', 'Escape', ' ', 'PageUp',
+    'PageDown', 'Home', 'End']);
+
+  function modifiers(event, repeat) {
+    // AltGr types characters on many layouts: it is neither Ctrl nor the PC's Alt.
+    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
+    return (event.shiftKey ? 1 : 0) | (event.ctrlKey && !altGraph ? 2 : 0) | (event.altKey && !altGraph ? 4 : 0) |
+      (repeat ? 8 : 0);
+  }
+
+  function key(event, down) {
+    if (!page.running || event.metaKey || event.isComposing) return;
+    const name = down ? 'clavimar_key_down' : 'clavimar_key_up';
+    const taken = Module.ccall(name, 'number', ['string', 'string', 'number'],
+      [event.key, event.code, modifiers(event, event.repeat)]);
+    if (taken || (keptKeys.has(event.key) && !event.ctrlKey)) event.preventDefault();
+    page.poke();
+  }
+  window.addEventListener('keydown', (event) => key(event, true), true);
+  window.addEventListener('keyup', (event) => key(event, false), true);
+  window.addEventListener('blur', () => {
+    if (page.running) Module._clavimar_keys_lost();
+  });
+
+  const buttonBits = [1, 4, 2];  // the browser's left, middle, right as the PC mouse's bits
+  canvas.addEventListener('pointermove', (event) => {
+    if (!page.running || !event.movementY) return;
+    Module._clavimar_mouse_move(event.movementY * (window.devicePixelRatio || 1));
+    page.poke();
+  });
+  const button = (down) => (event) => {
+    if (!page.running || event.pointerType === 'touch' || !buttonBits[event.button]) return;
+    Module._clavimar_mouse_button(buttonBits[event.button], down ? 1 : 0);
+    if (down) canvas.focus();
+    event.preventDefault();
+    page.poke();
+  };
+  canvas.addEventListener('pointerdown', button(true));
+  canvas.addEventListener('pointerup', button(false));
+  canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+
+  line('piano-keys').addEventListener('click', () => {
+    if (page.running) Module._clavimar_toggle_piano_keys();
+    canvas.focus();
+    page.poke();
+  });
+  line('end').addEventListener('click', () => location.reload());
+
+  // --- Web MIDI ---
+
+  function midiLine() {
+    const input = page.input ? 'MIDI input from ' + page.input.name : 'no MIDI input';
+    const output = page.output ? 'answers on ' + page.output.name : 'no MIDI output';
+    say('midi', input + ', ' + output + (page.input ? '' : ': play on the letter rows'));
+  }
+
+  function firstDevice(ports) {
+    for (const port of ports.values())
+      if (port.state !== 'disconnected' && !throughPort.test(port.name || '')) return port;
+    return null;
+  }
+
+  function received(event) {
+    if (!page.running) return;
+    for (const byte of event.data) Module._clavimar_midi_in(byte);
+    page.poke();
+  }
+
+  // Takes the first device of each kind, at the start and whenever a port comes or goes.
+  function choosePorts() {
+    const input = firstDevice(page.midiAccess.inputs);
+    if (input !== page.input) {
+      if (page.input) page.input.onmidimessage = null;
+      page.input = input;
+      if (input) input.onmidimessage = received;
+    }
+    page.output = firstDevice(page.midiAccess.outputs);
+    midiLine();
+  }
+
+  async function startMidi() {
+    if (!navigator.requestMIDIAccess) {
+      say('midi', 'This browser has no Web MIDI: play on the letter rows (the piano keys).');
+      return;
+    }
+    let access;
+    try {
+      access = await navigator.requestMIDIAccess({ sysex: false });
+    } catch (error) {
+      say('midi', 'MIDI was not allowed (' + (error.message || error.name) + '): play on the letter rows (the piano keys).');
+      return;
+    }
+    page.midiAccess = access;
+    access.onstatechange = () => {
+      choosePorts();
+      page.poke();
+    };
+    choosePorts();
+  }
+
+  // --- Drive C: in the browser's storage, loaded before the program starts ---
+
+  function mountStorage() {
+    const FS = Module.FS;
+    FS.mkdir(driveFolder);
+    try {
+      FS.mount(FS.filesystems.IDBFS, {}, driveFolder);
+    } catch (error) {
+      storageFailed('the browser\'s storage cannot be used, so nothing is kept after this page closes', error);
+      return;
+    }
+    Module.addRunDependency('storage');
+    FS.syncfs(true, (error) => {
+      if (error) storageFailed('the browser\'s storage cannot be read, so nothing is kept after this page closes', error);
+      Module.removeRunDependency('storage');
+    });
+  }
+
+  // The address's words (?FOCUS&--adapter=ega) are the command line.
+  function words() {
+    return location.search.slice(1).split('&').filter((word) => word).map((word) => decodeURIComponent(word.replace(/\+/g, ' ')));
+  }
+
+  async function start() {
+    placeCanvas();
+    const waited = new Promise((resolve) => setTimeout(resolve, midiWaitMillis));
+    await Promise.race([startMidi(), waited]);
+    if (!page.midiAccess && line('midi').textContent.startsWith('Starting')) say('midi', 'Waiting for MIDI access; play on the letter rows meanwhile.');
+    window.Module = {
+      arguments: words(),
+      preRun: [mountStorage],
+      print(text) { console.log(text); },
+      printErr(text) { console.warn(text); },
+      onAbort(what) {
+        page.running = false;
+        document.body.classList.add('ended');
+        say('trouble', 'Clavimar stopped: ' + what);
+      },
+    };
+    const script = document.createElement('script');
+    script.src = 'clavimar.js';
+    script.onerror = () => say('trouble', 'Clavimar\'s program could not be loaded.');
+    document.body.appendChild(script);
+    canvas.focus();
+  }
+
+  start();
+})();

@@ -1,0 +1,315 @@
+// The browser host: the program on its machine in a page, on the page's one thread. The program
+// waits in its polls; there the host hands the thread back to the browser until an event or a
+// deadline (Asyncify keeps the program's stack meanwhile). The page's events arrive through the
+// exported functions below, which run while the program waits.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/data_folder.h"
+#include "host/keyboard/piano_keys.h"
+#include "host/options.h"
+#include "host/shared/mouse_buttons.h"
+#include "host/web/web_keys.h"
+#include "host/web/web_midi.h"
+#include "host/web/web_page.h"
+#include "host/web/web_presenter.h"
+#include "pc/machine.h"
+#include "practice/clavimar_main.h"
+
+namespace host {
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// Where the page mounts the browser's storage for drive C: (page.js).
+constexpr const char* DriveFolder = "/clavimar";
+constexpr int ExitBadOption = 2;
+// While the program is at work, the page's events are looked at this often.
+constexpr std::chrono::microseconds BusyServiceInterval{1000};
+constexpr uint8_t NoteOnStatus = 0x90, NoteOffStatus = 0x80, KeyVelocity = 100;
+constexpr int Modifier(int bits, int bit) { return (bits >> bit) & 1; }
+constexpr int ShiftBit = 0, CtrlBit = 1, AltBit = 2, RepeatBit = 3;
+
+class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::MouseInput {
+ public:
+  explicit WebSession(const HostOptions& options) : Options(options), Midi(page::SendMidi) {}
+
+  void Attach(pc::Machine& machine) {
+    Machine = &machine;
+    Midi.Attach(machine.Mpu.get());
+    Presenter.emplace(machine, page::PutPixels);
+    PianoUsable = machine.Mpu != nullptr;
+    Piano.On = PianoUsable && PianoKeysStartOn(Options.PianoKeys, page::InputReachesDevice());
+    page::SayPianoKeys(PianoState());
+  }
+
+  pc::InstrumentPort& Instrument() { return Midi.Instrument(); }
+  WebMidi& Port() { return Midi; }
+
+  // The program has settled: show what it drew, copy what it changed on drive C: to the
+  // browser's storage, then wait until an event or the next deadline.
+  void IdlePoll() override {
+    Steady::time_point now = Steady::now();
+    Service(now);
+    if (Machine->Drive.Changes() != KeptChanges) {
+      KeptChanges = Machine->Drive.Changes();
+      page::KeepStorage();
+    }
+    if (Given) {
+      Given = false;
+      return;
+    }
+    page::WaitForEvent(SleepMillis(Steady::now()));
+  }
+
+  void BusyPoll() override { ServiceIfDue(); }
+
+  int64_t Now() override {
+    ServiceIfDue();
+    return Wall.Now();
+  }
+  int64_t FirstDay() const override { return Wall.FirstDay(); }
+
+  // Frames go on being shown while the program waits, so what it drew before the pause is seen.
+  void Pause(int64_t micros) override {
+    Steady::time_point end = Steady::now() + std::chrono::microseconds(std::max<int64_t>(micros, 0));
+    for (;;) {
+      Steady::time_point now = Steady::now();
+      Service(now);
+      if (now >= end) return;
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+      page::WaitForEvent(static_cast<int>(std::min<int64_t>(left, SleepMillis(now) < 0 ? left : SleepMillis(now))));
+    }
+  }
+
+  int16_t TakeVerticalMotion() override { return Mouse.TakeVerticalMotion(); }
+  uint8_t Buttons() override { return PressedButtons.Down(Steady::now()); }
+
+  // The page's events, while the program waits.
+  bool KeyDown(const BrowserKey& key, bool repeat) {
+    if (!Machine) return false;
+    if (PianoKeyDown(key, repeat)) return true;
+    std::optional<pc::Keystroke> stroke = Keys.KeyDown(key);
+    if (!stroke) return false;
+    Machine->Keyboard.Push(*stroke);
+    Given = true;
+    return true;
+  }
+  bool KeyUp(const BrowserKey& key) {
+    if (!Machine) return false;
+    if (auto held = HeldPianoKeys.find(std::string(key.Code)); held != HeldPianoKeys.end()) {
+      PlayNote(held->second, false);
+      HeldPianoKeys.erase(held);
+      return true;
+    }
+    if (std::optional<pc::Keystroke> stroke = Keys.KeyUp(key)) {
+      Machine->Keyboard.Push(*stroke);
+      Given = true;
+    }
+    return false;
+  }
+  // The page lost the keyboard: nothing held carries over.
+  void KeysLost() {
+    Keys.Reset();
+    EndPianoNotes();
+  }
+  // Motion in the canvas's device pixels.
+  void MouseMove(double dy) {
+    if (!Presenter) return;
+    Motion += dy * Presenter->MickeysPerPixel();
+    auto whole = static_cast<int16_t>(std::clamp(Motion, -32768.0, 32767.0));
+    Motion -= whole;
+    if (whole != 0) Mouse.Move(whole);
+    Given = true;
+  }
+  void MouseButton(uint8_t button, bool down) {
+    if (down) PressedButtons.Press(button, Steady::now());
+    else PressedButtons.Release(button);
+    Given = true;
+  }
+  void Resize(int width, int height) {
+    if (Presenter) Presenter->Resize(width, height);
+    Given = true;
+  }
+  void MidiIn(uint8_t byte) {
+    Midi.Receive(byte);
+    Given = true;
+  }
+  // The page's button for what F12 does on a desktop.
+  bool TogglePianoKeys() {
+    if (!PianoUsable) return false;
+    Piano.On = !Piano.On;
+    if (!Piano.On) EndPianoNotes();
+    page::SayPianoKeys(Piano.State());
+    Given = true;
+    return Piano.On;
+  }
+  std::string PianoState() const { return PianoUsable ? Piano.State() : "piano keys off (no MIDI interface)"; }
+
+ private:
+  bool PianoActive() const { return Piano.On && Machine->Graphics.OnShow(); }
+
+  bool PianoKeyDown(const BrowserKey& key, bool repeat) {
+    if (!PianoActive() || key.Ctrl || key.Alt) return false;
+    if (key.Key == "PageUp" || key.Key == "PageDown") {
+      if (key.Key == "PageDown" ? Piano.OctaveDown() : Piano.OctaveUp()) page::SayPianoKeys(Piano.State());
+      return true;
+    }
+    std::optional<char> row = PianoRowKeyAt(key.Code);
+    std::optional<uint8_t> note = row ? Piano.NoteOf(*row) : std::nullopt;
+    if (!note) return false;
+    std::string code(key.Code);
+    if (repeat || HeldPianoKeys.count(code)) return true;
+    HeldPianoKeys[code] = *note;
+    PlayNote(*note, true);
+    return true;
+  }
+
+  void PlayNote(int note, bool on) {
+    const uint8_t message[] = {static_cast<uint8_t>(on ? NoteOnStatus : NoteOffStatus), static_cast<uint8_t>(note),
+                               KeyVelocity};
+    Midi.Play(message);
+    Given = true;
+  }
+
+  void EndPianoNotes() {
+    for (const auto& [code, note] : HeldPianoKeys) PlayNote(note, false);
+    HeldPianoKeys.clear();
+  }
+
+  void ServiceIfDue() {
+    Steady::time_point now = Steady::now();
+    if (now - LastService >= BusyServiceInterval) Service(now);
+  }
+
+  // Shows a new frame when one is due and the picture may have changed; the letter rows play
+  // only on the practice's screen, so what they hold ends with it.
+  void Service(Steady::time_point now) {
+    LastService = now;
+    if (!HeldPianoKeys.empty() && !PianoActive()) EndPianoNotes();
+    if (Presenter && Presenter->FrameDue(now)) Presenter->Present(now);
+  }
+
+  // How long an idle poll may wait: until the next frame of what changed, the next turn of a
+  // blinking phase on show, a short press's end; without any, until an event.
+  int SleepMillis(Steady::time_point now) const {
+    if (Machine->Seen.WantsShortSleep()) return 1;
+    std::optional<Steady::time_point> until = Presenter->NextFrameWanted(now);
+    if (auto release = PressedButtons.NextChange()) until = until ? std::min(*until, *release) : *release;
+    if (!until) return -1;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - now).count();
+    return static_cast<int>(std::clamp<int64_t>(left, 0, std::numeric_limits<int>::max()));
+  }
+
+  const HostOptions& Options;
+  pc::Machine* Machine = nullptr;
+  WebMidi Midi;
+  pc::RealClock Wall;
+  pc::MouseState Mouse;
+  MouseButtons PressedButtons;
+  double Motion = 0;
+  BrowserKeyboard Keys;
+  PianoKeys Piano;
+  bool PianoUsable = false;
+  std::map<std::string, uint8_t> HeldPianoKeys;  // by the key's place
+  std::optional<WebPresenter> Presenter;
+  Steady::time_point LastService{};
+  uint64_t KeptChanges = 0;
+  bool Given = false;  // input given since the last idle poll: the program looks before a wait
+};
+
+WebSession* Session = nullptr;  // for the page's events, while a program runs
+
+int Run(const std::vector<std::string>& args) {
+  HostOptions options;
+  std::string error;
+  if (!ParseOptions(args, options, error)) {
+    page::SayStatus(error);
+    page::ShowEnd(ExitBadOption, "");
+    return ExitBadOption;
+  }
+  WebSession session(options);
+  pc::MachineConfig config;
+  config.Display = options.Display;
+  config.MousePresent = options.Mouse;
+  config.DriveFolder = DriveFolder;
+  config.ProgramWords = options.ProgramWords;
+  config.Clock = &session;
+  config.Mouse = &session;
+  config.Host = &session;
+  config.MpuIrq = options.MpuIrq;
+  config.MpuPresent = options.Mpu != MpuKind::None;
+  config.MpuIrqConnected = options.Mpu != MpuKind::NoIrq;
+  config.MpuAnswersVersion = options.Mpu != MpuKind::NoVersion;
+  config.Instrument = &session.Instrument();
+  pc::Machine machine(std::move(config));
+  session.Attach(machine);
+  if (std::string words = WordsInForce(options.ProgramWords); !words.empty()) page::SayStatus(words);
+  Session = &session;
+  page::Started();
+  int code = machine.Run(&ClavimarMain);
+  Session = nullptr;
+  page::FinishStorage();
+  page::ShowEnd(code, LostFilesReport(machine.Drive));
+  return code;
+}
+
+BrowserKey KeyOf(const char* key, const char* code, int modifiers) {
+  return BrowserKey{key, code, Modifier(modifiers, ShiftBit) != 0, Modifier(modifiers, CtrlBit) != 0,
+                    Modifier(modifiers, AltBit) != 0};
+}
+
+}  // namespace
+
+}  // namespace host
+
+// The page's events (page.js). Each gives whether the program took it, so that the page keeps
+// what it took from the browser.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int clavimar_key_down(const char* key, const char* code, int modifiers) {
+  using namespace host;
+  return Session && Session->KeyDown(KeyOf(key, code, modifiers), Modifier(modifiers, RepeatBit) != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE int clavimar_key_up(const char* key, const char* code, int modifiers) {
+  using namespace host;
+  return Session && Session->KeyUp(KeyOf(key, code, modifiers));
+}
+
+EMSCRIPTEN_KEEPALIVE void clavimar_keys_lost() {
+  if (host::Session) host::Session->KeysLost();
+}
+
+EMSCRIPTEN_KEEPALIVE void clavimar_mouse_move(double dy) {
+  if (host::Session) host::Session->MouseMove(dy);
+}
+
+EMSCRIPTEN_KEEPALIVE void clavimar_mouse_button(int button, int down) {
+  if (host::Session) host::Session->MouseButton(static_cast<uint8_t>(button), down != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void clavimar_resize(int width, int height) {
+  if (host::Session) host::Session->Resize(width, height);
+}
+
+EMSCRIPTEN_KEEPALIVE void clavimar_midi_in(int byte) {
+  if (host::Session) host::Session->MidiIn(static_cast<uint8_t>(byte));
+}
+
+// Gives whether the piano keys are on now.
+EMSCRIPTEN_KEEPALIVE int clavimar_toggle_piano_keys() { return host::Session && host::Session->TogglePianoKeys(); }
+
+}  // extern "C"
+
+// The page gives the words of its address as the command line.
+int main(int argc, char** argv) { return host::Run(std::vector<std::string>(argv + 1, argv + argc)); }

@@ -1,0 +1,34 @@
+#pragma once
+// The page's MIDI: what the program sends, cut into whole messages for the page's output port,
+// and what the page's input port and piano keys play, into the PC's interface.
+#include <cstdint>
+#include <span>
+
+#include "host/keyboard/piano_keys.h"
+#include "host/midi/midi_stream.h"
+#include "pc/mpu401.h"
+
+namespace host {
+
+class WebMidi {
+ public:
+  explicit WebMidi(MessageOutput::Handler send) : Out(std::move(send)) {}
+
+  // The interface's output.
+  pc::InstrumentPort& Instrument() { return Out; }
+  void Attach(pc::Mpu401* mpu) { Mpu = mpu; }
+
+  // A byte from the page's input port, as it came.
+  void Receive(uint8_t byte);
+  // A whole message from the page's own keys, played as a keyboard on the cable would.
+  void Play(std::span<const uint8_t> message);
+  const SoundingNotes& Sounding() const { return Notes; }
+
+ private:
+  MessageOutput Out;
+  MidiStream In;  // cuts the input into messages for the notes sounding, whatever comes
+  SoundingNotes Notes;
+  pc::Mpu401* Mpu = nullptr;
+};
+
+}  // namespace host

@@ -1,0 +1,52 @@
+#include "host/web/web_page.h"
+
+#include <emscripten.h>
+
+// The page's object is window.clavimarPage, made by page.js before the program starts.
+
+EM_JS(void, clavimar_started, (), { clavimarPage.started(); });
+
+EM_JS(void, clavimar_put_pixels, (const uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
+  clavimarPage.putPixels(HEAPU8, rgba, width, height, x, y, w, h);
+});
+
+EM_ASYNC_JS(void, clavimar_wait_for_event, (int millis), { await clavimarPage.waitForEvent(millis); });
+
+EM_JS(void, clavimar_send_midi, (const uint8_t* bytes, int length), {
+  clavimarPage.sendMidi(HEAPU8.slice(bytes, bytes + length));
+});
+
+EM_JS(void, clavimar_keep_storage, (), { clavimarPage.keepStorage(); });
+
+EM_ASYNC_JS(void, clavimar_finish_storage, (), { await clavimarPage.finishStorage(); });
+
+EM_JS(void, clavimar_say_status, (const char* line), { clavimarPage.sayProgram(UTF8ToString(line)); });
+
+EM_JS(void, clavimar_say_piano_keys, (const char* state), { clavimarPage.sayPianoKeys(UTF8ToString(state)); });
+
+EM_JS(int, clavimar_input_reaches_device, (), { return clavimarPage.inputReachesDevice() ? 1 : 0; });
+
+EM_JS(void, clavimar_show_end, (int code, const char* lost), { clavimarPage.showEnd(code, UTF8ToString(lost)); });
+
+namespace host::page {
+
+void Started() { clavimar_started(); }
+
+void PutPixels(const uint8_t* rgba, int width, int height, PixelRect part) {
+  clavimar_put_pixels(rgba, width, height, part.X, part.Y, part.Width, part.Height);
+}
+
+void WaitForEvent(int millis) { clavimar_wait_for_event(millis); }
+
+void SendMidi(std::span<const uint8_t> message) {
+  clavimar_send_midi(message.data(), static_cast<int>(message.size()));
+}
+
+void KeepStorage() { clavimar_keep_storage(); }
+void FinishStorage() { clavimar_finish_storage(); }
+void SayStatus(const std::string& line) { clavimar_say_status(line.c_str()); }
+void SayPianoKeys(const std::string& state) { clavimar_say_piano_keys(state.c_str()); }
+bool InputReachesDevice() { return clavimar_input_reaches_device() != 0; }
+void ShowEnd(int code, const std::string& lost) { clavimar_show_end(code, lost.c_str()); }
+
+}  // namespace host::page

@@ -1,0 +1,33 @@
+#pragma once
+// What the program's thread asks of the page (web/page.js): the canvas, the wait for an event,
+// the MIDI output, the storage of drive C:, the status line and the end.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "host/picture/picture_scaler.h"
+
+namespace host::page {
+
+// The program runs on its machine: the page hands it events from now on, the canvas's size first.
+void Started();
+// Draws the canvas's pixels (RGBA, width x height) where `part` says.
+void PutPixels(const uint8_t* rgba, int width, int height, PixelRect part);
+// Gives the page's thread back to the browser until an event comes or `millis` pass; a negative
+// `millis` waits for an event alone.
+void WaitForEvent(int millis);
+void SendMidi(std::span<const uint8_t> message);
+// Copies drive C: to the browser's storage; the page runs one copy at a time and one more after
+// it when asked meanwhile. FinishStorage waits until every copy asked for is done.
+void KeepStorage();
+void FinishStorage();
+// The page's line about the program: its start-up words, a file it could not keep.
+void SayStatus(const std::string& line);
+// The piano keys' state, "piano keys on, Z is C3", for the page's line about the keys.
+void SayPianoKeys(const std::string& state);
+// Whether the page's MIDI input reaches a keyboard now.
+bool InputReachesDevice();
+// The program ended with this code; `lost` says what it could not keep, line by line.
+void ShowEnd(int code, const std::string& lost);
+
+}  // namespace host::page

@@ -1,0 +1,66 @@
+#pragma once
+// How the page shows the PC's screen: a picture for each blinking phase, scaled into the
+// canvas's device pixels, drawn whole or only where a blink changed it, and when the next frame
+// is wanted. The canvas itself is the page's: each frame is handed over as pixels.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "host/picture/picture_scaler.h"
+#include "host/picture/screen_frame.h"
+
+namespace pc {
+class Machine;
+}
+
+namespace host {
+
+class WebPresenter {
+ public:
+  using Steady = std::chrono::steady_clock;
+  // The canvas's pixels, four bytes each (red, green, blue, alpha), and the part that changed.
+  using Show = std::function<void(const uint8_t* rgba, int width, int height, PixelRect part)>;
+
+  WebPresenter(const pc::Machine& machine, Show show) : Machine(machine), Shown(std::move(show)) {}
+
+  // The canvas's size in device pixels; it is drawn whole at the next frame.
+  void Resize(int width, int height);
+  bool FrameDue(Steady::time_point now) const { return now >= NextFrame && FrameWanted(now); }
+  // When a frame is next wanted: for what changed, or at the next turn of a blinking phase on
+  // show, never before the next frame is due; none while nothing would change the picture.
+  std::optional<Steady::time_point> NextFrameWanted(Steady::time_point now) const;
+  // Shows a frame; gives true when it drew.
+  bool Present(Steady::time_point now);
+  // The PC's mouse moves one mickey for each pixel of its screen that the pointer moves over.
+  double MickeysPerPixel() const;
+  int Width() const { return CanvasWidth; }
+  int Height() const { return CanvasHeight; }
+
+ private:
+  bool ScreenMayHaveChanged() const;
+  bool FrameWanted(Steady::time_point now) const;
+  void DrawAll();
+  void DrawChange(size_t before);
+
+  const pc::Machine& Machine;
+  Show Shown;
+  // The pictures of what the screen holds, RGBA at the screen's own size, one for each
+  // combination of the blinking phases, made when first needed; Frame is the one shown.
+  std::array<std::vector<uint8_t>, 4> Pictures{};
+  std::optional<size_t> Frame;
+  std::array<std::optional<PixelRect>, 16> Changes{};  // between two pictures: from x 4 + to
+  int PictureWidth = 0, PictureHeight = 0;
+  int CanvasWidth = 0, CanvasHeight = 0;
+  std::vector<uint8_t> Canvas;
+  PictureScaler Scaler;
+  ShownScreen Screen;
+  bool Redraw = true;
+  Steady::time_point Start = Steady::now(), NextFrame{};
+  uint64_t PresentedAt = ~uint64_t{0};
+  BlinkPhases ShownPhases{};
+};
+
+}  // namespace host
