@@ -6,6 +6,10 @@ clavimar_run_packages=(cmake make g++ pkg-config unifont libpng-dev libsdl2-dev 
   libsndfile1-dev libcairo2-dev timgm6mb-soundfont)
 clavimar_test_packages=(libgtest-dev xvfb xdotool x11-utils imagemagick jackd2 tmux sox lintian desktop-file-utils
   appstream man-db)
+# The browser build: emscripten (offline, with its own Node), and what serves the page.
+clavimar_web_packages=(cmake make g++ unifont emscripten python3)
+# The browser tests: Chromium, driven from Node with puppeteer-core.
+clavimar_web_test_packages=(chromium)
 clavimar_packages=("${clavimar_run_packages[@]}")
 
 # A line of progress, on standard error so that the program's own output stays apart.
@@ -40,4 +44,26 @@ clavimar_build() {
   local dir="${BUILD_DIR:-build}"
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_ARGS:-} >/dev/null
   cmake --build "$dir" -j "$(nproc 2>/dev/null || echo 2)"
+}
+
+# The page in one folder of static files, ${WEB_BUILD_DIR:-build-web}/site. Emscripten's tools
+# find their Node modules only where Debian keeps them.
+clavimar_build_web() {
+  local dir="${WEB_BUILD_DIR:-build-web}"
+  export NODE_PATH=/usr/share/nodejs
+  emcmake cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$dir" -j "$(nproc 2>/dev/null || echo 2)"
+}
+
+# puppeteer-core for the browser tests, from npm, into the build folder (never the tree).
+clavimar_install_web_test_tools() {
+  local dir="${WEB_BUILD_DIR:-build-web}/test-tools"
+  [ -f "$dir/node_modules/puppeteer-core/package.json" ] && return 0
+  if ! command -v npm >/dev/null 2>&1; then
+    clavimar_packages=(npm)
+    clavimar_install
+  fi
+  mkdir -p "$dir"
+  clavimar_say "installing puppeteer-core for the browser tests"
+  npm install --silent --no-audit --no-fund --prefix "$dir" puppeteer-core@24 >&2 </dev/null
 }
