@@ -633,3 +633,26 @@ TEST(DriveCWithoutFolder, GivenNoDriveFolderWhenFilesUsedThenRefusedAndWorkingFo
 }
 
 }  // namespace
+
+// A host that keeps the folder elsewhere too copies it again after each change, and only then.
+TEST_F(DriveC, GivenEachKindOfUseThenOnlyWhatChangedAFileCountsAsAChange) {
+  auto changes = [&] { return Pc.Drive.Changes(); };
+  uint64_t start = changes();
+  pc::Registers created = Create("SCORES.TXT");
+  EXPECT_EQ(changes(), start + 1) << "a file made";
+  Write(created.AX, "G4");
+  EXPECT_EQ(changes(), start + 2) << "a file written";
+  Close(created.AX);
+  pc::Registers opened = Open("SCORES.TXT");
+  std::string text;
+  Read(opened.AX, 2, text);
+  Close(opened.AX);
+  Open("MISSING.TXT");
+  EXPECT_EQ(changes(), start + 2) << "reads, closes and a failed open change nothing";
+  ASSERT_FALSE(Rename("SCORES.TXT", "OLD.TXT").Carry());
+  EXPECT_EQ(changes(), start + 3) << "a rename";
+  ASSERT_FALSE(Delete("OLD.TXT").Carry());
+  EXPECT_EQ(changes(), start + 4) << "a delete";
+  Delete("OLD.TXT");
+  EXPECT_EQ(changes(), start + 4) << "a delete that found nothing";
+}

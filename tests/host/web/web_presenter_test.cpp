@@ -1,0 +1,117 @@
+#include "host/web/web_presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+#include "host/picture/picture_scaler.h"
+#include "host/picture/screen_frame.h"
+#include "pc/machine.h"
+#include "pc/pc_test_support.h"
+
+namespace {
+
+using host::PixelRect;
+using host::WebPresenter;
+using Steady = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The canvas as the page keeps it: each frame's pixels land where the part says.
+struct Canvas {
+  std::vector<uint8_t> Pixels;
+  std::vector<PixelRect> Parts;
+  void Show(const uint8_t* rgba, int width, int height, PixelRect part) {
+    Pixels.resize(static_cast<size_t>(width) * height * 4);
+    for (int y = part.Y; y < part.Y + part.Height; ++y)
+      std::copy_n(rgba + (static_cast<size_t>(y) * width + part.X) * 4, part.Width * 4,
+                  Pixels.begin() + (static_cast<ptrdiff_t>(y) * width + part.X) * 4);
+    Parts.push_back(part);
+  }
+};
+
+// What the window draws of the same picture at the same size: the scaler's pixels in their place.
+std::vector<uint8_t> Expected(const host::Picture& picture, int width, int height) {
+  std::vector<uint8_t> source(static_cast<size_t>(picture.Width) * picture.Height * 4, 0xFF);
+  for (size_t i = 0, j = 0; i < picture.Rgb.size(); i += 3, j += 4) std::copy_n(&picture.Rgb[i], 3, &source[j]);
+  std::vector<uint8_t> canvas(static_cast<size_t>(width) * height * 4, 0);
+  for (size_t i = 3; i < canvas.size(); i += 4) canvas[i] = 0xFF;
+  host::ScreenRect place = host::PlaceScreen(picture.Width, picture.Height, width, height);
+  host::PictureScaler scaler(picture.Width, picture.Height, place.Width, place.Height);
+  scaler.Draw(source.data(), picture.Width * 4, canvas.data() + (static_cast<size_t>(place.Y) * width + place.X) * 4,
+              width * 4, {0, 0, place.Width, place.Height});
+  return canvas;
+}
+
+class WebPresenterText : public testing::Test {
+ protected:
+  WebPresenterText() : Scope(Machine) {
+    uint8_t* cells = Machine.Video.Memory(Machine.Video.TextSegment());
+    cells[0] = 'C';
+    cells[1] = 0x1F;
+    pc::Registers regs;
+    regs.DX = pc::Registers::Word(3, 5);
+    pc_test::Call(0x10, 0x0200, regs);
+    regs.CX = pc::Registers::Word(6, 7);
+    pc_test::Call(0x10, 0x0100, regs);
+    Presenter.Resize(1000, 750);
+  }
+
+  pc::Machine Machine;
+  pc::MachineScope Scope;
+  Canvas Shown;
+  WebPresenter Presenter{Machine, [this](const uint8_t* rgba, int w, int h, PixelRect part) { Shown.Show(rgba, w, h, part); }};
+};
+
+TEST_F(WebPresenterText, GivenAScreenWhenFirstShownThenTheWholeCanvasIsTheScaledPicture) {
+  Steady::time_point now = Steady::now();
+  ASSERT_TRUE(Presenter.FrameDue(now));
+  ASSERT_TRUE(Presenter.Present(now));
+  ASSERT_EQ(Shown.Parts.size(), 1u);
+  EXPECT_EQ(Shown.Parts[0], (PixelRect{0, 0, 1000, 750}));
+  EXPECT_TRUE(Shown.Pixels == Expected(host::FramePicture(Machine, true, true), 1000, 750) ||
+              Shown.Pixels == Expected(host::FramePicture(Machine, true, false), 1000, 750));
+}
+
+TEST_F(WebPresenterText, GivenNothingChangedThenNoFrameIsDueUntilTheCursorBlinksAndThenOnlyItsCellIsDrawn) {
+  Steady::time_point now = Steady::now();
+  Presenter.Present(now);
+  std::vector<uint8_t> before = Shown.Pixels;
+  EXPECT_FALSE(Presenter.FrameDue(now + milliseconds(20)));
+  std::optional<Steady::time_point> next = Presenter.NextFrameWanted(now + milliseconds(20));
+  ASSERT_TRUE(next);
+  ASSERT_TRUE(Presenter.FrameDue(*next));
+  ASSERT_TRUE(Presenter.Present(*next));
+  ASSERT_EQ(Shown.Parts.size(), 2u);
+  // The cursor's cell (column 5, row 3 of 9 x 16 cells) scaled by 1000/720 and 750/400, and
+  // no more than a pixel around it.
+  const PixelRect& part = Shown.Parts[1];
+  EXPECT_GE(part.X, 5 * 9 * 1000 / 720 - 1);
+  EXPECT_LE(part.X + part.Width, 6 * 9 * 1000 / 720 + 2);
+  EXPECT_GE(part.Y, 3 * 16 * 750 / 400 - 1);
+  EXPECT_LE(part.Y + part.Height, 4 * 16 * 750 / 400 + 2);
+  EXPECT_NE(Shown.Pixels, before);
+  EXPECT_TRUE(Shown.Pixels == Expected(host::FramePicture(Machine, true, true), 1000, 750) ||
+              Shown.Pixels == Expected(host::FramePicture(Machine, true, false), 1000, 750));
+}
+
+TEST_F(WebPresenterText, GivenTheCanvasResizedThenTheNextFrameDrawsItWholeAtTheNewSize) {
+  Steady::time_point now = Steady::now();
+  Presenter.Present(now);
+  Presenter.Resize(640, 480);
+  ASSERT_TRUE(Presenter.FrameDue(now + milliseconds(20)));
+  Presenter.Present(now + milliseconds(20));
+  EXPECT_EQ(Shown.Parts.back(), (PixelRect{0, 0, 640, 480}));
+}
+
+TEST_F(WebPresenterText, GivenTheScreenChangedThenAFrameIsDueAndShowsIt) {
+  Steady::time_point now = Steady::now();
+  Presenter.Present(now);
+  Machine.Seen.Note();
+  Machine.Video.Memory(Machine.Video.TextSegment())[2] = 'X';
+  ASSERT_TRUE(Presenter.FrameDue(now + milliseconds(20)));
+  Presenter.Present(now + milliseconds(20));
+  EXPECT_EQ(Shown.Parts.back(), (PixelRect{0, 0, 1000, 750}));
+}
+
+}  // namespace
