@@ -96,6 +96,27 @@ void PictureScaler::Draw(const uint8_t* source, int sourcePitch, uint8_t* target
       continue;
     }
     const Axis::Span& rows = Down.Spans[static_cast<size_t>(y)];
+    if (rows.Count == 1) {
+      // One source row, whole: its pixels are blended across alone, and a column that takes
+      // one source pixel is that pixel.
+      const uint8_t* row = source + static_cast<std::ptrdiff_t>(rows.First) * sourcePitch;
+      uint8_t* out = targetRow(y);
+      for (int x = left; x < right; ++x, out += BytesPerPixel) {
+        const Axis::Span& columns = Across.Spans[static_cast<size_t>(x)];
+        const uint8_t* in = row + static_cast<std::ptrdiff_t>(columns.First) * BytesPerPixel;
+        if (columns.Count == 1) {
+          std::memcpy(out, in, BytesPerPixel);
+          continue;
+        }
+        for (int c = 0; c < BytesPerPixel; ++c) {
+          uint32_t sum = 0;
+          for (int k = 0; k < columns.Count; ++k)
+            sum += in[k * BytesPerPixel + c] * uint32_t{Across.Weights[static_cast<size_t>(columns.Offset + k)]};
+          out[c] = static_cast<uint8_t>((sum + Whole / 2) / Whole);
+        }
+      }
+      continue;
+    }
     std::fill(blended.begin(), blended.end(), uint16_t{0});
     for (int k = 0; k < rows.Count; ++k) {
       uint32_t weight = Down.Weights[static_cast<size_t>(rows.Offset + k)];

@@ -5,7 +5,8 @@
 
 (function () {
   const canvas = document.getElementById('canvas');
-  const context = canvas.getContext('2d', { alpha: false });
+  // Drawn straight to the screen, past the page's compositing: a blink costs the tab far less.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const line = (id) => document.getElementById(id);
 
   // A port of this name is a loopback, not a device.
@@ -28,8 +29,19 @@
 
     putPixels(heap, pointer, width, height, x, y, w, h) {
       if (canvas.width !== width || canvas.height !== height) return;
-      const pixels = new ImageData(new Uint8ClampedArray(heap.buffer, pointer, width * height * 4), width, height);
-      context.putImageData(pixels, 0, 0, x, y, w, h);
+      if (w === width && h === height) {
+        context.putImageData(new ImageData(new Uint8ClampedArray(heap.buffer, pointer, width * height * 4), width, height), 0, 0);
+      } else {
+        // Only the part's rows are handed over: a blink changes a few cells of a large canvas.
+        const part = new Uint8ClampedArray(w * h * 4);
+        for (let row = 0; row < h; row++) {
+          const from = pointer + ((y + row) * width + x) * 4;
+          part.set(heap.subarray(from, from + w * 4), row * w * 4);
+        }
+        context.putImageData(new ImageData(part, w, h), x, y);
+      }
+      page.lastFrameAt = performance.now();
+      if (!page.frames) page.firstFrameAt = page.lastFrameAt;
       page.frames++;
     },
 

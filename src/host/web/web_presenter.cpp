@@ -102,8 +102,12 @@ bool WebPresenter::Present(Steady::time_point now) {
 void WebPresenter::DrawAll() {
   Redraw = false;
   if (CanvasWidth == 0 || CanvasHeight == 0) return;
-  Canvas.assign(static_cast<size_t>(CanvasWidth) * CanvasHeight * 4, 0);
-  for (size_t i = 3; i < Canvas.size(); i += 4) Canvas[i] = Opaque;
+  // Only the picture's place is drawn again: the bars around it stay black.
+  if (size_t bytes = static_cast<size_t>(CanvasWidth) * CanvasHeight * 4; Canvas.size() != bytes || PlacedFor != Placed()) {
+    Canvas.assign(bytes, 0);
+    for (size_t i = 3; i < Canvas.size(); i += 4) Canvas[i] = Opaque;
+    PlacedFor = Placed();
+  }
   ScreenRect place = PlaceScreen(PictureWidth, PictureHeight, CanvasWidth, CanvasHeight);
   if (place.Width > 0) {
     if (Scaler.SourceWidth() != PictureWidth || Scaler.SourceHeight() != PictureHeight ||

@@ -43,6 +43,7 @@ class WebPresenter {
   bool ScreenMayHaveChanged() const;
   bool FrameWanted(Steady::time_point now) const;
   void DrawAll();
+  ScreenRect Placed() const { return PlaceScreen(PictureWidth, PictureHeight, CanvasWidth, CanvasHeight); }
   void DrawChange(size_t before);
 
   const pc::Machine& Machine;
@@ -55,6 +56,7 @@ class WebPresenter {
   int PictureWidth = 0, PictureHeight = 0;
   int CanvasWidth = 0, CanvasHeight = 0;
   std::vector<uint8_t> Canvas;
+  ScreenRect PlacedFor;  // where the picture stood when the bars around it were made black
   PictureScaler Scaler;
   ShownScreen Screen;
   bool Redraw = true;

@@ -1,0 +1,134 @@
+// The page's figures in headless Chromium: start to the range menu drawn and the size of what
+// it loads, the tab's CPU while it waits on four screens, a note-on to the verdict's bytes, and
+// a full redraw at 1920 x 1440 device pixels. Printed, never asserted.
+//   NODE_PATH=.../node_modules node bench/web/page_bench.cjs URL SITE_FOLDER
+'use strict';
+const puppeteer = require('puppeteer-core');
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+
+const [url, site] = process.argv.slice(2);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A MIDI system with one keyboard, whose messages carry the moment they were sent and whose
+// output keeps the moment each message arrived.
+function fakeMidi() {
+  const sent = [];
+  const output = { id: 'out', name: 'Bench Keyboard', state: 'connected', type: 'output',
+    send(bytes) { sent.push({ at: performance.now(), bytes: Array.from(bytes) }); } };
+  const input = { id: 'in', name: 'Bench Keyboard', state: 'connected', type: 'input', onmidimessage: null };
+  const access = { inputs: new Map([['in', input]]), outputs: new Map([['out', output]]), onstatechange: null, sysexEnabled: false };
+  navigator.requestMIDIAccess = () => Promise.resolve(access);
+  window.benchMidi = {
+    sent,
+    play(bytes) {
+      const at = performance.now();
+      input.onmidimessage({ data: new Uint8Array(bytes), timeStamp: at });
+      return at;
+    },
+  };
+}
+
+function percentile(values, p) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+}
+const ms = (value) => value.toFixed(3) + ' ms';
+
+async function cpuOver(client, seconds) {
+  const metric = async () => (await client.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const before = await metric();
+  await sleep(seconds * 1000);
+  return ((await metric()) - before) / seconds * 100;
+}
+
+(async () => {
+  const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox'] });
+  try {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(fakeMidi);
+    await page.setViewport({ width: 1024, height: 860, deviceScaleFactor: 1 });
+    const key = async (name) => { await page.keyboard.press(name); await sleep(400); };
+
+    // Start to the range menu, a few times over.
+    const starts = [];
+    for (let run = 0; run < 5; run++) {
+      await page.goto(url + (run ? '?' + run : ''), { waitUntil: 'load' });
+      await page.waitForFunction(() => window.clavimarPage && clavimarPage.frames > 0, { polling: 5 });
+      starts.push(await page.evaluate(() => clavimarPage.firstFrameAt));
+    }
+    const gzipped = ['clavimar.wasm', 'clavimar.js', 'page.js', 'index.html']
+      .map((file) => zlib.gzipSync(fs.readFileSync(path.join(site, file)), { level: 9 }).length);
+    console.log(`page start to the range menu drawn: median ${ms(percentile(starts, 50))}, worst ${ms(Math.max(...starts))} (goal under 1 s)`);
+    console.log(`loaded, gzipped: wasm ${gzipped[0]} B, script ${gzipped[1]} B, page ${gzipped[2] + gzipped[3]} B; ` +
+      `wasm and script ${((gzipped[0] + gzipped[1]) / 1048576).toFixed(2)} MB (goal under 1 MB)`);
+
+    // The tab's CPU while waiting.
+    const client = await page.target().createCDPSession();
+    await client.send('Performance.enable');
+    await sleep(1000);
+    console.log(`CPU waiting in the range menu: ${(await cpuOver(client, 10)).toFixed(3)} % of a core (goal at most 0.5 %)`);
+    await key('KeyO');
+    console.log(`CPU waiting in the options form (cursor blinking): ${(await cpuOver(client, 10)).toFixed(3)} % of a core`);
+    await key('Escape');
+    await key('KeyM');
+    await sleep(1000);
+    console.log(`CPU waiting at a question: ${(await cpuOver(client, 10)).toFixed(3)} % of a core`);
+
+    // A note-on to the verdict's bytes: wrong answers keep the question up, so each is timed.
+    const latencies = await page.evaluate(async () => {
+      const times = [];
+      for (let i = 0; i < 300; i++) {
+        const note = 20 + (i % 3);  // below every range: always wrong
+        const count = benchMidi.sent.length;
+        const at = benchMidi.play([0x90, note, 100]);
+        while (benchMidi.sent.length === count) await new Promise((resolve) => setTimeout(resolve, 0));
+        times.push(benchMidi.sent[count].at - at);
+        benchMidi.play([0x80, note, 0]);
+        await new Promise((resolve) => setTimeout(resolve, 5));
+      }
+      return times;
+    });
+    console.log(`note-on to the verdict's first bytes at the output: p50 ${ms(percentile(latencies, 50))}, ` +
+      `p99 ${ms(percentile(latencies, 99))}, worst ${ms(Math.max(...latencies))} over ${latencies.length} (goal p99 under 1 ms)`);
+
+    await key('Escape');
+    await sleep(1000);
+    console.log(`CPU waiting at the report: ${(await cpuOver(client, 10)).toFixed(3)} % of a core`);
+
+    // A full redraw at 1920 x 1440 device pixels: the canvas drawn whole again at that size, of
+    // the report (graphics, 640 x 480 three times over) and of the range menu (text, 720 x 400).
+    await page.setViewport({ width: 960, height: 900, deviceScaleFactor: 2 });
+    await sleep(1000);
+    const redraw = () => page.evaluate(async () => {
+      const canvas = document.getElementById('canvas');
+      canvas.width = 1920;
+      canvas.height = 1440;
+      const times = [];
+      for (let i = 0; i < 40; i++) {
+        // Past the 60-a-second limit on frames, so the redraw is timed, not the wait for its turn.
+        await new Promise((resolve) => setTimeout(resolve, 40));
+        const frames = clavimarPage.frames;
+        const at = performance.now();
+        Module._clavimar_resize(1920, 1440);
+        clavimarPage.poke();
+        while (clavimarPage.frames === frames) await new Promise((resolve) => setTimeout(resolve, 0));
+        times.push(clavimarPage.lastFrameAt - at);
+      }
+      return times;
+    });
+    const report = await redraw();
+    await page.goto(url + '?redraw', { waitUntil: 'load' });
+    await page.waitForFunction(() => window.clavimarPage && clavimarPage.frames > 0, { polling: 5 });
+    const menu = await redraw();
+    console.log(`full redraw at 1920 x 1440 device pixels: the report median ${ms(percentile(report, 50))}, ` +
+      `worst ${ms(Math.max(...report))}; the range menu median ${ms(percentile(menu, 50))}, ` +
+      `worst ${ms(Math.max(...menu))} (goal under 8 ms)`);
+  } finally {
+    await browser.close();
+  }
+})().catch((error) => {
+  console.error('bench: ' + error.message);
+  process.exit(1);
+});
