@@ -1,5 +1,7 @@
 #include "pc/mpu401.h"
 
+#include <algorithm>
+
 #include <utility>
 
 namespace pc {
@@ -31,6 +33,11 @@ void Mpu401::Out(uint16_t port, uint8_t value) {
 void Mpu401::Receive(uint8_t byte) {
   std::lock_guard guard(Lock);
   PushForHost(byte);
+}
+
+std::size_t Mpu401::Room() {
+  std::lock_guard guard(Lock);
+  return FifoCapacity - std::min(Fifo.size(), FifoCapacity);
 }
 
 uint8_t Mpu401::ReadData() {

@@ -66,6 +66,8 @@ class Mpu401 : public PortDevice {
 
   // A byte from the instrument's MIDI output; safe from any thread. A full FIFO drops it.
   void Receive(uint8_t byte);
+  // How many more bytes the FIFO takes now; safe from any thread.
+  std::size_t Room();
 
   MpuMode Mode() const { return CurrentMode; }
 

@@ -66,6 +66,7 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
       return;
     }
     page::WaitForEvent(SleepMillis(Steady::now()));
+    Given = false;
   }
 
   void BusyPoll() override { ServiceIfDue(); }
@@ -199,6 +200,7 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   // only on the practice's screen, so what they hold ends with it.
   void Service(Steady::time_point now) {
     LastService = now;
+    if (Midi.Feed()) Given = true;
     if (!HeldPianoKeys.empty() && !PianoActive()) EndPianoNotes();
     if (Presenter && Presenter->FrameDue(now)) Presenter->Present(now);
   }

@@ -3,15 +3,28 @@
 namespace host {
 
 void WebMidi::Receive(uint8_t byte) {
-  if (Mpu) Mpu->Receive(byte);
-  std::span<const uint8_t> message = In.Put(byte);
-  if (!message.empty()) Notes.Take(message);
+  if (!Mpu || Waiting.size() >= Backlog) return;
+  Waiting.push_back(byte);
+  Feed();
 }
 
+bool WebMidi::Feed() {
+  if (!Mpu || Waiting.empty()) return false;
+  bool fed = false;
+  for (std::size_t room = Mpu->Room(); room > 0 && !Waiting.empty(); --room) {
+    uint8_t byte = Waiting.front();
+    Waiting.pop_front();
+    Mpu->Receive(byte);
+    fed = true;
+    std::span<const uint8_t> message = In.Put(byte);
+    if (!message.empty()) Notes.Take(message);
+  }
+  return fed;
+}
+
+// In the order they came with what the input brought.
 void WebMidi::Play(std::span<const uint8_t> message) {
-  if (Mpu)
-    for (uint8_t byte : message) Mpu->Receive(byte);
-  Notes.Take(message);
+  for (uint8_t byte : message) Receive(byte);
 }
 
 }  // namespace host
