@@ -1,3 +1,4 @@
+#include "host/machine_config.h"
 #include "host/script/script_host.h"
 
 #include <unistd.h>
@@ -597,18 +598,11 @@ ScriptRun RunScript(std::string_view script, void (*body)(), const HostOptions& 
   }
 
   ScriptSession session(std::move(lines), clock);
-  pc::MachineConfig config;
-  config.Display = options.Display;
-  config.MousePresent = options.Mouse;
-  config.DriveFolder = drive;
-  config.ProgramWords = options.ProgramWords;
+  pc::MachineConfig config = MachineConfigFor(options, drive);
   config.Clock = &clock;
   config.Mouse = &session;
   config.Host = &session;
-  config.MpuPresent = options.Mpu != MpuKind::None;
-  config.MpuIrq = options.MpuIrq;
-  config.MpuIrqConnected = options.Mpu != MpuKind::NoIrq;
-  config.MpuAnswersVersion = options.Mpu != MpuKind::NoVersion;
+  SetMpuKind(config, options.Mpu);
   std::ofstream midiLog;
   if (!options.MidiLog.empty()) {
     midiLog.open(options.MidiLog, std::ios::binary | std::ios::trunc);

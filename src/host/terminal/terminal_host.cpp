@@ -1,3 +1,4 @@
+#include "host/machine_config.h"
 #include "host/terminal/terminal_host.h"
 
 #include <fcntl.h>
@@ -566,15 +567,10 @@ int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHo
   bool toldBefore = midi.SynthCannotPlay() && TerminalRows() <= pc::TextRows;
   if (toldBefore) TellBeforeStart(midi.Message());
   TerminalHost host;
-  pc::MachineConfig config;
-  config.Display = options.Display;
-  config.MousePresent = options.Mouse;
-  config.DriveFolder = drive;
-  config.ProgramWords = options.ProgramWords;
+  pc::MachineConfig config = MachineConfigFor(options, drive);
   config.Clock = &host;
   config.Mouse = &host;
   config.Host = &host;
-  config.MpuIrq = options.MpuIrq;
   midi.Configure(config);
   if (hooks.Configure) hooks.Configure(config);
   pc::Machine machine(std::move(config));

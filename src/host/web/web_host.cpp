@@ -15,6 +15,7 @@
 
 #include "host/data_folder.h"
 #include "host/keyboard/piano_keys.h"
+#include "host/machine_config.h"
 #include "host/options.h"
 #include "host/shared/mouse_buttons.h"
 #include "host/web/web_keys.h"
@@ -244,18 +245,11 @@ int Run(const std::vector<std::string>& args) {
     return ExitBadOption;
   }
   WebSession session(options);
-  pc::MachineConfig config;
-  config.Display = options.Display;
-  config.MousePresent = options.Mouse;
-  config.DriveFolder = DriveFolder;
-  config.ProgramWords = options.ProgramWords;
+  pc::MachineConfig config = MachineConfigFor(options, DriveFolder);
   config.Clock = &session;
   config.Mouse = &session;
   config.Host = &session;
-  config.MpuIrq = options.MpuIrq;
-  config.MpuPresent = options.Mpu != MpuKind::None;
-  config.MpuIrqConnected = options.Mpu != MpuKind::NoIrq;
-  config.MpuAnswersVersion = options.Mpu != MpuKind::NoVersion;
+  SetMpuKind(config, options.Mpu);
   config.Instrument = &session.Instrument();
   pc::Machine machine(std::move(config));
   session.Attach(machine);

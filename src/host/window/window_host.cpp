@@ -1,3 +1,4 @@
+#include "host/machine_config.h"
 #include "host/window/window_host.h"
 
 #include <SDL.h>
@@ -278,15 +279,10 @@ int RunWindowHost(const HostOptions& options, void (*body)(), bool quietWithoutD
   HostMidi midi(options);
   if (!midi.Message().empty()) std::cerr << "clavimar: " << midi.Message() << "\n";
   SignalCatcher signals;
-  pc::MachineConfig config;
-  config.Display = options.Display;
-  config.MousePresent = options.Mouse;
-  config.DriveFolder = drive;
-  config.ProgramWords = options.ProgramWords;
+  pc::MachineConfig config = MachineConfigFor(options, drive);
   config.Clock = &session;
   config.Mouse = &session;
   config.Host = &session;
-  config.MpuIrq = options.MpuIrq;
   midi.Configure(config);
   pc::Machine machine(std::move(config));
   session.Attach(machine, midi, options);
