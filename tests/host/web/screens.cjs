@@ -63,9 +63,8 @@ async function screensAt(size) {
     t.ok(name(step.screen) + ' (' + first.width + 'x' + first.height + ') is the script host\'s dump scaled natively');
   }
 
-  await t.press(session, 'KeyC');
+  await t.pressForScreen(session, 'KeyC');
   lines.push('key "c"');
-  await t.sleep(400);
   const question = await t.canvasPicture(session);
   const start = await t.findStart(lines, question, stem('question'), options);
   const picture = t.readPng(start.png);

@@ -155,6 +155,22 @@ async function press(session, ...keys) {
   }
 }
 
+// Presses a key that brings a new screen, and waits until it is drawn: a frame after the key, then
+// none for a while.
+async function pressForScreen(session, key) {
+  const frames = () => session.page.evaluate(() => window.clavimarPage.frames);
+  const before = await frames();
+  await session.page.keyboard.press(key);
+  let seen = before;
+  for (let tries = 0; tries < 100; tries++) {
+    await sleep(150);
+    const now = await frames();
+    if (now === seen && now > before) return;
+    seen = now;
+  }
+  throw new Error(key + ' brought no new screen');
+}
+
 // What the page sent, as messages.
 const sent = (session) => session.page.evaluate(() => window.fakeMidi.sent.map((entry) => entry[1]));
 
@@ -397,7 +413,7 @@ async function askedNote(clock, lines, options = {}) {
 
 module.exports = {
   placed, findStart, askedNote,
-  work, sleep, ok, check, runChecks, openPage, reload, closePage, noPageErrors, lineOf, press, sent, waitSent,
+  work, sleep, ok, check, runChecks, openPage, reload, closePage, noPageErrors, lineOf, press, pressForScreen, sent, waitSent,
   messagesOf, rightSound, wrongSound, same, verdictsIn, scriptHost, dump, readPng, writePng, canvasPicture,
   scaledLikeThePage, repeated, differingPixels, canvasShows,
 };
