@@ -60,10 +60,7 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   void IdlePoll() override {
     Steady::time_point now = Steady::now();
     Service(now);
-    if (Machine->Drive.Changes() != KeptChanges) {
-      KeptChanges = Machine->Drive.Changes();
-      page::KeepStorage();
-    }
+    KeepChanges();
     if (Given) {
       Given = false;
       return;
@@ -89,6 +86,13 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
       auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
       page::WaitForEvent(static_cast<int>(std::min<int64_t>(left, SleepMillis(now) < 0 ? left : SleepMillis(now))));
     }
+  }
+
+  // Copies what changed on drive C: since it was last copied to the browser's storage.
+  void KeepChanges() {
+    if (Machine->Drive.Changes() == KeptChanges) return;
+    KeptChanges = Machine->Drive.Changes();
+    page::KeepStorage();
   }
 
   int16_t TakeVerticalMotion() override { return Mouse.TakeVerticalMotion(); }
@@ -258,6 +262,8 @@ int Run(const std::vector<std::string>& args) {
   page::Started();
   int code = machine.Run(&ClavimarMain);
   Session = nullptr;
+  // A change made with keys still waiting (Enter and Esc typed together) had no idle poll after it.
+  session.KeepChanges();
   page::FinishStorage();
   page::ShowEnd(code, LostFilesReport(machine.Drive));
   return code;
