@@ -58,22 +58,6 @@ async function startAndAnswers() {
   await t.closePage(session);
 }
 
-// Plays the notes of C Position in turn, each judged before the next, until one is right. Gives
-// the verdicts it heard.
-async function answerRight(session, what) {
-  for (const note of [48, 50, 52, 53, 55, 60, 62, 64, 65, 67]) {
-    const before = t.verdictsIn(await t.sent(session)).length;
-    t.check(await session.page.evaluate((note) => window.fakeMidi.play([0x90, note, 0x40]), note), what + ': no input port listens');
-    await session.page.waitForFunction((before) => window.fakeMidi.sent.filter((entry) =>
-      entry[1][0] === 0x99 && entry[1][2] === 100).length > before, { timeout: 5000 }, before)
-      .catch(async () => { throw new Error(what + ': note ' + note + ' was not judged: ' + JSON.stringify(await t.sent(session))); });
-    await session.page.evaluate((note) => window.fakeMidi.play([0x80, note, 0x40]), note);
-    const verdicts = t.verdictsIn(await t.sent(session));
-    if (t.same(verdicts[verdicts.length - 1], t.rightSound)) return note;
-  }
-  throw new Error(what + ': no note of C Position answered the question right');
-}
-
 async function pluggedInLater() {
   const session = await t.openPage({ midi: { ports: [] } });
   const before = await t.lineOf(session, 'midi');
@@ -83,7 +67,7 @@ async function pluggedInLater() {
   await session.page.evaluate(() => window.fakeMidi.plug('Keystation 49'));
   await session.page.waitForFunction(() => document.getElementById('midi').textContent.startsWith('MIDI input from Keystation 49'),
     { timeout: 5000 }).catch(async () => { throw new Error('after the keyboard came the MIDI line says: ' + await t.lineOf(session, 'midi')); });
-  const note = await answerRight(session, 'the keyboard plugged in');
+  const note = await t.answerRight(session, 'the keyboard plugged in');
   t.ok('a keyboard plugged in during the practice is connected (' + await t.lineOf(session, 'midi') + ') and note ' + note +
     ' answers the question right on it');
   t.noPageErrors(session, 'the keyboard plugged in');

@@ -13,10 +13,11 @@ const sizes = [
   { name: 'at 1.5 device pixels a pixel', words: [], width: 1001, height: 861, scale: 1.5 },
 ];
 
-// Each step: what the page is given, the script host's lines for it, what the screen is.
+// Each step: what the page is given, the script host's lines for it, what the screen is. The form
+// takes no keys typed before it is drawn: the key that opens it waits for its screen.
 const steps = [
   { screen: 'range menu', page: [], lines: [] },
-  { screen: 'options form with typed numbers', page: ['KeyO', '1', '2', 'ArrowDown', '4'],
+  { screen: 'options form with typed numbers', opens: 'KeyO', page: ['1', '2', 'ArrowDown', '4'],
     lines: ['key "o"', 'type "12"', 'key Down', 'type "4"'] },
   { screen: 'options form F1 help', page: ['F1'], lines: ['key F1'] },
   { screen: 'range menu after the form is aborted', page: ['Space', 'Escape'], lines: ['key Space', 'key Esc'] },
@@ -56,6 +57,7 @@ async function screensAt(size) {
   const options = { words: size.words };
   const lines = [];
   for (const step of steps) {
+    if (step.opens) await t.pressForScreen(session, step.opens);
     await t.press(session, ...step.page);
     lines.push(...step.lines);
     const png = await t.dump(lines, stem(step.screen) + '.png', options);

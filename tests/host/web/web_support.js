@@ -93,16 +93,11 @@ function installFakeMidi(config) {
 
 // Storage that refuses: indexedDB.open throws, or its request fails.
 function installRefusingStorage(how) {
-  const open = indexedDB.open.bind(indexedDB);
   indexedDB.open = (...args) => {
     if (how === 'throws') throw new DOMException('The storage is closed to this page', 'SecurityError');
-    const request = open('refused-' + Math.random());
     const failing = { error: new DOMException('The disk is full', 'QuotaExceededError'), onerror: null, onsuccess: null,
       onupgradeneeded: null, onblocked: null };
-    request.onsuccess = () => {
-      request.result.close();
-      if (failing.onerror) failing.onerror({ target: failing, preventDefault() {} });
-    };
+    setTimeout(() => failing.onerror && failing.onerror({ target: failing, preventDefault() {} }), 0);
     return failing;
   };
 }
@@ -156,16 +151,17 @@ async function press(session, ...keys) {
 }
 
 // Presses a key that brings a new screen, and waits until it is drawn: a frame after the key, then
-// none for a while.
+// none for a while, or a blinking cursor's frames for a second.
 async function pressForScreen(session, key) {
   const frames = () => session.page.evaluate(() => window.clavimarPage.frames);
   const before = await frames();
   await session.page.keyboard.press(key);
-  let seen = before;
+  let seen = before, since = null;
   for (let tries = 0; tries < 100; tries++) {
-    await sleep(150);
+    await sleep(100);
     const now = await frames();
-    if (now === seen && now > before) return;
+    if (now > before && since === null) since = tries;
+    if ((now === seen && now > before) || (since !== null && tries - since >= 10)) return;
     seen = now;
   }
   throw new Error(key + ' brought no new screen');
@@ -211,6 +207,45 @@ function messagesOf(bytes) {
 const rightSound = [0x99, 54, 100], wrongSound = [0x99, 55, 100];
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 const verdictsIn = (messages) => messages.filter((m) => same(m, rightSound) || same(m, wrongSound));
+
+// Plays the notes of C Position in turn on the fake input, each judged before the next, until one
+// is right; gives that note.
+async function answerRight(session, what) {
+  for (const note of [48, 50, 52, 53, 55, 60, 62, 64, 65, 67]) {
+    const before = verdictsIn(await sent(session)).length;
+    check(await session.page.evaluate((note) => window.fakeMidi.play([0x90, note, 0x40]), note), what + ': no input port listens');
+    await session.page.waitForFunction((before) => window.fakeMidi.sent.filter((entry) =>
+      entry[1][0] === 0x99 && entry[1][2] === 100).length > before, { timeout: 5000 }, before)
+      .catch(async () => { throw new Error(what + ': note ' + note + ' was not judged: ' + JSON.stringify(await sent(session))); });
+    await session.page.evaluate((note) => window.fakeMidi.play([0x80, note, 0x40]), note);
+    const verdicts = verdictsIn(await sent(session));
+    if (same(verdicts[verdicts.length - 1], rightSound)) return note;
+  }
+  throw new Error(what + ': no note of C Position answered the question right');
+}
+
+// A file of drive C: as the page's program sees it, and as the browser's storage holds it (null
+// where it holds none).
+const driveFile = (session, name) => session.page.evaluate((name) => {
+  try { return Module.FS.readFile('/clavimar/' + name, { encoding: 'utf8' }); } catch (error) { return null; }
+}, name);
+const storedFile = (session, name) => session.page.evaluate((name) => new Promise((resolve, reject) => {
+  const request = indexedDB.open('/clavimar');
+  request.onerror = () => reject(request.error);
+  request.onsuccess = () => {
+    const db = request.result;
+    if (!db.objectStoreNames.contains('FILE_DATA')) return resolve(null);
+    const get = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get('/clavimar/' + name);
+    get.onsuccess = () => {
+      db.close();
+      resolve(get.result && get.result.contents ? new TextDecoder().decode(get.result.contents) : null);
+    };
+    get.onerror = () => reject(get.error);
+  };
+}), name);
+
+// A practice's line in History.csv: C Position, the questions asked, seen to its report.
+const historyLine = /^[0-9-]+ [0-9:]+,0,"C Position",[1-9][0-9]*,[0-9]+,[0-9]+,[0-9]+,[0-9]+\.[0-9]{2}$/;
 
 // --- The script host ------------------------------------------------------------------------------
 
@@ -413,7 +448,7 @@ async function askedNote(clock, lines, options = {}) {
 
 module.exports = {
   placed, findStart, askedNote,
-  work, sleep, ok, check, runChecks, openPage, reload, closePage, noPageErrors, lineOf, press, pressForScreen, sent, waitSent,
+  work, sleep, ok, check, runChecks, openPage, reload, closePage, noPageErrors, lineOf, press, pressForScreen, sent, answerRight, driveFile, storedFile, historyLine, waitSent,
   messagesOf, rightSound, wrongSound, same, verdictsIn, scriptHost, dump, readPng, writePng, canvasPicture,
   scaledLikeThePage, repeated, differingPixels, canvasShows,
 };
