@@ -1,0 +1,134 @@
+// Web MIDI through a fake MIDIAccess installed before the page loads: what the page sends, byte for
+// byte as the script host's instrument hears it, at the start and for a wrong and a right answer;
+// a keyboard plugged in after the start; and the piano keys (the letter rows) with no MIDI at all.
+'use strict';
+
+const t = require('./web_support.js');
+
+const hex = (note) => note.toString(16).toUpperCase();
+// A note the question does not take: C Position asks C3 to G4, with no octave taken for another.
+const wrongFor = (note) => (note + 2 <= 76 ? note + 2 : note - 2);
+
+async function startAndAnswers() {
+  const session = await t.openPage({ midi: { ports: ['Midi Through Port-0', 'Keystation 49'] } });
+  const midiLine = await t.lineOf(session, 'midi');
+  t.check(midiLine === 'MIDI input from Keystation 49, answers on Keystation 49',
+    'the page did not pass over the Through port to the keyboard: ' + midiLine);
+  t.ok('the page takes the first port that is not a Through port: ' + midiLine);
+
+  // Each step's messages are what the script host's instrument heard from the start to there.
+  const lines = [];
+  let before = 0;
+  const step = async (what, more, give) => {
+    lines.push(...more);
+    const expected = t.messagesOf((await t.scriptHost([...(clock ? ['clock ' + clock] : []), ...lines])).bytes);
+    if (give) await give();
+    await t.waitSent(session, expected.length, what);
+    const got = await t.sent(session);
+    t.check(t.same(got, expected), what + ': the page sent ' + JSON.stringify(got) + ', the script host ' + JSON.stringify(expected));
+    const ports = await session.page.evaluate(() => [...new Set(window.fakeMidi.sent.map((entry) => entry[0]))]);
+    t.check(t.same(ports, ['Keystation 49']), what + ': the page sent to ' + ports.join(', '));
+    const added = got.slice(before);
+    before = got.length;
+    return added;
+  };
+  let clock = null;
+  const startUp = await step('the start', [], null);
+  t.check(startUp.length > 0, 'the page sent nothing at the start');
+  t.ok('at the start the page sends what the script host\'s instrument hears: ' + JSON.stringify(startUp));
+
+  await t.pressForScreen(session, 'KeyC');
+  const start = await t.findStart(['key "c"'], await t.canvasPicture(session), 'midi-question');
+  clock = start.clock;
+  const asked = await t.askedNote(clock, ['key "c"']);
+  const wrong = wrongFor(asked);
+  await step('the question', ['key "c"'], null);
+  const play = (note) => () => session.page.evaluate((note) => window.fakeMidi.play([0x90, note, 0x40]), note);
+  const wrongAnswer = await step('a wrong answer', ['midi 90 ' + hex(wrong) + ' 40'], play(wrong));
+  t.check(t.same(t.verdictsIn(wrongAnswer), [t.wrongSound]), 'a wrong answer sent no wrong-answer sound: ' + JSON.stringify(wrongAnswer));
+  t.ok('note ' + wrong + ' for note ' + asked + ' gives the script host\'s wrong-answer event: ' + JSON.stringify(wrongAnswer));
+  const rightAnswer = await step('a right answer', ['midi 90 ' + hex(asked) + ' 40'], play(asked));
+  t.check(t.same(t.verdictsIn(rightAnswer), [t.rightSound]), 'a right answer sent no right-answer sound: ' + JSON.stringify(rightAnswer));
+  t.ok('note ' + asked + ' gives the script host\'s right-answer event: ' + JSON.stringify(rightAnswer));
+  await step('the report', ['key Esc'], () => t.press(session, 'Escape'));
+  await step('the end', ['key Space'], () => t.press(session, 'Space'));
+  t.check(await session.page.evaluate(() => window.clavimarPage.ended), 'Space at the report did not end the program');
+  t.ok('to the end, every message the page sent is the script host\'s');
+  t.noPageErrors(session, 'the answers by MIDI');
+  await t.closePage(session);
+}
+
+async function pluggedInLater() {
+  const session = await t.openPage({ midi: { ports: [] } });
+  const before = await t.lineOf(session, 'midi');
+  t.check(before.startsWith('no MIDI input'), 'with no port the MIDI line says: ' + before);
+  t.check((await t.lineOf(session, 'keys')).startsWith('piano keys on'), 'with no MIDI input the piano keys are not on');
+  await t.pressForScreen(session, 'KeyC');
+  await session.page.evaluate(() => window.fakeMidi.plug('Keystation 49'));
+  await session.page.waitForFunction(() => document.getElementById('midi').textContent.startsWith('MIDI input from Keystation 49'),
+    { timeout: 5000 }).catch(async () => { throw new Error('after the keyboard came the MIDI line says: ' + await t.lineOf(session, 'midi')); });
+  const note = await t.answerRight(session, 'the keyboard plugged in');
+  t.ok('a keyboard plugged in during the practice is connected (' + await t.lineOf(session, 'midi') + ') and note ' + note +
+    ' answers the question right on it');
+  t.noPageErrors(session, 'the keyboard plugged in');
+  await t.closePage(session);
+}
+
+// The piano keys' letters from Z as C3: note 48 + the letter's place.
+const pianoRow = 'zsxdcvgbhnjmq2w3er5t6y7ui9o0p';
+const pianoKey = (note) => {
+  const letter = pianoRow[note - 48];
+  return /[0-9]/.test(letter) ? 'Digit' + letter : 'Key' + letter.toUpperCase();
+};
+
+// The first band of rows with anything drawn in them: the score's first line.
+function firstBand(picture) {
+  const drawn = (y) => { for (let x = 0; x < picture.width; x++) if (picture.rgba.readUInt32BE((y * picture.width + x) * 4) !== 0x000000FF) return true; return false; };
+  let top = 0;
+  while (top < picture.height && !drawn(top)) top++;
+  let bottom = top;
+  while (bottom < picture.height && drawn(bottom)) bottom++;
+  return [top, bottom];
+}
+
+function rowsDiffer(a, b, top, bottom) {
+  const width = a.width * 4;
+  return Buffer.compare(a.rgba.subarray(top * width, bottom * width), b.rgba.subarray(top * width, bottom * width)) !== 0;
+}
+
+async function pianoKeysWithoutMidi() {
+  const session = await t.openPage({ words: ['VGA2'], midi: { reject: true } });
+  const midiLine = await t.lineOf(session, 'midi');
+  t.check(midiLine.startsWith('MIDI was not allowed'), 'with MIDI refused the MIDI line says: ' + midiLine);
+  t.check((await t.lineOf(session, 'keys')).startsWith('piano keys on, Z is C3'), 'without MIDI the piano keys do not start on at C3');
+  await t.pressForScreen(session, 'KeyC');
+  const options = { words: ['VGA2'] };
+  const start = await t.findStart(['key "c"'], await t.canvasPicture(session), 'piano-question', options);
+  const asked = await t.askedNote(start.clock, ['key "c"'], options);
+  const wrong = wrongFor(asked);
+  const lines = ['clock ' + start.clock, 'key "c"', 'midi 90 ' + hex(wrong) + ' 40'];
+  await t.press(session, pianoKey(wrong));
+  await t.canvasShows(session, t.repeated(await t.dump(lines, 'piano-wrong.png', options), 2), 'piano-wrong');
+  t.ok('the piano key ' + pianoKey(wrong) + ' (note ' + wrong + ') is judged wrong: the screen is the script host\'s after that note');
+
+  // The time shown after the second answer is the page's own: only the score's first line is compared.
+  const rightPng = await t.dump([...lines, 'midi 90 ' + hex(asked) + ' 40'], 'piano-right.png', options);
+  const expected = t.repeated(rightPng, 2), [top, bottom] = firstBand(expected);
+  await t.press(session, pianoKey(asked));
+  let canvas;
+  for (let tries = 0; tries < 50; tries++) {
+    canvas = await t.canvasPicture(session);
+    if (!rowsDiffer(canvas, expected, top, bottom)) break;
+    await t.sleep(100);
+  }
+  t.check(!rowsDiffer(canvas, expected, top, bottom), 'after the piano key for note ' + asked + ' the score is not the script host\'s');
+  t.ok('the piano key ' + pianoKey(asked) + ' (note ' + asked + ') answers right: the score is the script host\'s');
+  t.noPageErrors(session, 'the piano keys');
+  await t.closePage(session);
+}
+
+t.runChecks([
+  ['MIDI at the start and for the answers', startAndAnswers],
+  ['a keyboard plugged in after the start', pluggedInLater],
+  ['the piano keys without MIDI', pianoKeysWithoutMidi],
+]);

@@ -1,0 +1,94 @@
+// The page's screens against the script host's dump-png of the same keys: the range menu, the
+// options form with numbers typed into it and its F1 help, a question and the report. At a
+// whole-number scale each PC pixel is a square of canvas pixels; at any other the canvas is what
+// the window's scaler makes of the dump, and every staff line is equally heavy.
+'use strict';
+
+const t = require('./web_support.js');
+
+const sizes = [
+  // 640 x 480 graphics at twice their size; text (720 x 400) never lands at a whole-number 4:3 scale.
+  { name: 'at 1280x960', words: ['VGA2'], width: 1280, height: 1100, scale: 1, canvas: [1280, 960], whole: 2 },
+  // 640 x 350 graphics and text at 1.5 device pixels to a CSS pixel in an odd viewport.
+  { name: 'at 1.5 device pixels a pixel', words: [], width: 1001, height: 861, scale: 1.5 },
+];
+
+// Each step: what the page is given, the script host's lines for it, what the screen is. The form
+// takes no keys typed before it is drawn: the key that opens it waits for its screen.
+const steps = [
+  { screen: 'range menu', page: [], lines: [] },
+  { screen: 'options form with typed numbers', opens: 'KeyO', page: ['1', '2', 'ArrowDown', '4'],
+    lines: ['key "o"', 'type "12"', 'key Down', 'type "4"'] },
+  { screen: 'options form F1 help', page: ['F1'], lines: ['key F1'] },
+  { screen: 'range menu after the form is aborted', page: ['Space', 'Escape'], lines: ['key Space', 'key Esc'] },
+];
+
+// Every staff line of the question, down the canvas's column at the PC's column 250 (past the
+// clefs and the note), as heavy as the scale makes one PC pixel row, give or take a tenth.
+function staffLinesEven(canvas, pictureWidth, pictureHeight, name) {
+  const place = t.placed(canvas.width, canvas.height);
+  const column = place.x + Math.floor(((2 * 250 + 1) * place.width) / (2 * pictureWidth));
+  const want = place.height / pictureHeight, lines = [];
+  let weight = 0;
+  for (let y = place.y; y < place.y + place.height; y++) {
+    const i = (y * canvas.width + column) * 4;
+    const level = (canvas.rgba[i] + canvas.rgba[i + 1] + canvas.rgba[i + 2]) / (3 * 255);
+    if (level > 0) weight += level;
+    else if (weight > 0) {
+      lines.push(weight);
+      weight = 0;
+    }
+  }
+  if (weight > 0) lines.push(weight);
+  t.check(lines.length === 10, name + ': ' + lines.length + ' staff lines down the column, not 10');
+  lines.forEach((line, i) => t.check(Math.abs(line - want) <= 0.1,
+    name + ': staff line ' + (i + 1) + ' is ' + line.toFixed(2) + ' canvas pixels heavy, not ' + want.toFixed(2)));
+  t.ok(name + ': all 10 staff lines ' + lines[0].toFixed(2) + ' canvas pixels heavy, within a tenth of ' + want.toFixed(2));
+}
+
+async function screensAt(size) {
+  const session = await t.openPage({ words: size.words, width: size.width, height: size.height, scale: size.scale });
+  const first = await t.canvasPicture(session);
+  const name = (what) => what + ' ' + size.name;
+  const stem = (what) => (what + ' ' + size.name).replace(/[^a-z0-9]+/gi, '-');
+  if (size.canvas)
+    t.check(first.width === size.canvas[0] && first.height === size.canvas[1],
+      name('the canvas') + ' is ' + first.width + 'x' + first.height + ', not ' + size.canvas.join('x'));
+  const options = { words: size.words };
+  const lines = [];
+  for (const step of steps) {
+    if (step.opens) await t.pressForScreen(session, step.opens);
+    await t.press(session, ...step.page);
+    lines.push(...step.lines);
+    const png = await t.dump(lines, stem(step.screen) + '.png', options);
+    await t.canvasShows(session, await t.scaledLikeThePage(png, first.width, first.height), stem(step.screen));
+    t.ok(name(step.screen) + ' (' + first.width + 'x' + first.height + ') is the script host\'s dump scaled natively');
+  }
+
+  await t.pressForScreen(session, 'KeyC');
+  lines.push('key "c"');
+  const question = await t.canvasPicture(session);
+  const start = await t.findStart(lines, question, stem('question'), options);
+  const picture = t.readPng(start.png);
+  t.ok(name('a question') + ' is the script host\'s dump scaled natively (its program started at ' + start.clock + ')');
+  if (size.whole) {
+    await t.canvasShows(session, t.repeated(start.png, size.whole), stem('question pixel for pixel'));
+    t.ok(name('a question') + ': each of its ' + picture.width + 'x' + picture.height + ' pixels a ' + size.whole + 'x' +
+      size.whole + ' square of the canvas');
+  }
+  staffLinesEven(question, picture.width, picture.height, name('the question'));
+
+  await t.press(session, 'Escape');
+  const report = await t.dump(['clock ' + start.clock, ...lines, 'key Esc'], stem('report') + '.png', options);
+  await t.canvasShows(session, await t.scaledLikeThePage(report, first.width, first.height), stem('report'));
+  if (size.whole) await t.canvasShows(session, t.repeated(report, size.whole), stem('report pixel for pixel'));
+  t.ok(name('the report') + ' is the script host\'s dump' + (size.whole ? ', pixel for pixel' : ' scaled natively'));
+
+  await t.press(session, 'Space');
+  await session.page.waitForFunction(() => window.clavimarPage.ended, { timeout: 5000 });
+  t.check((await t.lineOf(session, 'midi')).startsWith('Clavimar has ended.'), 'the page does not say Clavimar has ended');
+  t.noPageErrors(session, name('the screens'));
+  await t.closePage(session);
+}
+
+t.runChecks(sizes.map((size) => ['screens ' + size.name, () => screensAt(size)]));
