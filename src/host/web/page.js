@@ -120,7 +120,10 @@
 
   function storageFailed(what, error) {
     page.storageWorks = false;
-    say('trouble', 'Storage: ' + what + ' (' + (error && (error.message || error.name || error)) + '); the practice goes on.');
+    // Where the browser's storage fails to open, emscripten's storage code reports a fault of its
+    // own (a TypeError) in place of the browser's reason: that says nothing to the user.
+    const why = error && !(error instanceof TypeError) ? ' (' + (error.message || error.name || error) + ')' : '';
+    say('trouble', 'Storage: ' + what + why + '; the practice goes on.');
   }
 
   // --- The canvas: 4:3, as large as fits, in whole device pixels ---

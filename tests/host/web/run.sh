@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The browser page in headless Chromium: its screens against the script host's, Web MIDI through a
 # fake MIDIAccess, drive C: kept across reloads, the piano keys, and bad input. Sets up what is
-# missing, builds the page (build-web/site) and the native program (build/) when they are not
-# there, serves the page on a free port of 127.0.0.1 and runs each tests/host/web/*.cjs.
+# missing, brings the page (build-web/site) and the native program (build/) up to date, serves
+# the page on a free port of 127.0.0.1 and runs each tests/host/web/*.cjs.
 #
 #   tests/host/web/run.sh
 #
@@ -21,16 +21,13 @@ clavimar_install || { echo "FAIL: the packages could not be installed"; exit 1; 
 clavimar_install_web_test_tools || { echo "FAIL: puppeteer-core could not be installed"; exit 1; }
 web_dir=${WEB_BUILD_DIR:-build-web}
 native_dir=${BUILD_DIR:-build}
-if [ ! -f "$web_dir/site/clavimar.wasm" ] || [ ! -f "$web_dir/site/page.js" ]; then
-  clavimar_say "building the page in $web_dir/site"
-  clavimar_build_web >/dev/null || { echo "FAIL: the page did not build"; exit 1; }
-fi
-if [ ! -x "$native_dir/clavimar" ] || [ ! -x "$native_dir/clavimar_scale_picture" ]; then
-  clavimar_say "building the script host and the picture scaler in $native_dir"
-  { cmake -S . -B "$native_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
-    cmake --build "$native_dir" -j "$(nproc 2>/dev/null || echo 2)" --target clavimar clavimar_scale_picture >/dev/null; } ||
-    { echo "FAIL: the native program did not build"; exit 1; }
-fi
+# Both builds are brought up to date: quick when nothing changed.
+clavimar_say "building the page in $web_dir/site"
+clavimar_build_web >/dev/null 2>&1 || { echo "FAIL: the page did not build"; exit 1; }
+clavimar_say "building the script host and the picture scaler in $native_dir"
+{ cmake -S . -B "$native_dir" >/dev/null &&
+  cmake --build "$native_dir" -j "$(nproc 2>/dev/null || echo 2)" --target clavimar clavimar_scale_picture >/dev/null; } ||
+  { echo "FAIL: the native program did not build"; exit 1; }
 
 chromium=${CHROMIUM:-/usr/bin/chromium}
 if ! timeout 30 "$chromium" --headless --no-sandbox --disable-gpu --dump-dom about:blank >/dev/null 2>&1; then
