@@ -24,6 +24,13 @@
     input: null,
     output: null,
     storageWorks: true,
+    // What the page's other parts (its scripts loaded after this one) listen to: each message the
+    // program sends, each message the student plays (the input port and the page's own keys),
+    // and each change of the ports in use.
+    listeners: { sent: [], heard: [], ports: [] },
+    listen(what, listener) { page.listeners[what].push(listener); },
+    // Words the page's parts add to the command line before the program starts.
+    startWords: [],
 
     // --- What the program asks of the page ---
 
@@ -60,6 +67,7 @@
     },
 
     sendMidi(bytes) {
+      page.listeners.sent.forEach((listener) => listener(bytes));
       if (!page.output) return;
       try {
         page.output.send(bytes);
@@ -94,6 +102,9 @@
       page.running = true;
       Module._clavimar_resize(canvas.width, canvas.height);
     },
+
+    heard(bytes) { page.listeners.heard.forEach((listener) => listener(bytes)); },
+    outputReachesDevice() { return page.output !== null; },
 
     sayProgram(text) { say('program', text); },
     sayPianoKeys(text) { say('keys', text + (text.startsWith('piano keys on') ? ' · PgUp/PgDn octave' : '')); },
@@ -247,6 +258,7 @@
     }
     page.output = firstDevice(page.midiAccess.outputs);
     midiLine();
+    page.listeners.ports.forEach((listener) => listener());
   }
 
   async function startMidi() {
@@ -298,7 +310,7 @@
     await Promise.race([startMidi(), waited]);
     if (!page.midiAccess && line('midi').textContent.startsWith('Starting')) say('midi', 'Waiting for MIDI access; play on the letter rows meanwhile.');
     window.Module = {
-      arguments: words(),
+      arguments: page.startWords.concat(words()),
       preRun: [mountStorage],
       print(text) { console.log(text); },
       printErr(text) { console.warn(text); },
@@ -315,5 +327,6 @@
     canvas.focus();
   }
 
-  start();
+  // The page's other scripts, after this one, are in before it starts.
+  document.addEventListener('DOMContentLoaded', start);
 })();

@@ -42,7 +42,7 @@ constexpr int ShiftBit = 0, CtrlBit = 1, AltBit = 2, RepeatBit = 3;
 
 class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::MouseInput {
  public:
-  explicit WebSession(const HostOptions& options) : Options(options), Midi(page::SendMidi) {}
+  explicit WebSession(const HostOptions& options) : Options(options), Midi(page::SendMidi, page::Heard) {}
 
   void Attach(pc::Machine& machine) {
     Machine = &machine;

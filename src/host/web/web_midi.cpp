@@ -17,7 +17,9 @@ bool WebMidi::Feed() {
     Mpu->Receive(byte);
     fed = true;
     std::span<const uint8_t> message = In.Put(byte);
-    if (!message.empty()) Notes.Take(message);
+    if (message.empty()) continue;
+    Notes.Take(message);
+    if (Heard) Heard(message);
   }
   return fed;
 }

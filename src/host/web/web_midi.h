@@ -14,7 +14,9 @@ namespace host {
 
 class WebMidi {
  public:
-  explicit WebMidi(MessageOutput::Handler send) : Out(std::move(send)) {}
+  // `send` takes each whole message the program sends; `heard` each whole message the student
+  // plays, from the input port or the page's own keys, as it reaches the interface.
+  WebMidi(MessageOutput::Handler send, MessageOutput::Handler heard) : Out(std::move(send)), Heard(std::move(heard)) {}
 
   // The interface's output.
   pc::InstrumentPort& Instrument() { return Out; }
@@ -34,6 +36,7 @@ class WebMidi {
 
  private:
   MessageOutput Out;
+  MessageOutput::Handler Heard;
   std::deque<uint8_t> Waiting;
   MidiStream In;  // cuts the input into messages for the notes sounding, whatever comes
   SoundingNotes Notes;

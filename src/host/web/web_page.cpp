@@ -16,6 +16,10 @@ EM_JS(void, clavimar_send_midi, (const uint8_t* bytes, int length), {
   clavimarPage.sendMidi(HEAPU8.slice(bytes, bytes + length));
 });
 
+EM_JS(void, clavimar_heard, (const uint8_t* bytes, int length), {
+  clavimarPage.heard(HEAPU8.slice(bytes, bytes + length));
+});
+
 EM_JS(void, clavimar_keep_storage, (), { clavimarPage.keepStorage(); });
 
 EM_ASYNC_JS(void, clavimar_finish_storage, (), { await clavimarPage.finishStorage(); });
@@ -41,6 +45,8 @@ void WaitForEvent(int millis) { clavimar_wait_for_event(millis); }
 void SendMidi(std::span<const uint8_t> message) {
   clavimar_send_midi(message.data(), static_cast<int>(message.size()));
 }
+
+void Heard(std::span<const uint8_t> message) { clavimar_heard(message.data(), static_cast<int>(message.size())); }
 
 void KeepStorage() { clavimar_keep_storage(); }
 void FinishStorage() { clavimar_finish_storage(); }

@@ -17,6 +17,8 @@ void PutPixels(const uint8_t* rgba, int width, int height, PixelRect part);
 // `millis` waits for an event alone.
 void WaitForEvent(int millis);
 void SendMidi(std::span<const uint8_t> message);
+// A message the student played reached the interface: the page may sound it.
+void Heard(std::span<const uint8_t> message);
 // Copies drive C: to the browser's storage; the page runs one copy at a time and one more after
 // it when asked meanwhile. FinishStorage waits until every copy asked for is done.
 void KeepStorage();

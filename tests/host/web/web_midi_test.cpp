@@ -29,7 +29,9 @@ class WebMidiInterface : public testing::Test {
   }
 
   std::vector<Bytes> Sent;
-  host::WebMidi Midi{[this](std::span<const uint8_t> message) { Sent.emplace_back(message.begin(), message.end()); }};
+  std::vector<Bytes> Heard;
+  host::WebMidi Midi{[this](std::span<const uint8_t> message) { Sent.emplace_back(message.begin(), message.end()); },
+                     [this](std::span<const uint8_t> message) { Heard.emplace_back(message.begin(), message.end()); }};
   pc::Machine Pc;
   pc::MachineScope Scope;
 };
@@ -51,6 +53,8 @@ TEST_F(WebMidiInterface, GivenMoreBytesAtOnceThanTheInterfaceHoldsThenEachArrive
   expected.insert(expected.end(), std::begin(noteOn), std::end(noteOn));
   EXPECT_EQ(read, expected);
   EXPECT_TRUE(Midi.Sounding().Sounds(60));
+  ASSERT_FALSE(Heard.empty());
+  EXPECT_EQ(Heard.back(), (Bytes{0x90, 60, 100}));
 }
 
 TEST_F(WebMidiInterface, GivenAFloodBeyondTheBacklogThenWhatComesAfterIsLostAndTheRestStays) {
