@@ -85,8 +85,9 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
       Steady::time_point now = Steady::now();
       Service(now);
       if (now >= end) return;
-      auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
-      page::WaitForEvent(static_cast<int>(std::min<int64_t>(left, SleepMillis(now) < 0 ? left : SleepMillis(now))));
+      int64_t left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+      int64_t sooner = SleepMillis(now);
+      page::WaitForEvent(static_cast<int>(sooner < 0 ? left : std::min(left, sooner)));
     }
   }
 
