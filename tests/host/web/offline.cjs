@@ -14,10 +14,15 @@ const site = path.resolve(root, process.env.WEB_BUILD_DIR || 'build-web', 'site'
 const worker = path.join(root, 'src/host/web/sw.js');
 const midi = { ports: ['Keystation 49'] };
 
+// A copy of the site, its files a minute old: the host answers a browser's "changed since?" by
+// the file's time in whole seconds, and a rebuild comes later than the visit before it.
 let copies = 0;
 function copyOfSite() {
   const folder = path.join(t.work, 'site-' + ++copies);
   fs.cpSync(site, folder, { recursive: true });
+  const before = new Date(Date.now() - 60000);
+  for (const name of fs.readdirSync(folder, { recursive: true }))
+    fs.utimesSync(path.join(folder, name), before, before);
   return folder;
 }
 
