@@ -18,14 +18,14 @@ Rgba PixelAt(const std::vector<uint8_t>& pixels, int size, int column, int row) 
   return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
 }
 
-// Points of the drawing in its own units (64 across), each inside one part: the pixel holding
-// it is that part's colour whole at every size.
-struct PartCase {
-  const char* Part;
+// Points of the drawing in its own units (64 across), each inside one region: the pixel holding
+// it is that region's colour whole at every size.
+struct RegionCase {
+  const char* Name;
   double X, Y;
   Rgba Colour;
 };
-const PartCase Parts[] = {
+const RegionCase Regions[] = {
     {"the blue between two staff lines", 12, 20, Blue},
     {"the middle staff line", 12, 32, White},
     {"the note's ring right of its hole", 38.6, 30.4, White},
@@ -35,19 +35,19 @@ const PartCase Parts[] = {
     {"the far corner past its rounding", 63.8, 63.8, Clear},
 };
 
-TEST(AppIcon, EachPartKeepsItsPlaceAtEverySize) {
+TEST(AppIcon, EachRegionKeepsItsPlaceAtEverySize) {
   for (int size : {64, 192, 512}) {
     std::vector<uint8_t> pixels = AppIconPixels(size);
     ASSERT_EQ(pixels.size(), size_t(size) * size * 4) << size;
-    for (const PartCase& part : Parts) {
-      int column = int(part.X * size / 64), row = int(part.Y * size / 64);
-      EXPECT_EQ(PixelAt(pixels, size, column, row), part.Colour) << part.Part << " at " << size;
+    for (const RegionCase& region : Regions) {
+      int column = int(region.X * size / 64), row = int(region.Y * size / 64);
+      EXPECT_EQ(PixelAt(pixels, size, column, row), region.Colour) << region.Name << " at " << size;
     }
   }
 }
 
 // A pixel the corner's rounding crosses is partly drawn: the blue itself, not darkened by the
-// clear part, at an alpha between.
+// clear side, at an alpha between.
 TEST(AppIcon, TheRoundingSmoothsItsEdge) {
   std::vector<uint8_t> pixels = AppIconPixels(512);
   Rgba edge = PixelAt(pixels, 512, 18, 18);
