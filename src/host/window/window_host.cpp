@@ -17,12 +17,12 @@
 
 #include "host/data_folder.h"
 #include "host/midi/host_midi.h"
+#include "host/picture/app_icon.h"
 #include "host/picture/picture_scaler.h"
 #include "host/window/display_pacer.h"
 #include "host/window/signal_catcher.h"
 #include "host/window/window_display.h"
 #include "host/window/window_events.h"
-#include "host/window/window_icon.h"
 #include "host/shared/mouse_buttons.h"
 #include "host/window/window_piano.h"
 #include "host/window/window_presenter.h"
@@ -184,7 +184,7 @@ class WindowSession : public pc::MachineHost, public pc::TimeSource, public pc::
 
  private:
   void SetIcon() {
-    std::vector<uint8_t> pixels = WindowIconPixels();
+    std::vector<uint8_t> pixels = AppIconPixels(WindowIconSize);
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), WindowIconSize, WindowIconSize, 32,
                                                            WindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
     if (!icon) return;

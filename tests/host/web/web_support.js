@@ -104,7 +104,8 @@ function installRefusingStorage(how) {
 
 // Opens the page in a context of its own (its own storage, kept across reloads of this page) and
 // waits until the program runs. Options: words (the address's), width, height, scale (device
-// pixels to a CSS pixel), midi (installFakeMidi's config), storage ('throws' or 'errors').
+// pixels to a CSS pixel), midi (installFakeMidi's config), storage ('throws' or 'errors'), base
+// (another server's address than run.sh's).
 async function openPage(options = {}) {
   const context = await (await launch()).createBrowserContext();
   const page = await context.newPage();
@@ -114,7 +115,7 @@ async function openPage(options = {}) {
     deviceScaleFactor: options.scale || 1 });
   if (options.midi) await page.evaluateOnNewDocument(installFakeMidi, options.midi);
   if (options.storage) await page.evaluateOnNewDocument(installRefusingStorage, options.storage);
-  await page.goto(baseUrl + '/' + (options.words ? '?' + options.words.join('&') : ''), { waitUntil: 'load' });
+  await page.goto((options.base || baseUrl) + '/' + (options.words ? '?' + options.words.join('&') : ''), { waitUntil: 'load' });
   await waitRunning(session);
   return session;
 }
@@ -447,7 +448,7 @@ async function askedNote(clock, lines, options = {}) {
 }
 
 module.exports = {
-  placed, findStart, askedNote,
+  placed, findStart, askedNote, launch, waitRunning,
   work, sleep, ok, check, runChecks, openPage, reload, closePage, noPageErrors, lineOf, press, pressForScreen, sent, answerRight, driveFile, storedFile, historyLine, waitSent,
   messagesOf, rightSound, wrongSound, same, verdictsIn, scriptHost, dump, readPng, writePng, canvasPicture,
   scaledLikeThePage, repeated, differingPixels, canvasShows,

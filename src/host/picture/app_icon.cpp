@@ -1,4 +1,4 @@
-#include "host/window/window_icon.h"
+#include "host/picture/app_icon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +12,13 @@ struct Colour {
   uint8_t R, G, B, A;
 };
 constexpr Colour Blue{0x00, 0x00, 0xAA, 0xFF}, White{0xFF, 0xFF, 0xFF, 0xFF}, Clear{0, 0, 0, 0};
+// The drawing's own units, as the SVG's: 64 across.
+constexpr double Units = 64;
 constexpr double CornerRadius = 8;
 constexpr int FirstLine = 16, LineGap = 8, LineCount = 5, LineLeft = 6, LineRight = 58;
 constexpr double NoteX = 32, NoteY = 28;
+// Samples each way in a pixel: enough that a 512-pixel icon's edges show no steps.
+constexpr int Samples = 4;
 
 // Whether a point lies in an ellipse of radii rx, ry about the note's centre, turned by degrees.
 bool InEllipse(double x, double y, double rx, double ry, double degrees) {
@@ -23,11 +27,11 @@ bool InEllipse(double x, double y, double rx, double ry, double degrees) {
   return (u * u) / (rx * rx) + (v * v) / (ry * ry) <= 1;
 }
 
-Colour At(int column, int row) {
-  double x = column + 0.5, y = row + 0.5;
+// The drawing at a point in its own units.
+Colour At(double x, double y) {
   // Rounded corners: outside the circle of each corner nothing is drawn.
-  double cx = std::clamp(x, CornerRadius, WindowIconSize - CornerRadius);
-  double cy = std::clamp(y, CornerRadius, WindowIconSize - CornerRadius);
+  double cx = std::clamp(x, CornerRadius, Units - CornerRadius);
+  double cy = std::clamp(y, CornerRadius, Units - CornerRadius);
   if (std::hypot(x - cx, y - cy) > CornerRadius) return Clear;
   if (InEllipse(x, y, 9, 6, -20)) return InEllipse(x, y, 4.5, 2.8, 40) ? Blue : White;
   bool onLine = false;
@@ -40,13 +44,23 @@ Colour At(int column, int row) {
 
 }  // namespace
 
-std::vector<uint8_t> WindowIconPixels() {
+std::vector<uint8_t> AppIconPixels(int size) {
   std::vector<uint8_t> pixels;
-  pixels.reserve(WindowIconSize * WindowIconSize * 4);
-  for (int row = 0; row < WindowIconSize; ++row)
-    for (int column = 0; column < WindowIconSize; ++column) {
-      Colour colour = At(column, row);
-      pixels.insert(pixels.end(), {colour.R, colour.G, colour.B, colour.A});
+  if (size <= 0) return pixels;
+  pixels.reserve(size_t(size) * size * 4);
+  double unit = Units / size;
+  for (int row = 0; row < size; ++row)
+    for (int column = 0; column < size; ++column) {
+      // The mean of the drawn samples' colours, and the share of samples drawn as the alpha.
+      int r = 0, g = 0, b = 0, drawn = 0;
+      for (int sy = 0; sy < Samples; ++sy)
+        for (int sx = 0; sx < Samples; ++sx) {
+          Colour colour = At((column + (sx + 0.5) / Samples) * unit, (row + (sy + 0.5) / Samples) * unit);
+          if (!colour.A) continue;
+          r += colour.R, g += colour.G, b += colour.B, ++drawn;
+        }
+      auto mean = [drawn](int sum) { return uint8_t(drawn ? (sum + drawn / 2) / drawn : 0); };
+      pixels.insert(pixels.end(), {mean(r), mean(g), mean(b), uint8_t((drawn * 255 + Samples * Samples / 2) / (Samples * Samples))});
     }
   return pixels;
 }
