@@ -104,7 +104,8 @@ function installRefusingStorage(how) {
 
 // Opens the page in a context of its own (its own storage, kept across reloads of this page) and
 // waits until the program runs. Options: words (the address's), width, height, scale (device
-// pixels to a CSS pixel), midi (installFakeMidi's config), storage ('throws' or 'errors').
+// pixels to a CSS pixel), midi (installFakeMidi's config), storage ('throws' or 'errors'), strip
+// (the strip of piano keys below the picture; off unless asked, so the canvas is the picture's).
 async function openPage(options = {}) {
   const context = await (await launch()).createBrowserContext();
   const page = await context.newPage();
@@ -114,7 +115,8 @@ async function openPage(options = {}) {
     deviceScaleFactor: options.scale || 1 });
   if (options.midi) await page.evaluateOnNewDocument(installFakeMidi, options.midi);
   if (options.storage) await page.evaluateOnNewDocument(installRefusingStorage, options.storage);
-  await page.goto(baseUrl + '/' + (options.words ? '?' + options.words.join('&') : ''), { waitUntil: 'load' });
+  const words = (options.strip ? [] : ['--keyboard-strip=off']).concat(options.words || []);
+  await page.goto(baseUrl + '/?' + words.join('&'), { waitUntil: 'load' });
   await waitRunning(session);
   return session;
 }
