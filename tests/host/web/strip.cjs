@@ -155,10 +155,11 @@ async function fingersAndDrag() {
   await touch('touchStart', [finger(1, c4), finger(2, g4)]);
   await waitHeard(session, [[0x90, 60, 100], [0x90, 67, 100]], 'two fingers down');
   t.check(await sounds(session, 60) && await sounds(session, 67), 'two fingers down do not sound both notes');
-  await touch('touchEnd', [finger(2, g4)]);
+  // A touchEnd names the fingers lifted.
+  await touch('touchEnd', [finger(1, c4)]);
   await waitHeard(session, [[0x80, 60, 100]], 'the first finger lifted');
   t.check(!(await sounds(session, 60)) && await sounds(session, 67), 'lifting the first finger did not end its note alone');
-  await touch('touchEnd', []);
+  await touch('touchEnd', [finger(2, g4)]);
   await waitHeard(session, [[0x80, 67, 100]], 'the second finger lifted');
   t.check(!(await sounds(session, 67)), 'lifting the second finger did not end its note');
   t.ok('two fingers sound C4 and G4; each lift ends its own note');
