@@ -70,7 +70,8 @@ int RowColumns(const KeyboardStrip& strip, int scale) {
 }  // namespace
 
 uint32_t RgbaPixel(uint32_t rgb) {
-  const uint8_t bytes[4] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 0xFF};
+  const uint8_t bytes[4] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                            static_cast<uint8_t>(rgb), 0xFF};
   uint32_t pixel = 0;
   std::memcpy(&pixel, bytes, 4);
   return pixel;

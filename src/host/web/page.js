@@ -147,7 +147,8 @@
     let width = Math.max(across, 4);
     let height = Math.max(Math.floor((width * 3) / 4), 3);
     // The strip of piano keys (strip.js) may take rows below the picture: [width, height] or null.
-    const fitted = page.fitCanvas && page.fitCanvas(Math.floor(box.clientWidth * ratio), Math.floor(box.clientHeight * ratio));
+    const fitted = page.fitCanvas &&
+      page.fitCanvas(Math.floor(box.clientWidth * ratio), Math.floor(box.clientHeight * ratio));
     if (fitted) [width, height] = fitted;
     canvas.style.width = width / ratio + 'px';
     canvas.style.height = height / ratio + 'px';

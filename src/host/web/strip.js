@@ -8,7 +8,8 @@
   const canvas = document.getElementById('canvas');
 
   // What plays the answers, for the strip's row; another part of the page may say it better.
-  if (!page.soundState) page.soundState = () => (page.output ? 'answers on ' + page.output.name : 'silent: no MIDI output');
+  if (!page.soundState)
+    page.soundState = () => (page.output ? 'answers on ' + page.output.name : 'silent: no MIDI output');
   page.listen('ports', () => {
     if (page.running) Module._clavimar_sound_changed();
   });

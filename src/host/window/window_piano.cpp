@@ -52,7 +52,8 @@ void WindowPiano::ShowTitle() {
 }
 
 bool WindowPiano::StripDue() const {
-  return StripDirty || Verdict.Due(std::chrono::steady_clock::now()) || Midi.Sounding().Changes() != StripDrawnAt || Midi.SoundState() != DrawnSound;
+  return StripDirty || Verdict.Due(std::chrono::steady_clock::now()) || Midi.Sounding().Changes() != StripDrawnAt ||
+         Midi.SoundState() != DrawnSound;
 }
 
 void WindowPiano::DrawStrip(SDL_Surface& window, const KeyboardStrip& strip) {

@@ -132,14 +132,12 @@ async function answersByClickAndTouch() {
   t.ok('the canvas is ' + width + 'x' + height + ': the range menu as the script host draws it, the strip under it');
 
   await t.pressForScreen(session, 'KeyC');
-  const byClick = await answerByStrip(session, 'click');
-  t.ok('a click on the strip answers: ' + (byClick.tried.length ? byClick.tried.join(', ') + ' red, ' : '') +
-    (byClick.tried.length >= 2 ? 'then ' + byClick.note + ' yellow and ' : '') + byClick.note + ' green');
+  const told = ({ note, tried }) => (tried.length ? tried.join(', ') + ' red, ' : '') +
+    (tried.length >= 2 ? 'then ' + note + ' yellow and ' : '') + note + ' green';
+  t.ok('a click on the strip answers: ' + told(await answerByStrip(session, 'click')));
   // The next question comes after the right answer's moment.
   await t.sleep(1500);
-  const byTouch = await answerByStrip(session, 'touch');
-  t.ok('a touch on the strip answers: ' + (byTouch.tried.length ? byTouch.tried.join(', ') + ' red, ' : '') +
-    byTouch.note + ' green');
+  t.ok('a touch on the strip answers: ' + told(await answerByStrip(session, 'touch')));
   t.noPageErrors(session, 'the answers by the strip');
   await t.closePage(session);
 }
