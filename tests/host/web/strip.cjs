@@ -58,7 +58,7 @@ function pagePoint(session, point) {
   }, point);
 }
 
-// Each message the student played, as the page's parts hear them, from when this is first called.
+// Each message the student played, as the page's other scripts hear them, from when this is first called.
 async function listenHeard(session) {
   await session.page.evaluate(() => {
     window.heardByTest = [];

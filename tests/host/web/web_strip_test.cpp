@@ -52,11 +52,11 @@ class WebStripTest : public testing::Test {
   Notes Played;
   host::WebStrip Strip{Machine, Piano, Sounding, Options, [this](int note, bool on) { Played.emplace_back(note, on); }};
   std::vector<uint8_t> Pixels;
-  std::vector<PixelRect> Parts;
+  std::vector<PixelRect> Drawn;
   host::WebPresenter Presenter{Machine,
                                [this](const uint8_t* rgba, int w, int h, PixelRect part) {
                                  Pixels.assign(rgba, rgba + static_cast<size_t>(w) * h * 4);
-                                 Parts.push_back(part);
+                                 Drawn.push_back(part);
                                },
                                &Strip};
 };
@@ -64,7 +64,7 @@ class WebStripTest : public testing::Test {
 TEST_F(WebStripTest, GivenTheStripOnThenThePictureFillsTheRowsAboveItAndTheStripIsDrawnBelow) {
   Steady::time_point now = Steady::now();
   ASSERT_TRUE(Presenter.Present(now));
-  ASSERT_EQ(Parts.back(), (PixelRect{0, 0, Width, Height}));
+  ASSERT_EQ(Drawn.back(), (PixelRect{0, 0, Width, Height}));
   // The text screen's 720 x 400 picture, scaled to 1280 x 960 at the top, the strip's edge under it.
   EXPECT_DOUBLE_EQ(Presenter.MickeysPerPixel(), 400.0 / 960);
   EXPECT_EQ(At(0, 959), 0xAAAAAAu);
@@ -81,7 +81,7 @@ TEST_F(WebStripTest, GivenANoteSoundingThenTheNextFrameDrawsTheStripAloneWithIts
   Sounding.Take(on);
   ASSERT_TRUE(Presenter.FrameDue(now + milliseconds(20)));
   ASSERT_TRUE(Presenter.Present(now + milliseconds(20)));
-  EXPECT_EQ(Parts.back(), (PixelRect{0, 960, Width, 160}));
+  EXPECT_EQ(Drawn.back(), (PixelRect{0, 960, Width, 160}));
   auto [x, y] = OnKey(60);
   EXPECT_EQ(At(x, y), 0x78C8F0u);
   EXPECT_FALSE(Presenter.FrameDue(now + milliseconds(40)));
@@ -94,7 +94,7 @@ TEST_F(WebStripTest, GivenTheStripTurnedOffThenTheWholeCanvasIsThePicturesAgain)
   Presenter.Resize(Width, 960);
   ASSERT_TRUE(Presenter.FrameDue(now + milliseconds(20)));
   Presenter.Present(now + milliseconds(20));
-  EXPECT_EQ(Parts.back(), (PixelRect{0, 0, Width, 960}));
+  EXPECT_EQ(Drawn.back(), (PixelRect{0, 0, Width, 960}));
   EXPECT_FALSE(Strip.In(Width, 960).Shown());
   EXPECT_DOUBLE_EQ(Presenter.MickeysPerPixel(), 400.0 / 960);
 }
