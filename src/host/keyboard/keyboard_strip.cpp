@@ -64,4 +64,19 @@ std::optional<int> KeyboardStrip::KeyAt(int x, int y) const {
   return std::nullopt;
 }
 
+std::optional<WindowSize> PictureAndStripSize(int boxWidth, int boxHeight) {
+  // A white key's length under a picture as wide: an eighth of the width, just over a seventh of
+  // the whole; the widest that fits first.
+  int widest = std::min(boxWidth, boxHeight * 8 / 7 + 8);
+  for (int width = widest; width > 0; --width) {
+    int picture = width * 3 / 4;
+    int height = picture + width * KeyLengthTenths / (10 * KeyboardStrip::WhiteKeys);
+    if (height > boxHeight) continue;
+    KeyboardStrip strip(width, height);
+    if (!strip.Shown() || strip.PictureHeight() != picture) return std::nullopt;
+    return WindowSize{width, height};
+  }
+  return std::nullopt;
+}
+
 }  // namespace host

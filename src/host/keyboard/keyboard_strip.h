@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "host/picture/picture_scaler.h"
+#include "host/picture/screen_frame.h"
 
 namespace host {
 
@@ -42,5 +43,10 @@ class KeyboardStrip {
 
   int Width = 0, Height = 0, StripTop = 0, BlackHeight = 0, RowPixels = 0, Scale = 1;
 };
+
+// The largest place in a box of this size (a page's room for its canvas) that holds a whole 4:3
+// picture with the strip shown under it, the strip's own rule deciding; none where the strip
+// would not show there.
+std::optional<WindowSize> PictureAndStripSize(int boxWidth, int boxHeight);
 
 }  // namespace host

@@ -56,7 +56,10 @@ std::vector<std::string> PracticeWordsInForce(const std::vector<std::string>& pr
 std::string StripRowLine(const StripRowFacts& facts, int columns) {
   std::vector<Part> parts;
   if (facts.PianoKeysUsable) {
-    parts.push_back({facts.PianoKeysOn ? "F12 piano keys off" : "F12 piano keys on", PianoRank});
+    if (!facts.PianoToggle.empty())
+      parts.push_back({facts.PianoToggle + (facts.PianoKeysOn ? " piano keys off" : " piano keys on"), PianoRank});
+    else
+      parts.push_back({facts.PianoKeysOn ? "piano keys on" : "piano keys off", PianoRank});
     if (facts.PianoKeysOn)
       parts.push_back({facts.Octave.empty() ? "PgUp/PgDn octave" : "PgUp/PgDn octave, " + facts.Octave, OctaveRank});
   }

@@ -14,6 +14,9 @@ struct StripRowFacts {
   bool StripKey = false;         // F11 shows and hides a strip here
   std::string Sound;             // what plays the answers, or why nothing does
   std::vector<std::string> Words;
+  // The key that turns the piano keys on and off; where it is empty (a button does), the row
+  // says whether they are on.
+  std::string PianoToggle = "F12";
 };
 
 // The program words that change the practice, as the program reads them (in any case),

@@ -100,6 +100,7 @@
 
     started() {
       page.running = true;
+      placeCanvas();
       Module._clavimar_resize(canvas.width, canvas.height);
     },
 
@@ -143,8 +144,12 @@
     const box = line('screen');
     const ratio = window.devicePixelRatio || 1;
     const across = Math.floor(Math.min(box.clientWidth, (box.clientHeight * 4) / 3) * ratio);
-    const width = Math.max(across, 4);
-    const height = Math.max(Math.floor((width * 3) / 4), 3);
+    let width = Math.max(across, 4);
+    let height = Math.max(Math.floor((width * 3) / 4), 3);
+    // The strip of piano keys (strip.js) may take rows below the picture: [width, height] or null.
+    const fitted = page.fitCanvas &&
+      page.fitCanvas(Math.floor(box.clientWidth * ratio), Math.floor(box.clientHeight * ratio));
+    if (fitted) [width, height] = fitted;
     canvas.style.width = width / ratio + 'px';
     canvas.style.height = height / ratio + 'px';
     sizeCanvas(width, height);
@@ -160,6 +165,7 @@
     page.poke();
   }
 
+  page.placeCanvas = placeCanvas;
   new ResizeObserver(placeCanvas).observe(line('screen'));
   try {
     new ResizeObserver((entries) => {

@@ -22,7 +22,9 @@
 #include "host/web/web_midi.h"
 #include "host/web/web_page.h"
 #include "host/web/web_presenter.h"
+#include "host/web/web_strip.h"
 #include "pc/machine.h"
+#include "practice/answer_verdict.h"
 #include "practice/clavimar_main.h"
 
 namespace host {
@@ -43,13 +45,20 @@ constexpr int ShiftBit = 0, CtrlBit = 1, AltBit = 2, RepeatBit = 3;
 class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::MouseInput {
  public:
   explicit WebSession(const HostOptions& options) : Options(options), Midi(page::SendMidi, page::Heard) {}
+  ~WebSession() { AnswerVerdictListener = nullptr; }
+  WebSession(const WebSession&) = delete;
+  WebSession& operator=(const WebSession&) = delete;
 
   void Attach(pc::Machine& machine) {
     Machine = &machine;
     Midi.Attach(machine.Mpu.get());
-    Presenter.emplace(machine, page::PutPixels);
     PianoUsable = machine.Mpu != nullptr;
     Piano.On = PianoUsable && PianoKeysStartOn(Options.PianoKeys, page::InputReachesDevice());
+    Strip.emplace(machine, Piano, Midi.Sounding(), Options, [this](int note, bool on) { PlayNote(note, on); });
+    Strip->SetPianoUsable(PianoUsable);
+    Strip->SetSound(page::SoundState());
+    AnswerVerdictListener = [this](const AnswerVerdict& verdict) { Strip->Hear(verdict, Steady::now()); };
+    Presenter.emplace(machine, page::PutPixels, &*Strip);
     page::SayPianoKeys(PianoState());
   }
 
@@ -162,6 +171,35 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   }
   std::string PianoState() const { return PianoUsable ? Piano.State() : "piano keys off (no MIDI interface)"; }
 
+  // The strip's pointers, at points of the canvas in its device pixels; each gives whether the
+  // strip took the event, which the PC's mouse then does not see.
+  bool StripPress(int pointer, int x, int y, bool mainButton) {
+    if (!Presenter || !Strip->Press(pointer, x, y, mainButton, Presenter->Width(), Presenter->Height())) return false;
+    Given = true;
+    return true;
+  }
+  bool StripMove(int pointer, int x, int y) {
+    return Presenter && Strip->Move(pointer, x, y, Presenter->Width(), Presenter->Height());
+  }
+  bool StripLift(int pointer) { return Strip && Strip->Lift(pointer); }
+  // The page's Strip button, as F11 in the window; the page places its canvas again for it.
+  bool SetStrip(bool on) {
+    if (!Strip || on == Strip->On()) return Strip && Strip->On();
+    Strip->TurnOn(on);
+    Presenter->Resize(Presenter->Width(), Presenter->Height());
+    Given = true;
+    page::PlaceCanvas();
+    return Strip->On();
+  }
+  bool StripOn() const { return Strip && Strip->On(); }
+  // What plays the answers changed, for the strip's row.
+  void SoundChanged() {
+    if (!Strip) return;
+    Strip->SetSound(page::SoundState());
+    Given = true;
+  }
+  bool Sounds(int note) const { return Midi.Sounding().Sounds(note); }
+
  private:
   bool PianoActive() const { return Piano.On && Machine->Graphics.OnShow(); }
 
@@ -229,6 +267,7 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   PianoKeys Piano;
   bool PianoUsable = false;
   std::map<std::string, uint8_t> HeldPianoKeys;  // by the key's place
+  std::optional<WebStrip> Strip;
   std::optional<WebPresenter> Presenter;
   Steady::time_point LastService{};
   uint64_t KeptChanges = 0;
@@ -311,6 +350,46 @@ EMSCRIPTEN_KEEPALIVE void clavimar_midi_in(int byte) {
 
 // Gives whether the piano keys are on now.
 EMSCRIPTEN_KEEPALIVE int clavimar_toggle_piano_keys() { return host::Session && host::Session->TogglePianoKeys(); }
+
+// The strip of piano keys: a pointer (the mouse, a finger: its pointerId) at a point of the canvas
+// in its device pixels; `button` 0 is the main one. Each gives whether the strip took the event.
+EMSCRIPTEN_KEEPALIVE int clavimar_strip_down(int pointer, int x, int y, int button) {
+  return host::Session && host::Session->StripPress(pointer, x, y, button == 0);
+}
+
+EMSCRIPTEN_KEEPALIVE int clavimar_strip_move(int pointer, int x, int y) {
+  return host::Session && host::Session->StripMove(pointer, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE int clavimar_strip_up(int pointer) { return host::Session && host::Session->StripLift(pointer); }
+
+// Turns the strip on or off, as F11 does in the window; gives whether it is on now.
+EMSCRIPTEN_KEEPALIVE int clavimar_set_strip(int on) { return host::Session && host::Session->SetStrip(on != 0); }
+
+EMSCRIPTEN_KEEPALIVE int clavimar_strip_on() { return host::Session && host::Session->StripOn(); }
+
+// The canvas for a box of this size in device pixels while the strip is on: the largest that
+// holds the whole 4:3 picture and the strip under it. 0 where the strip would not show there, or
+// is off: the canvas is then the picture's alone.
+EMSCRIPTEN_KEEPALIVE int clavimar_strip_canvas_width(int boxWidth, int boxHeight) {
+  if (!host::Session || !host::Session->StripOn()) return 0;
+  std::optional<host::WindowSize> size = host::PictureAndStripSize(boxWidth, boxHeight);
+  return size ? size->Width : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int clavimar_strip_canvas_height(int boxWidth, int boxHeight) {
+  if (!host::Session || !host::Session->StripOn()) return 0;
+  std::optional<host::WindowSize> size = host::PictureAndStripSize(boxWidth, boxHeight);
+  return size ? size->Height : 0;
+}
+
+// What plays the answers changed (the page's soundState()), for the strip's row.
+EMSCRIPTEN_KEEPALIVE void clavimar_sound_changed() {
+  if (host::Session) host::Session->SoundChanged();
+}
+
+// Whether a note sounds now, from any source: the input port, the piano keys, the strip.
+EMSCRIPTEN_KEEPALIVE int clavimar_note_sounds(int note) { return host::Session && host::Session->Sounds(note); }
 
 }  // extern "C"
 

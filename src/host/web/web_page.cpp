@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <array>
+
 // The page's object is window.clavimarPage, made by page.js before the program starts.
 
 EM_JS(void, clavimar_started, (), { clavimarPage.started(); });
@@ -28,6 +30,14 @@ EM_JS(void, clavimar_say_status, (const char* line), { clavimarPage.sayProgram(U
 
 EM_JS(void, clavimar_say_piano_keys, (const char* state), { clavimarPage.sayPianoKeys(UTF8ToString(state)); });
 
+EM_JS(void, clavimar_place_canvas, (), {
+  if (clavimarPage.placeCanvas) clavimarPage.placeCanvas();
+});
+
+EM_JS(void, clavimar_sound_state, (char* text, int size), {
+  stringToUTF8(clavimarPage.soundState ? String(clavimarPage.soundState()) : "", text, size);
+});
+
 EM_JS(int, clavimar_input_reaches_device, (), { return clavimarPage.inputReachesDevice() ? 1 : 0; });
 
 EM_JS(void, clavimar_show_end, (int code, const char* lost), { clavimarPage.showEnd(code, UTF8ToString(lost)); });
@@ -52,6 +62,15 @@ void KeepStorage() { clavimar_keep_storage(); }
 void FinishStorage() { clavimar_finish_storage(); }
 void SayStatus(const std::string& line) { clavimar_say_status(line.c_str()); }
 void SayPianoKeys(const std::string& state) { clavimar_say_piano_keys(state.c_str()); }
+void PlaceCanvas() { clavimar_place_canvas(); }
+
+std::string SoundState() {
+  // Longer than any row shows.
+  std::array<char, 512> text{};
+  clavimar_sound_state(text.data(), static_cast<int>(text.size()));
+  return text.data();
+}
+
 bool InputReachesDevice() { return clavimar_input_reaches_device() != 0; }
 void ShowEnd(int code, const std::string& lost) { clavimar_show_end(code, lost.c_str()); }
 

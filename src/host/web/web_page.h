@@ -27,6 +27,10 @@ void FinishStorage();
 void SayStatus(const std::string& line);
 // The piano keys' state, "piano keys on, Z is C3", for the page's line about the keys.
 void SayPianoKeys(const std::string& state);
+// The canvas is to be placed again: the strip came or went.
+void PlaceCanvas();
+// What plays the answers, for the strip's row: "answers on NAME", or why nothing does.
+std::string SoundState();
 // Whether the page's MIDI input reaches a keyboard now.
 bool InputReachesDevice();
 // The program ended with this code; `lost` says what it could not keep, line by line.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/web/web_strip.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -53,19 +54,27 @@ void WebPresenter::Resize(int width, int height) {
 std::optional<WebPresenter::Steady::time_point> WebPresenter::NextFrameWanted(Steady::time_point now) const {
   std::optional<Steady::time_point> until;
   auto soonest = [&](Steady::time_point deadline) { until = until ? std::min(*until, deadline) : deadline; };
-  if (ScreenMayHaveChanged()) soonest(NextFrame);
+  if (ScreenMayHaveChanged(now)) soonest(NextFrame);
+  if (auto verdictEnds = Strip ? Strip->ChangeAt() : std::nullopt) soonest(std::max(NextFrame, *verdictEnds));
   if (auto turn = NextBlinkTurn(Machine, now - Start)) soonest(std::max(NextFrame, Start + *turn));
   return until;
 }
 
-bool WebPresenter::ScreenMayHaveChanged() const { return Redraw || Machine.Seen.Total() != PresentedAt; }
+bool WebPresenter::ScreenMayHaveChanged(Steady::time_point now) const {
+  return Redraw || Machine.Seen.Total() != PresentedAt || (Strip && Strip->Due(now));
+}
+
+ScreenRect WebPresenter::Placed() const {
+  int rows = Strip ? Strip->In(CanvasWidth, CanvasHeight).PictureHeight() : CanvasHeight;
+  return PlaceScreen(PictureWidth, PictureHeight, CanvasWidth, rows);
+}
 
 bool WebPresenter::FrameWanted(Steady::time_point now) const {
-  return ScreenMayHaveChanged() || !(BlinkPhasesAt(Machine, now - Start) == ShownPhases);
+  return ScreenMayHaveChanged(now) || !(BlinkPhasesAt(Machine, now - Start) == ShownPhases);
 }
 
 double WebPresenter::MickeysPerPixel() const {
-  ScreenRect place = PlaceScreen(PictureWidth, PictureHeight, CanvasWidth, CanvasHeight);
+  ScreenRect place = Placed();
   return place.Height > 0 ? static_cast<double>(PictureHeight) / place.Height : 1;
 }
 
@@ -91,15 +100,16 @@ bool WebPresenter::Present(Steady::time_point now) {
   std::optional<size_t> before = Frame;
   Frame = phases.Index();
   if (Redraw || !before) {
-    DrawAll();
+    DrawAll(now);
     return true;
   }
-  if (*before == *Frame) return false;
-  DrawChange(*before);
-  return true;
+  bool stripDue = Strip && Strip->Due(now);
+  if (*before != *Frame) DrawChange(*before, now);
+  if (stripDue) DrawStrip(now);
+  return stripDue || *before != *Frame;
 }
 
-void WebPresenter::DrawAll() {
+void WebPresenter::DrawAll(Steady::time_point now) {
   Redraw = false;
   if (CanvasWidth == 0 || CanvasHeight == 0) return;
   // Only the picture's place is drawn again: the bars around it stay black.
@@ -108,7 +118,7 @@ void WebPresenter::DrawAll() {
     for (size_t i = 3; i < Canvas.size(); i += 4) Canvas[i] = Opaque;
     PlacedFor = Placed();
   }
-  ScreenRect place = PlaceScreen(PictureWidth, PictureHeight, CanvasWidth, CanvasHeight);
+  ScreenRect place = Placed();
   if (place.Width > 0) {
     if (Scaler.SourceWidth() != PictureWidth || Scaler.SourceHeight() != PictureHeight ||
         Scaler.TargetWidth() != place.Width || Scaler.TargetHeight() != place.Height)
@@ -117,12 +127,23 @@ void WebPresenter::DrawAll() {
     Scaler.Draw(Pictures[*Frame].data(), PictureWidth * 4, origin, CanvasWidth * 4,
                 PixelRect{0, 0, place.Width, place.Height});
   }
+  if (Strip) {
+    // Pointers on a strip that is gone hold nothing.
+    if (!Strip->In(CanvasWidth, CanvasHeight).Shown()) Strip->LiftAll();
+    Strip->Draw(Canvas.data(), CanvasWidth, CanvasHeight, now);
+  }
   Shown(Canvas.data(), CanvasWidth, CanvasHeight, PixelRect{0, 0, CanvasWidth, CanvasHeight});
 }
 
-void WebPresenter::DrawChange(size_t before) {
-  ScreenRect place = PlaceScreen(PictureWidth, PictureHeight, CanvasWidth, CanvasHeight);
-  if (place.Width == 0 || Canvas.empty()) return DrawAll();
+void WebPresenter::DrawStrip(Steady::time_point now) {
+  if (Canvas.empty()) return;
+  PixelRect part = Strip->Draw(Canvas.data(), CanvasWidth, CanvasHeight, now);
+  if (part.Width > 0) Shown(Canvas.data(), CanvasWidth, CanvasHeight, part);
+}
+
+void WebPresenter::DrawChange(size_t before, Steady::time_point now) {
+  ScreenRect place = Placed();
+  if (place.Width == 0 || Canvas.empty()) return DrawAll(now);
   std::optional<PixelRect>& changed = Changes[before * Pictures.size() + *Frame];
   if (!changed) changed = ChangedPart(Pictures[before], Pictures[*Frame], PictureWidth, PictureHeight);
   if (changed->Width == 0) return;

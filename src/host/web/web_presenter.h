@@ -1,7 +1,8 @@
 #pragma once
 // How the page shows the PC's screen: a picture for each blinking phase, scaled into the
 // canvas's device pixels, drawn whole or only where a blink changed it, and when the next frame
-// is wanted. The canvas itself is the page's: each frame is handed over as pixels.
+// is wanted; the strip of piano keys below it, where it shows. The canvas itself is the page's:
+// each frame is handed over as pixels.
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -18,13 +19,16 @@ class Machine;
 
 namespace host {
 
+class WebStrip;
+
 class WebPresenter {
  public:
   using Steady = std::chrono::steady_clock;
   // The canvas's pixels, four bytes each (red, green, blue, alpha), and the part that changed.
   using Show = std::function<void(const uint8_t* rgba, int width, int height, PixelRect part)>;
 
-  WebPresenter(const pc::Machine& machine, Show show) : Machine(machine), Shown(std::move(show)) {}
+  WebPresenter(const pc::Machine& machine, Show show, WebStrip* strip = nullptr)
+      : Machine(machine), Shown(std::move(show)), Strip(strip) {}
 
   // The canvas's size in device pixels; it is drawn whole at the next frame.
   void Resize(int width, int height);
@@ -40,14 +44,17 @@ class WebPresenter {
   int Height() const { return CanvasHeight; }
 
  private:
-  bool ScreenMayHaveChanged() const;
+  bool ScreenMayHaveChanged(Steady::time_point now) const;
   bool FrameWanted(Steady::time_point now) const;
-  void DrawAll();
-  ScreenRect Placed() const { return PlaceScreen(PictureWidth, PictureHeight, CanvasWidth, CanvasHeight); }
-  void DrawChange(size_t before);
+  void DrawAll(Steady::time_point now);
+  // The picture goes in the rows above the strip: all of them while it is hidden.
+  ScreenRect Placed() const;
+  void DrawChange(size_t before, Steady::time_point now);
+  void DrawStrip(Steady::time_point now);
 
   const pc::Machine& Machine;
   Show Shown;
+  WebStrip* Strip;
   // The pictures of what the screen holds, RGBA at the screen's own size, one for each
   // combination of the blinking phases, made when first needed; Frame is the one shown.
   std::array<std::vector<uint8_t>, 4> Pictures{};

@@ -7,7 +7,6 @@
 
 #include "host/midi/host_midi.h"
 #include "host/options.h"
-#include "host/window/window_strip.h"
 #include "host/keyboard/strip_row.h"
 #include "pc/machine.h"
 #include "practice/answer_verdict.h"
@@ -17,55 +16,35 @@ namespace host {
 namespace {
 
 constexpr uint8_t NoteOnStatus = 0x90, NoteOffStatus = 0x80, KeyVelocity = 0x40;
-// Long enough to see after the key is let go, short enough to be gone before the next answer.
-constexpr std::chrono::milliseconds VerdictTime{1000};
-constexpr int SemitonesPerOctave = 12;
 
 }  // namespace
 
 WindowPiano::WindowPiano(SDL_Window& window, const pc::Machine& machine, HostMidi& midi, const HostOptions& options)
-    : Window(window), Machine(machine), Midi(midi), StripWanted(options.KeyboardStrip) {
+    : Window(window),
+      Machine(machine),
+      Midi(midi),
+      StripWanted(options.KeyboardStrip),
+      Pointers([this](int note, bool on) { PlayNote(note, on); }),
+      Verdict(options.HintAfter) {
   // Without an interface there is nothing for the piano keys to play into.
   PianoUsable = machine.Mpu != nullptr;
   Piano.On = PianoUsable && PianoKeysStartOn(options.PianoKeys, midi.InputReachesDevice());
-  HintAfter = options.HintAfter;
   Words = PracticeWordsInForce(options.ProgramWords);
-  AnswerVerdictListener = [this](const AnswerVerdict& verdict) { HearVerdict(verdict); };
+  AnswerVerdictListener = [this](const AnswerVerdict& verdict) {
+    Verdict.Hear(verdict, std::chrono::steady_clock::now());
+  };
 }
 
 WindowPiano::~WindowPiano() { AnswerVerdictListener = nullptr; }
 
-void WindowPiano::HearVerdict(const AnswerVerdict& verdict) {
-  VerdictNote.reset();
-  if (verdict.Played) VerdictNote = *verdict.Played;
-  VerdictRight = verdict.Right;
-  VerdictUntil = std::chrono::steady_clock::now() + VerdictTime;
-  HintNote.reset();
-  if (!verdict.Right && HintAfter > 0 && verdict.Tries >= HintAfter) {
-    // Below the strip, the octave above is right too.
-    int asked = verdict.Asked;
-    while (asked < KeyboardStrip::LowestNote) asked += SemitonesPerOctave;
-    HintNote = asked;
-  }
-  StripDirty = true;
-}
-
 StripMarks WindowPiano::Marks() const {
   StripMarks marks;
-  // The verdict belongs to the practice's screen.
-  if (Machine.Graphics.OnShow()) {
-    if (std::chrono::steady_clock::now() < VerdictUntil) marks.Verdict = VerdictNote;
-    marks.VerdictRight = VerdictRight;
-    marks.Hint = HintNote;
-  }
+  Verdict.Mark(marks, Machine.Graphics.OnShow(), std::chrono::steady_clock::now());
   marks.Row = {PianoUsable, Piano.On, "", true, Midi.SoundState(), Words};
   return marks;
 }
 
-std::optional<std::chrono::steady_clock::time_point> WindowPiano::StripChangeAt() const {
-  if (!VerdictDrawn) return std::nullopt;
-  return VerdictUntil;
-}
+std::optional<std::chrono::steady_clock::time_point> WindowPiano::StripChangeAt() const { return Verdict.ChangeAt(); }
 
 void WindowPiano::ShowTitle() {
   std::string title = Piano.On ? "Clavimar - " + Piano.State() + " (F12 off, PgUp/PgDn octave)" : "Clavimar";
@@ -73,18 +52,38 @@ void WindowPiano::ShowTitle() {
 }
 
 bool WindowPiano::StripDue() const {
-  bool verdictEnded = VerdictDrawn && std::chrono::steady_clock::now() >= VerdictUntil;
-  return StripDirty || verdictEnded || Midi.Sounding().Changes() != StripDrawnAt || Midi.SoundState() != DrawnSound;
+  return StripDirty || Verdict.Due(std::chrono::steady_clock::now()) || Midi.Sounding().Changes() != StripDrawnAt ||
+         Midi.SoundState() != DrawnSound;
 }
 
 void WindowPiano::DrawStrip(SDL_Surface& window, const KeyboardStrip& strip) {
   StripDirty = false;
   StripDrawnAt = Midi.Sounding().Changes();
   StripMarks marks = Marks();
-  VerdictDrawn = marks.Verdict.has_value();
+  Verdict.Drawn(marks, Machine.Graphics.OnShow());
   DrawnSound = marks.Row.Sound;
-  if (!Machine.Graphics.OnShow()) HintNote.reset();
-  DrawKeyboardStrip(window, strip, Midi.Sounding(), Piano, marks);
+  if (!strip.Shown()) return;
+  // Straight into a window of 32-bit pixels; through a surface of them into one of another depth.
+  SDL_Surface* target = &window;
+  SDL_Surface* scratch = nullptr;
+  if (window.format->BytesPerPixel != 4) {
+    scratch = SDL_CreateRGBSurfaceWithFormat(0, window.w, strip.StripHeight(), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!scratch) return;
+    target = scratch;
+  }
+  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+  const SDL_PixelFormat* format = target->format;
+  StripPixels pixels{static_cast<uint8_t*>(target->pixels), target->pitch, target->w, target->h,
+                     scratch ? strip.Top() : 0, [format](uint32_t rgb) {
+                       return SDL_MapRGB(format, static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                                         static_cast<uint8_t>(rgb));
+                     }};
+  DrawKeyboardStrip(pixels, strip, Midi.Sounding(), Piano, marks);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (!scratch) return;
+  SDL_Rect part{0, strip.Top(), window.w, strip.StripHeight()};
+  SDL_BlitSurface(scratch, nullptr, &window, &part);
+  SDL_FreeSurface(scratch);
 }
 
 void WindowPiano::ShowStrip() {
@@ -99,7 +98,7 @@ void WindowPiano::ShowStrip() {
 
 void WindowPiano::ToggleStrip() {
   StripWanted = !StripWanted;
-  EndStripNote();
+  Pointers.Silence();
 }
 
 void WindowPiano::TogglePianoKeys() {
@@ -153,40 +152,17 @@ bool WindowPiano::OnStrip(int x, int y) const {
   return strip.Shown() && PixelAt(x, y).second >= strip.Top();
 }
 
-void WindowPiano::StripPress(int x, int y) {
-  StripPressed = true;
-  EndStripNote();
-  if (std::optional<int> note = StripKeyAt(x, y)) {
-    StripNote = *note;
-    PlayNote(*note, true);
-  }
-}
+void WindowPiano::StripPress(int x, int y) { Pointers.Press(MousePointer, StripKeyAt(x, y)); }
 
-void WindowPiano::StripDrag(int x, int y) {
-  std::optional<int> note = StripKeyAt(x, y);
-  if (note == StripNote) return;
-  EndStripNote();
-  if (note) {
-    StripNote = *note;
-    PlayNote(*note, true);
-  }
-}
+void WindowPiano::StripDrag(int x, int y) { Pointers.Drag(MousePointer, StripKeyAt(x, y)); }
 
-void WindowPiano::StripRelease() {
-  StripPressed = false;
-  EndStripNote();
-}
+void WindowPiano::StripRelease() { Pointers.Lift(MousePointer); }
 
 void WindowPiano::PlayNote(int note, bool on) {
   std::array<uint8_t, 3> message{static_cast<uint8_t>(on ? NoteOnStatus : NoteOffStatus), static_cast<uint8_t>(note),
                                  KeyVelocity};
   Midi.Play(message);
   Played = true;
-}
-
-void WindowPiano::EndStripNote() {
-  if (StripNote) PlayNote(*StripNote, false);
-  StripNote.reset();
 }
 
 std::pair<int, int> WindowPiano::PixelAt(int x, int y) const {

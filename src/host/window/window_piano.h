@@ -14,9 +14,9 @@
 
 #include "host/keyboard/keyboard_strip.h"
 #include "host/keyboard/piano_keys.h"
-#include "host/window/window_strip.h"
-
-struct AnswerVerdict;
+#include "host/keyboard/strip_drawing.h"
+#include "host/keyboard/strip_pointers.h"
+#include "host/keyboard/strip_verdict.h"
 
 namespace pc {
 class Machine;
@@ -67,7 +67,7 @@ class WindowPiano {
 
   // A press on the strip plays its key; a drag moves from key to key; the PC's mouse sees none of it.
   bool OnStrip(int x, int y) const;
-  bool StripHeld() const { return StripPressed; }
+  bool StripHeld() const { return Pointers.Holds(MousePointer); }
   void StripPress(int x, int y);
   void StripDrag(int x, int y);
   void StripRelease();
@@ -76,12 +76,10 @@ class WindowPiano {
   bool TakePlayed() { return std::exchange(Played, false); }
 
  private:
-  // The practice's verdict on an answer: the key played lights for a moment, and the key asked
-  // after enough wrong tries, until it is answered.
-  void HearVerdict(const AnswerVerdict& verdict);
+  static constexpr int MousePointer = 0;
+
   StripMarks Marks() const;
   void PlayNote(int note, bool on);
-  void EndStripNote();
   // The window's pixel under a point of an event: the two differ on a screen of high density.
   std::pair<int, int> PixelAt(int x, int y) const;
   std::optional<int> StripKeyAt(int x, int y) const;
@@ -91,18 +89,15 @@ class WindowPiano {
   SDL_Window& Window;
   const pc::Machine& Machine;
   HostMidi& Midi;
-  bool StripWanted = true, StripDirty = true, StripPressed = false;
+  bool StripWanted = true, StripDirty = true;
   uint64_t StripDrawnAt = 0;
-  std::optional<int> StripNote;               // held by the mouse on the strip
+  StripPointers Pointers;  // the mouse's button on the strip
   std::map<SDL_Scancode, int> HeldPianoKeys;  // piano keys down, and the notes they play
   PianoKeys Piano;
   bool PianoUsable = false;
   bool Played = false;
-  int HintAfter = 0;
   std::vector<std::string> Words;
-  std::optional<int> VerdictNote, HintNote;
-  bool VerdictRight = false, VerdictDrawn = false;
-  std::chrono::steady_clock::time_point VerdictUntil{};
+  StripVerdict Verdict;
   std::string DrawnSound;
 };
 

@@ -52,7 +52,16 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"TheOctaveWhereNoStripShowsIt",
                 StripRowFacts{.PianoKeysUsable = true, .PianoKeysOn = true, .Octave = "Z is C4", .Sound = {}, .Words = {}}, 80,
                 "F12 piano keys off · PgUp/PgDn octave, Z is C4 · Esc ends"},
-        RowCase{"NoInterfaceNoF12", NoInterface, 80, "Esc ends · silent: the built-in synth is off (--synth=off)"}),
+        RowCase{"NoInterfaceNoF12", NoInterface, 80, "Esc ends · silent: the built-in synth is off (--synth=off)"},
+        // The page's buttons turn the piano keys and the strip on and off: the row says which.
+        RowCase{"AButtonForThePianoKeys",
+                StripRowFacts{.PianoKeysUsable = true, .PianoKeysOn = true, .Octave = {}, .StripKey = false,
+                              .Sound = "answers on Synth", .Words = {}, .PianoToggle = {}},
+                80, "piano keys on · PgUp/PgDn octave · Esc ends · answers on Synth"},
+        RowCase{"AButtonForThePianoKeysOff",
+                StripRowFacts{.PianoKeysUsable = true, .PianoKeysOn = false, .Octave = {}, .StripKey = false,
+                              .Sound = {}, .Words = {}, .PianoToggle = {}},
+                80, "piano keys off · Esc ends"}),
     [](const testing::TestParamInfo<RowCase>& info) { return std::string(info.param.Name); });
 
 TEST(StripRow, GivenProgramWordsWhenThoseInForceAreTakenThenThePracticeWordsOnceInCapitals) {

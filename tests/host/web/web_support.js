@@ -105,7 +105,8 @@ function installRefusingStorage(how) {
 // Opens the page in a context of its own (its own storage, kept across reloads of this page) and
 // waits until the program runs. Options: words (the address's), width, height, scale (device
 // pixels to a CSS pixel), midi (installFakeMidi's config), storage ('throws' or 'errors'), base
-// (another server's address than run.sh's).
+// (another server's address than run.sh's), strip (the strip of piano keys below the picture; off
+// unless asked, so the canvas is the picture's).
 async function openPage(options = {}) {
   const context = await (await launch()).createBrowserContext();
   const page = await context.newPage();
@@ -115,7 +116,8 @@ async function openPage(options = {}) {
     deviceScaleFactor: options.scale || 1 });
   if (options.midi) await page.evaluateOnNewDocument(installFakeMidi, options.midi);
   if (options.storage) await page.evaluateOnNewDocument(installRefusingStorage, options.storage);
-  await page.goto((options.base || baseUrl) + '/' + (options.words ? '?' + options.words.join('&') : ''), { waitUntil: 'load' });
+  const words = (options.strip ? [] : ['--keyboard-strip=off']).concat(options.words || []);
+  await page.goto((options.base || baseUrl) + '/?' + words.join('&'), { waitUntil: 'load' });
   await waitRunning(session);
   return session;
 }

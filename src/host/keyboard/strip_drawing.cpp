@@ -1,7 +1,9 @@
-#include "host/window/window_strip.h"
+// The strip of piano keys in pixels.
+#include "host/keyboard/strip_drawing.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "host/picture/text_font.h"
@@ -19,20 +21,27 @@ constexpr int PianoRowsReach = 28;  // semitones from Z to P
 constexpr int LabelGap = 2;         // pixels of the scale between a key's texts and its edge
 constexpr char Unshown = '?';
 
-void Fill(SDL_Surface& surface, PixelRect rect, uint32_t rgb) {
-  SDL_Rect target{rect.X, rect.Y, rect.Width, rect.Height};
-  SDL_FillRect(&surface, &target, SDL_MapRGB(surface.format, static_cast<uint8_t>(rgb >> 16),
-                                             static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)));
+void FillWith(const StripPixels& target, PixelRect rect, uint32_t pixel) {
+  int left = std::max(rect.X, 0), right = std::min(rect.X + rect.Width, target.Width);
+  int top = std::max(rect.Y, target.FirstRow), bottom = std::min(rect.Y + rect.Height, target.FirstRow + target.Height);
+  if (left >= right || top >= bottom) return;
+  for (int y = top; y < bottom; ++y) {
+    uint8_t* row = target.Pixels + static_cast<ptrdiff_t>(y - target.FirstRow) * target.Pitch;
+    for (int x = left; x < right; ++x) std::memcpy(row + static_cast<ptrdiff_t>(x) * 4, &pixel, 4);
+  }
 }
 
+void Fill(const StripPixels& target, PixelRect rect, uint32_t rgb) { FillWith(target, rect, target.Pixel(rgb)); }
+
 // Text of the PC's characters in the text font at a whole scale, so that it stays crisp.
-void Text(SDL_Surface& surface, const std::string& text, int x, int y, int scale, uint32_t rgb) {
+void Text(const StripPixels& surface, const std::string& text, int x, int y, int scale, uint32_t rgb) {
+  uint32_t pixel = surface.Pixel(rgb);
   for (char c : text) {
     const TextGlyph& glyph = TextFontGlyphs[static_cast<uint8_t>(c)];
     for (int row = 0; row < TextGlyphHeight; ++row)
       for (int column = 0; column < TextGlyphWidth; ++column)
         if (glyph[static_cast<size_t>(row)] & (0x80 >> column))
-          Fill(surface, {x + column * scale, y + row * scale, scale, scale}, rgb);
+          FillWith(surface, {x + column * scale, y + row * scale, scale, scale}, pixel);
     x += TextGlyphWidth * scale;
   }
 }
@@ -60,6 +69,14 @@ int RowColumns(const KeyboardStrip& strip, int scale) {
 
 }  // namespace
 
+uint32_t RgbaPixel(uint32_t rgb) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                            static_cast<uint8_t>(rgb), 0xFF};
+  uint32_t pixel = 0;
+  std::memcpy(&pixel, bytes, 4);
+  return pixel;
+}
+
 std::pair<int, std::string> StripRowText(const KeyboardStrip& strip, const StripRowFacts& facts) {
   std::string whole = StripRowLine(facts, INT_MAX);
   for (int scale = strip.RowScale(); scale > 1; --scale)
@@ -67,7 +84,7 @@ std::pair<int, std::string> StripRowText(const KeyboardStrip& strip, const Strip
   return {1, StripRowLine(facts, RowColumns(strip, 1))};
 }
 
-void DrawKeyboardStrip(SDL_Surface& window, const KeyboardStrip& strip, const SoundingNotes& notes,
+void DrawKeyboardStrip(const StripPixels& window, const KeyboardStrip& strip, const SoundingNotes& notes,
                        const PianoKeys& piano, const StripMarks& marks) {
   if (!strip.Shown()) return;
   Fill(window, {0, strip.Top(), strip.WindowWidth(), strip.KeysHeight()}, Edge);

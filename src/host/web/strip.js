@@ -1,0 +1,85 @@
+// The strip of piano keys below the picture: the mouse and each finger play its keys, the Strip
+// button turns it on and off (F11 in the window), and the canvas takes the rows it needs. The
+// program draws the strip and plays its notes; this page part hands it the pointers.
+'use strict';
+
+(function () {
+  const page = window.clavimarPage;
+  const canvas = document.getElementById('canvas');
+
+  // What plays the answers, for the strip's row; another part of the page may say it better.
+  if (!page.soundState)
+    page.soundState = () => (page.output ? 'answers on ' + page.output.name : 'silent: no MIDI output');
+  page.listen('ports', () => {
+    if (page.running) Module._clavimar_sound_changed();
+  });
+
+  // The canvas for the picture and the strip in a box of this many device pixels; null where the
+  // picture is better alone (the strip off, or no room for it).
+  page.fitCanvas = (width, height) => {
+    if (!page.running) return null;
+    const across = Module._clavimar_strip_canvas_width(width, height);
+    return across ? [across, Module._clavimar_strip_canvas_height(width, height)] : null;
+  };
+
+  // Where an event points, in the canvas's device pixels.
+  function at(event) {
+    const box = canvas.getBoundingClientRect();
+    if (!box.width || !box.height) return [-1, -1];
+    return [Math.floor(((event.clientX - box.left) * canvas.width) / box.width),
+      Math.floor(((event.clientY - box.top) * canvas.height) / box.height)];
+  }
+
+  // Pointers the strip holds: while a finger is among them, the page neither scrolls nor zooms.
+  const held = new Set();
+  // Ahead of the page's own listeners on the canvas: what the strip takes, the PC's mouse does
+  // not see.
+  const taken = (event) => {
+    event.stopPropagation();
+    event.preventDefault();
+    page.poke();
+  };
+
+  window.addEventListener('pointerdown', (event) => {
+    if (!page.running || event.target !== canvas) return;
+    const [x, y] = at(event);
+    if (!Module._clavimar_strip_down(event.pointerId, x, y, event.button)) return;
+    held.add(event.pointerId);
+    // A drag off the canvas still moves from key to key, and the lift still ends the note.
+    try {
+      canvas.setPointerCapture(event.pointerId);
+    } catch (error) {
+      // A pointer already gone.
+    }
+    canvas.focus();
+    taken(event);
+  }, true);
+
+  window.addEventListener('pointermove', (event) => {
+    if (!page.running || event.target !== canvas) return;
+    const [x, y] = at(event);
+    const onStrip = Module._clavimar_strip_move(event.pointerId, x, y) !== 0;
+    // The pointer shows over the strip, to aim at its keys.
+    canvas.style.cursor = onStrip ? 'default' : '';
+    if (onStrip) taken(event);
+  }, true);
+
+  const lift = (event) => {
+    if (!held.delete(event.pointerId) || !page.running) return;
+    if (Module._clavimar_strip_up(event.pointerId)) taken(event);
+  };
+  window.addEventListener('pointerup', lift, true);
+  window.addEventListener('pointercancel', lift, true);
+
+  const still = (event) => {
+    if (held.size && event.cancelable) event.preventDefault();
+  };
+  for (const what of ['touchstart', 'touchmove', 'touchend'])
+    canvas.addEventListener(what, still, { passive: false });
+
+  document.getElementById('strip').addEventListener('click', () => {
+    if (page.running) Module._clavimar_set_strip(Module._clavimar_strip_on() ? 0 : 1);
+    canvas.focus();
+    page.poke();
+  });
+})();
