@@ -98,7 +98,7 @@ async function startsOffline() {
   const session = await t.openPage({ base: server.url, midi });
   await kept(session);
   await server.stop();
-  await session.page.goto(server.url + '/?VGA2', { waitUntil: 'load' });
+  await session.page.goto(server.url + '/?--keyboard-strip=off&VGA2', { waitUntil: 'load' });
   await t.waitRunning(session);
   t.check((await workerState(session)).controlled, 'the page started with its server stopped, but not from its worker');
   await drillRuns(session, ['VGA2'], 'with the server stopped');
