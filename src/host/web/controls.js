@@ -224,7 +224,7 @@
     strip.disabled = !stripThere();
     if (strip.disabled) strip.parentElement.title = 'This page has no strip';
     try {
-      showWords(JSON.parse(Module.ccall('clavimar_practice_words', 'string', [], [])));
+      showWords(JSON.parse(Module.UTF8ToString(Module._clavimar_practice_words())));
     } catch (error) {
       say('words-note', 'The practice words could not be read: ' + error.message);
     }

@@ -23,8 +23,9 @@
 
   function refresh() {
     if (panel.hidden || !ready()) return;
-    element('history-table').textContent = Module.ccall('clavimar_history_table', 'string', [], []);
-    drawChart(JSON.parse(Module.ccall('clavimar_history_chart', 'string', [], [])));
+    // Called straight: while the program waits, ccall's answer would wait for the program's end.
+    element('history-table').textContent = Module.UTF8ToString(Module._clavimar_history_table());
+    drawChart(JSON.parse(Module.UTF8ToString(Module._clavimar_history_chart())));
   }
 
   opener.addEventListener('click', () => {
@@ -259,10 +260,10 @@
     const bytes = new Uint8Array(await file.arrayBuffer());
     const name = fileNameOf(file.name, bytes);
     if (!name) return say(file.name + ' is not History.csv, Questions.csv or Clavimar.ini: nothing was replaced.', true);
-    // Checked by the program's own readers before anything is replaced.
+    // Checked by the program's own readers before anything is replaced (web_files.cpp).
     const scratch = '/tmp/clavimar-load';
     Module.FS.writeFile(scratch, bytes);
-    const trouble = Module.ccall('clavimar_file_trouble', 'string', ['string', 'string'], [name, scratch]);
+    const trouble = Module.UTF8ToString(Module._clavimar_file_trouble(fileNames.indexOf(name)));
     Module.FS.unlink(scratch);
     if (trouble) return say(file.name + ' was not loaded: ' + trouble + '; nothing was replaced.', true);
     try {

@@ -1,4 +1,5 @@
-// The page's calls for drive C:'s history and settings files (history.js, controls.js): the
+// The page's calls for drive C:'s history and settings files (history.js, controls.js), each
+// giving its text for UTF8ToString: the
 // --history table and the chart's figures from the files as they stand, the check of a file the
 // student hands to the page, and the practice words. They read the files, never the program's
 // state, so they answer while the program waits and after it ended.
@@ -7,15 +8,18 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "host/history/history_table.h"
 #include "host/web/web_history.h"
 #include "practice/practice_history.h"
+#include "practice/settings_file.h"
 
 namespace {
 
-// Where the page mounts drive C: (page.js).
+// Where the page mounts drive C: (page.js), and where history.js puts a file handed to it.
 const std::string DriveFolder = "/clavimar/";
+const std::string LoadedFile = "/tmp/clavimar-load";
 
 std::string Contents(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -43,9 +47,12 @@ EMSCRIPTEN_KEEPALIVE const char* clavimar_history_chart() {
   return Answer(host::HistoryChartJson(DriveFile(HistoryFileName), DriveFile(QuestionsFileName)));
 }
 
-// The file at `path` (the page's own folder, not drive C:) checked as drive C:'s `name`.
-EMSCRIPTEN_KEEPALIVE const char* clavimar_file_trouble(const char* name, const char* path) {
-  return Answer(host::DriveFileTrouble(name, Contents(path)));
+// The file the page put at LoadedFile, checked as drive C:'s History.csv (0), Questions.csv (1)
+// or Clavimar.ini (2).
+EMSCRIPTEN_KEEPALIVE const char* clavimar_file_trouble(int which) {
+  constexpr std::string_view Names[] = {HistoryFileName, QuestionsFileName, SettingsFileName};
+  if (which < 0 || which >= static_cast<int>(std::size(Names))) return Answer("no such file of drive C:");
+  return Answer(host::DriveFileTrouble(Names[which], Contents(LoadedFile)));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* clavimar_practice_words() { return Answer(host::PracticeWordsJson()); }

@@ -94,12 +94,21 @@ function focusQuestions() {
 
 const hex = (note) => note.toString(16).toUpperCase();
 const questionNotes = [48, 50, 52, 53, 55, 60, 62, 64, 65, 67];
-const clocks = [];
-for (const second of ['00', '01', '02'])
-  for (let hundredth = 0; hundredth < 100; hundredth++) clocks.push('12:00:' + second + '.' + String(hundredth).padStart(2, '0'));
+// The program seeds its note choice from the time of day it starts at: the page's clock, in
+// hundredths, over the two seconds before its first picture.
+const startTimes = (session) => session.page.evaluate(() => {
+  const firstFrame = performance.timeOrigin + window.clavimarPage.firstFrameAt, times = [];
+  const two = (n) => String(n).padStart(2, '0');
+  for (let back = 0; back <= 2000; back += 10) {
+    const at = new Date(firstFrame - back);
+    times.push(two(at.getHours()) + ':' + two(at.getMinutes()) + ':' + two(at.getSeconds()) + '.' + two(Math.floor(at.getMilliseconds() / 10)));
+  }
+  return [...new Set(times)];
+});
 
-// The start times from which the script host, after these lines, gives exactly these verdicts.
-async function clocksGiving(lines, verdicts, options) {
+// The start times among `clocks` from which the script host, after these lines, gives exactly
+// these verdicts.
+async function clocksGiving(clocks, lines, verdicts, options) {
   const matching = [];
   for (let i = 0; i < clocks.length; i += 20) {
     const batch = clocks.slice(i, i + 20);
@@ -140,6 +149,7 @@ async function focusFromThePage() {
   t.ok('FOCUS chosen on the page reaches the program at its next start (' + program + '), with the loaded history');
 
   // Six questions answered on the page, each note tried in turn until one is right.
+  const clocks = await startTimes(session);
   await t.pressForScreen(session, 'KeyC');
   const lines = ['key "c"'], asked = [];
   for (let question = 0; question < 6; question++) {
@@ -149,12 +159,12 @@ async function focusFromThePage() {
     asked.push(right);
   }
   const verdicts = t.verdictsIn(await t.sent(session));
-  const withFocus = await clocksGiving(lines, verdicts, { words: ['FOCUS'], drive });
+  const withFocus = await clocksGiving(clocks, lines, verdicts, { words: ['FOCUS'], drive });
   t.check(withFocus.length > 0, 'no start time of the script host with FOCUS on that history asks the page\'s notes ' + asked.join(' '));
-  const without = await clocksGiving(lines, verdicts, { drive });
+  const without = await clocksGiving(clocks, lines, verdicts, { drive });
   t.check(without.length === 0, 'without FOCUS the script host asks the page\'s notes ' + asked.join(' ') + ' too, from ' + without.join(' '));
   t.ok('the page asked ' + asked.join(' ') + ', as the script host with FOCUS on the same history does from ' + withFocus[0] +
-    ', and as no run without FOCUS does');
+    ', and as no run without FOCUS from the same start times does');
   t.noPageErrors(session, 'FOCUS from the page');
   await t.closePage(session);
 }

@@ -132,14 +132,16 @@ async function loadsRefused(session, stored) {
     ['Clavimar.ini', '15\r\n1\r\n10\r\n', /Clavimar\.ini: it has 3 of its ten settings/],
     ['notes.txt', 'Practise every day\n', /notes\.txt is not History\.csv, Questions\.csv or Clavimar\.ini/],
   ];
-  const questions = await storedBytes(session, 'Questions.csv');
+  const questions = await storedBytes(session, 'Questions.csv'), settings = await storedBytes(session, 'Clavimar.ini');
   for (const [name, contents, expected] of cases) {
     const said = await upload(session, name, contents);
     t.check(expected.test(said) && /nothing was replaced/.test(said), 'loading ' + name + ' says: ' + said);
     await t.sleep(200);
-    t.check(Buffer.compare(await storedBytes(session, 'History.csv'), stored) === 0 &&
-      Buffer.compare(await storedBytes(session, 'Questions.csv'), questions) === 0 &&
-      await storedBytes(session, 'Clavimar.ini') === null, 'loading ' + name + ' changed a stored file');
+    const now = { history: await storedBytes(session, 'History.csv'), questions: await storedBytes(session, 'Questions.csv'),
+      settings: await storedBytes(session, 'Clavimar.ini') };
+    t.check(now.history && Buffer.compare(now.history, stored) === 0, 'loading ' + name + ' changed the stored History.csv: ' + now.history);
+    t.check(now.questions && Buffer.compare(now.questions, questions) === 0, 'loading ' + name + ' changed the stored Questions.csv');
+    t.check(String(now.settings) === String(settings), 'loading ' + name + ' changed the stored Clavimar.ini');
   }
   t.ok('a damaged file or one that is none of drive C:\'s gives its line and replaces nothing (' + cases.length + ' files)');
 }
