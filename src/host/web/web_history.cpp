@@ -1,7 +1,6 @@
 #include "host/web/web_history.h"
 
 #include <cstdio>
-#include <optional>
 
 #include "host/history/history_figures.h"
 #include "host/options.h"
@@ -55,13 +54,14 @@ void ForEachLine(std::string_view text, Each each) {
   }
 }
 
-// A CSV file: its header first, then only lines the shared reader takes.
+// A CSV file: its header first, then only lines the shared reader takes; blank lines, which the
+// reader passes over, do no harm.
 template <typename Read>
 std::string CsvTrouble(std::string_view name, std::string_view header, std::string_view text, Read read) {
   std::string trouble;
   ForEachLine(text, [&](int number, std::string_view line) {
     if (number == 1 && line != header) trouble = std::string(name) + ": its first line is not the header of " + std::string(name);
-    else if (number > 1 && !read(line)) trouble = std::string(name) + ": line " + std::to_string(number) + " is damaged";
+    else if (number > 1 && !line.empty() && !read(line)) trouble = std::string(name) + ": line " + std::to_string(number) + " is damaged";
     return trouble.empty();
   });
   if (trouble.empty() && text.empty()) trouble = std::string(name) + ": the file is empty";

@@ -25,7 +25,7 @@ TEST(DriveFileTrouble, GivenAFileHandedToThePageThenOnlyAWholeOneOfTheThreeIsTak
       {"History.csv", HistoryHead + SessionLine + "2026-12-24 10:00:00,0,\"C Position\",2,1,1,8,4.00,\"ended early\"\n", ""},
       {"History.csv", SessionLine, "History.csv: its first line is not the header of History.csv"},
       {"History.csv", HistoryHead + SessionLine + "2026-12-24 10:00:00,0,\"C Position,2,1,1,8,4.00\r\n", "History.csv: line 3 is damaged"},
-      {"History.csv", HistoryHead + "\r\n" + SessionLine, "History.csv: line 2 is damaged"},
+      {"History.csv", HistoryHead + "\r\n" + SessionLine + "\r\n", ""},
       {"History.csv", "", "History.csv: the file is empty"},
       {"History.csv", HistoryHead + std::string("\0\0", 2), "History.csv: it is no text file"},
       {"Questions.csv", QuestionsHead + QuestionLine, ""},
