@@ -24,26 +24,8 @@ constexpr double Margin = 70, ChartTop = 60, ChartHeight = 280, StaffTop = 600, 
 constexpr double ChartBottom = ChartTop + ChartHeight;
 constexpr double BandTop = ChartBottom + 4, BandHeight = 10, MarkLabel = ChartBottom + 32, MarkContext = ChartBottom + 48;
 constexpr double LegendTop = ChartBottom + 76, LegendRow = 18, DotRadius = 4;
-constexpr size_t MostSessions = 100;
-// A shorter span, a single practice say, is shown as an hour around it.
-constexpr long long ShortestSpan = 3600;
-// Room on either side of the first and last practice, as a part of the span.
-constexpr long long SpanMargins = 25;
 constexpr Rgb Ink{0.1, 0.1, 0.1}, Grid{0.85, 0.85, 0.85}, Paper{1, 1, 1}, Percent{0.12, 0.42, 0.75},
     Seconds{0.9, 0.5, 0.1};
-// One colour for each range, by its code.
-constexpr Rgb RangeColours[] = {
-    {0.55, 0.34, 0.29}, {0.89, 0.47, 0.76}, {0.74, 0.74, 0.13}, {0.09, 0.75, 0.81}, {0.58, 0.40, 0.74},
-    {0.17, 0.63, 0.17}, {0.84, 0.15, 0.16}, {0.50, 0.50, 0.50}, {0.10, 0.20, 0.50}, {0.60, 0.80, 0.20},
-    {0.70, 0.50, 0.90}, {0.00, 0.50, 0.50}, {0.50, 0.00, 0.25}, {0.95, 0.75, 0.20}, {1.00, 0.40, 0.60},
-};
-// The missed colours' stops: a share and its colour, in between mixed.
-struct Stop {
-  double Share;
-  Rgb Colour;
-};
-constexpr Stop MissedStops[] = {
-    {0.0, {0.15, 0.70, 0.20}}, {0.1, {0.95, 0.68, 0.10}}, {0.3, {0.95, 0.40, 0.10}}, {0.6, {0.90, 0.15, 0.20}}};
 
 void Colour(cairo_t* c, Rgb rgb) { cairo_set_source_rgb(c, rgb.R, rgb.G, rgb.B); }
 
@@ -76,18 +58,10 @@ void Dot(cairo_t* c, double x, double y, Rgb rgb, bool ring) {
   cairo_stroke(c);
 }
 
-struct Placed {
-  long long Time;
-  const SessionRecord* Session;
-};
-
 // The practices over time: percent right the first time on the left scale, seconds per question
 // on the right, the ranges in a band below, and the ranges' colours named under the axis.
-void DrawSessions(cairo_t* c, const std::vector<SessionRecord>& all) {
-  std::vector<Placed> sessions;
-  for (size_t i = all.size() - std::min(all.size(), MostSessions); i < all.size(); ++i)
-    if (std::optional<long long> time = StampSeconds(all[i].Started)) sessions.push_back({*time, &all[i]});
-  std::stable_sort(sessions.begin(), sessions.end(), [](const Placed& a, const Placed& b) { return a.Time < b.Time; });
+void DrawSessions(cairo_t* c, const ChartFigures& figures) {
+  const std::vector<PlacedSession>& sessions = figures.Sessions;
   double left = Margin, right = HistoryChartWidth - Margin, top = ChartTop, bottom = ChartBottom;
   Colour(c, Ink);
   Bold(c, true);
@@ -104,9 +78,7 @@ void DrawSessions(cairo_t* c, const std::vector<SessionRecord>& all) {
   Colour(c, Ink);
   Text(c, x + 10, 35, "ended early, without its report", 15);
 
-  double slowest = 1;
-  for (const Placed& p : sessions) slowest = std::max(slowest, p.Session->AverageSeconds);
-  slowest = std::ceil(slowest / 4) * 4;
+  const double slowest = figures.Slowest;
   cairo_set_line_width(c, 1);
   for (int step = 0; step <= 4; ++step) {
     double y = bottom - (bottom - top) * step / 4;
@@ -127,18 +99,9 @@ void DrawSessions(cairo_t* c, const std::vector<SessionRecord>& all) {
     return;
   }
 
-  long long from = sessions.front().Time, to = sessions.back().Time;
-  if (to - from < ShortestSpan) {
-    long long middle = from + (to - from) / 2;
-    from = middle - ShortestSpan / 2;
-    to = middle + ShortestSpan / 2;
-  } else {
-    long long margin = (to - from) / SpanMargins;
-    from -= margin;
-    to += margin;
-  }
+  const long long from = figures.From, to = figures.To;
   auto xOf = [&](long long t) { return left + (right - left) * static_cast<double>(t - from) / static_cast<double>(to - from); };
-  for (const TimeMark& mark : TimeMarks(from, to, ChooseTimeStep(to - from))) {
+  for (const TimeMark& mark : figures.Marks) {
     double markX = xOf(mark.Seconds);
     Colour(c, Grid);
     cairo_move_to(c, markX, top);
@@ -152,7 +115,7 @@ void DrawSessions(cairo_t* c, const std::vector<SessionRecord>& all) {
   }
 
   auto plot = [&](Rgb rgb, auto value) {
-    auto yOf = [&](const Placed& p) { return bottom - (bottom - top) * std::clamp(value(*p.Session), 0.0, 1.0); };
+    auto yOf = [&](const PlacedSession& p) { return bottom - (bottom - top) * std::clamp(value(p.Session), 0.0, 1.0); };
     Colour(c, rgb);
     cairo_set_line_width(c, 3);
     for (size_t i = 0; i < sessions.size(); ++i) {
@@ -160,18 +123,18 @@ void DrawSessions(cairo_t* c, const std::vector<SessionRecord>& all) {
       else cairo_line_to(c, xOf(sessions[i].Time), yOf(sessions[i]));
     }
     cairo_stroke(c);
-    for (const Placed& p : sessions) Dot(c, xOf(p.Time), yOf(p), rgb, p.Session->EndedEarly);
+    for (const PlacedSession& p : sessions) Dot(c, xOf(p.Time), yOf(p), rgb, p.Session.EndedEarly);
   };
   plot(Percent, [](const SessionRecord& s) { return s.Asked ? static_cast<double>(s.RightFirstTime) / s.Asked : 0.0; });
   plot(Seconds, [&](const SessionRecord& s) { return s.AverageSeconds / slowest; });
 
   // Each practice's range as a stroke of its colour in the band, and the colours named below.
   std::map<int, std::string> ranges;
-  for (const Placed& p : sessions) {
-    Colour(c, RangeColours[p.Session->Range]);
+  for (const PlacedSession& p : sessions) {
+    Colour(c, RangeColour(p.Session.Range));
     cairo_rectangle(c, xOf(p.Time) - DotRadius, BandTop, 2 * DotRadius, BandHeight);
     cairo_fill(c);
-    ranges.emplace(p.Session->Range, p.Session->RangeName);
+    ranges.emplace(p.Session.Range, p.Session.RangeName);
   }
   double legendX = left, legendY = LegendTop;
   Colour(c, Ink);
@@ -183,20 +146,13 @@ void DrawSessions(cairo_t* c, const std::vector<SessionRecord>& all) {
       legendX = left;
       legendY += LegendRow;
     }
-    Colour(c, RangeColours[range]);
+    Colour(c, RangeColour(range));
     cairo_rectangle(c, legendX, legendY - BandHeight, 2 * DotRadius, BandHeight);
     cairo_fill(c);
     Colour(c, Ink);
     Text(c, legendX + 2 * DotRadius + 6, legendY, name, 13);
     legendX += width;
   }
-}
-
-// Steps on the grand staff: one for each letter name, C4 at 0.
-int StaffStep(int note) {
-  static constexpr int Steps[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
-  int octave = note / 12 - 5;
-  return octave * 7 + Steps[note % 12];
 }
 
 // The missed colours from none to always, with the shares of their stops.
@@ -216,8 +172,7 @@ void DrawScale(cairo_t* c, double x, double y) {
 }
 
 // The grand staff with each note asked, coloured by how often it was missed the first time.
-void DrawStaff(cairo_t* c, const std::vector<QuestionRecord>& questions) {
-  std::map<int, NoteFigures> notes = FiguresByNote(questions);
+void DrawStaff(cairo_t* c, const std::map<int, NoteFigures>& notes) {
   double titleY = StaffTop - 90;
   Colour(c, Ink);
   Bold(c, true);
@@ -296,19 +251,6 @@ std::string CannotWrite(const std::string& path, int error) {
 
 }  // namespace
 
-Rgb MissedColour(double share) {
-  share = std::clamp(std::isnan(share) ? 0.0 : share, 0.0, 1.0);
-  for (size_t i = 1; i < std::size(MissedStops); ++i) {
-    const Stop &low = MissedStops[i - 1], &high = MissedStops[i];
-    if (share <= high.Share) {
-      double t = (share - low.Share) / (high.Share - low.Share);
-      return {low.Colour.R + (high.Colour.R - low.Colour.R) * t, low.Colour.G + (high.Colour.G - low.Colour.G) * t,
-              low.Colour.B + (high.Colour.B - low.Colour.B) * t};
-    }
-  }
-  return std::end(MissedStops)[-1].Colour;
-}
-
 bool CheckChartFileName(const std::string& path, std::string& error) {
   constexpr std::string_view Png = ".png";
   bool png = path.size() > Png.size() && std::equal(Png.begin(), Png.end(), path.end() - Png.size(), [](char a, char b) {
@@ -333,8 +275,9 @@ bool DrawHistoryChart(std::string_view historyCsv, std::string_view questionsCsv
   cairo_t* c = context.get();
   Colour(c, Paper);
   cairo_paint(c);
-  DrawSessions(c, ReadSessions(historyCsv));
-  DrawStaff(c, ReadQuestions(questionsCsv));
+  ChartFigures figures = HistoryChartFigures(historyCsv, questionsCsv);
+  DrawSessions(c, figures);
+  DrawStaff(c, figures.Notes);
   cairo_surface_flush(surface.get());
   cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), WritePng, &png);
   if (std::fclose(png.File) != 0 && png.Error == 0) png.Error = errno;

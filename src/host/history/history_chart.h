@@ -3,18 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "host/history/history_figures.h"
+
 namespace host {
 
 constexpr int HistoryChartWidth = 1200, HistoryChartHeight = 900;
-
-// Colours as red, green, blue in 0..1.
-struct Rgb {
-  double R, G, B;
-};
-
-// A note's colour on the staff for the share of its questions it was missed the first time:
-// green for none, amber by one in ten, orange, then red from six in ten.
-Rgb MissedColour(double share);
 
 // False with a one-line reason for a file name the chart cannot have: it is a PNG picture, so
 // the name ends in .png, in any case.

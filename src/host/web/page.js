@@ -27,10 +27,13 @@
     // What the page's other parts (its scripts loaded after this one) listen to: each message the
     // program sends, each message the student plays (the input port and the page's own keys),
     // and each change of the ports in use.
-    listeners: { sent: [], heard: [], ports: [] },
+    listeners: { sent: [], heard: [], ports: [], started: [] },
     listen(what, listener) { page.listeners[what].push(listener); },
     // Words the page's parts add to the command line before the program starts.
     startWords: [],
+    // The names of the ports the student chose, taken whenever they are there; else the first device.
+    preferredInput: null,
+    preferredOutput: null,
 
     // --- What the program asks of the page ---
 
@@ -102,6 +105,7 @@
       page.running = true;
       placeCanvas();
       Module._clavimar_resize(canvas.width, canvas.height);
+      page.listeners.started.forEach((listener) => listener());
     },
 
     heard(bytes) { page.listeners.heard.forEach((listener) => listener(bytes)); },
@@ -198,6 +202,8 @@
 
   function key(event, down) {
     if (!page.running || event.metaKey || event.isComposing) return;
+    // What is typed into the page's own fields is theirs.
+    if (event.target instanceof Element && event.target.matches('input:not([type=checkbox]):not([type=button]), select, textarea')) return;
     const name = down ? 'clavimar_key_down' : 'clavimar_key_up';
     const taken = Module.ccall(name, 'number', ['string', 'string', 'number'],
       [event.key, event.code, modifiers(event, event.repeat)]);
@@ -242,7 +248,9 @@
     say('midi', input + ', ' + output + (page.input ? '' : ': play on the letter rows'));
   }
 
-  function firstDevice(ports) {
+  function firstDevice(ports, preferred) {
+    for (const port of ports.values())
+      if (port.state !== 'disconnected' && preferred && port.name === preferred) return port;
     for (const port of ports.values())
       if (port.state !== 'disconnected' && !throughPort.test(port.name || '')) return port;
     return null;
@@ -254,18 +262,26 @@
     page.poke();
   }
 
-  // Takes the first device of each kind, at the start and whenever a port comes or goes.
+  // Takes the chosen port, or else the first device, of each kind, at the start and whenever a
+  // port comes or goes.
   function choosePorts() {
-    const input = firstDevice(page.midiAccess.inputs);
+    const input = firstDevice(page.midiAccess.inputs, page.preferredInput);
     if (input !== page.input) {
       if (page.input) page.input.onmidimessage = null;
       page.input = input;
       if (input) input.onmidimessage = received;
     }
-    page.output = firstDevice(page.midiAccess.outputs);
+    page.output = firstDevice(page.midiAccess.outputs, page.preferredOutput);
     midiLine();
     page.listeners.ports.forEach((listener) => listener());
   }
+
+  // After the student chose another port.
+  page.choosePorts = () => {
+    if (!page.midiAccess) return;
+    choosePorts();
+    page.poke();
+  };
 
   async function startMidi() {
     if (!navigator.requestMIDIAccess) {

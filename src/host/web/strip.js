@@ -1,6 +1,6 @@
-// The strip of piano keys below the picture: the mouse and each finger play its keys, the Strip
-// button turns it on and off (F11 in the window), and the canvas takes the rows it needs. The
-// program draws the strip and plays its notes; this page part hands it the pointers.
+// The strip of piano keys below the picture: the mouse and each finger play its keys, and the
+// canvas takes the rows it needs (the controls turn it on and off, as F11 does in the window).
+// The program draws the strip and plays its notes; this page part hands it the pointers.
 'use strict';
 
 (function () {
@@ -76,10 +76,4 @@
   };
   for (const what of ['touchstart', 'touchmove', 'touchend'])
     canvas.addEventListener(what, still, { passive: false });
-
-  document.getElementById('strip').addEventListener('click', () => {
-    if (page.running) Module._clavimar_set_strip(Module._clavimar_strip_on() ? 0 : 1);
-    canvas.focus();
-    page.poke();
-  });
 })();

@@ -1,7 +1,7 @@
 // The strip of piano keys below the picture: the picture above it is the script host's; a click
 // and a touch answer a question, the key played lighting green or red and the key asked yellow
 // after two wrong tries; two fingers sound two notes, each ending on its own lift; a drag moves
-// from key to key; the strip hides in a small page and comes back; the Strip button turns it off
+// from key to key; the strip hides in a small page and comes back; the Strip box turns it off
 // and on.
 'use strict';
 
@@ -206,15 +206,15 @@ async function hidesAndButton() {
   const back = await stripShows('the page large again');
   t.ok('in a 600x520 page the canvas is the ' + width + 'x' + height + ' picture alone; at 1280x1100 the strip is back (' + back + ')');
 
-  await session.page.click('#strip');
-  await waitCanvas(fourThree, 'the Strip button pressed');
-  t.check(await session.page.evaluate(() => Module._clavimar_strip_on()) === 0, 'the Strip button did not turn the strip off');
+  await session.page.click('#strip-on');
+  await waitCanvas(fourThree, 'the Strip box pressed');
+  t.check(await session.page.evaluate(() => Module._clavimar_strip_on()) === 0, 'the Strip box did not turn the strip off');
   const [offWidth, offHeight] = await canvasSize(session);
   await t.canvasShows(session, await t.scaledLikeThePage(await t.dump([], 'strip-off.png'), offWidth, offHeight), 'strip-off');
-  await session.page.click('#strip');
-  t.check(await session.page.evaluate(() => Module._clavimar_strip_on()) === 1, 'the Strip button did not turn the strip on');
-  t.ok('the Strip button turns the strip off (the ' + offWidth + 'x' + offHeight + ' picture alone) and on (' +
-    await stripShows('the Strip button pressed again') + ')');
+  await session.page.click('#strip-on');
+  t.check(await session.page.evaluate(() => Module._clavimar_strip_on()) === 1, 'the Strip box did not turn the strip on');
+  t.ok('the Strip box turns the strip off (the ' + offWidth + 'x' + offHeight + ' picture alone) and on (' +
+    await stripShows('the Strip box pressed again') + ')');
   t.noPageErrors(session, 'the strip hidden and shown');
   await t.closePage(session);
 }

@@ -1,0 +1,233 @@
+// The page's controls around the PC's screen: the MIDI ports, the synth, the strip, full screen,
+// the practice words, and the status line of what is connected and what plays the answers. What
+// the student chooses is kept in the browser (localStorage) for the page's address.
+'use strict';
+
+(function () {
+  const page = window.clavimarPage;
+  const element = (id) => document.getElementById(id);
+  const keyPrefix = 'clavimar.';
+
+  // The browser's own storage may refuse (a private window, a policy): the choices then last as
+  // long as the page does.
+  const kept = {
+    get(name) {
+      try { return localStorage.getItem(keyPrefix + name); } catch (error) { return null; }
+    },
+    set(name, value) {
+      try {
+        if (value === null) localStorage.removeItem(keyPrefix + name);
+        else localStorage.setItem(keyPrefix + name, value);
+      } catch (error) {
+        // Kept for this page alone.
+      }
+    },
+  };
+
+  const canvas = element('canvas');
+  const backToScreen = () => canvas.focus();
+
+  // --- What is read before the program starts ---
+
+  page.preferredInput = kept.get('midi-input');
+  page.preferredOutput = kept.get('midi-output');
+  const synthModes = ['auto', 'on', 'off'];
+  page.synthMode = synthModes.includes(kept.get('synth')) ? kept.get('synth') : 'auto';
+
+  function storedWords() {
+    try {
+      const words = JSON.parse(kept.get('practice-words') || '[]');
+      return Array.isArray(words) ? words.filter((word) => typeof word === 'string' && word && !word.startsWith('--')) : [];
+    } catch (error) {
+      return [];
+    }
+  }
+  // The words the program runs with: given as on a desktop's command line, before the address's.
+  const startedWords = storedWords();
+  page.startWords.push(...startedWords);
+
+  // --- MIDI ports ---
+
+  function fillPicker(select, ports, inUse, preferred) {
+    const names = [];
+    if (ports)
+      for (const port of ports.values())
+        if (port.state !== 'disconnected' && port.name && !names.includes(port.name)) names.push(port.name);
+    // A remembered port that is away is still the choice: it is taken again when it comes back.
+    if (preferred && !names.includes(preferred)) names.push(preferred);
+    select.replaceChildren(new Option('the first keyboard', ''));
+    for (const name of names) {
+      const away = ports && ![...ports.values()].some((port) => port.name === name && port.state !== 'disconnected');
+      select.add(new Option(name + (away ? ' (not there)' : ''), name));
+    }
+    select.value = preferred && names.includes(preferred) ? preferred : '';
+    select.title = inUse ? 'In use: ' + inUse.name : 'None in use';
+    select.disabled = !page.midiAccess;
+  }
+
+  function showPorts() {
+    const access = page.midiAccess;
+    fillPicker(element('midi-input'), access && access.inputs, page.input, page.preferredInput);
+    fillPicker(element('midi-output'), access && access.outputs, page.output, page.preferredOutput);
+    showStatus();
+  }
+
+  const pick = (select, preference, key) => select.addEventListener('change', () => {
+    page[preference] = select.value || null;
+    kept.set(key, page[preference]);
+    page.choosePorts();
+    showPorts();
+    backToScreen();
+  });
+  pick(element('midi-input'), 'preferredInput', 'midi-input');
+  pick(element('midi-output'), 'preferredOutput', 'midi-output');
+  page.listen('ports', showPorts);
+
+  // --- The synth, the strip, full screen ---
+
+  const synth = element('synth-mode');
+  synth.value = page.synthMode;
+  synth.addEventListener('change', () => {
+    page.synthMode = synth.value;
+    kept.set('synth', synth.value);
+    showStatus();
+    backToScreen();
+  });
+
+  const strip = element('strip-on');
+  strip.checked = kept.get('strip') !== 'off';
+  const stripThere = () => typeof Module !== 'undefined' && typeof Module._clavimar_set_strip === 'function';
+  function applyStrip() {
+    if (page.running && stripThere()) {
+      Module._clavimar_set_strip(strip.checked ? 1 : 0);
+      page.poke();
+    }
+  }
+  strip.addEventListener('change', () => {
+    kept.set('strip', strip.checked ? 'on' : 'off');
+    applyStrip();
+    backToScreen();
+  });
+
+  const screen = element('screen');
+  element('full-screen').addEventListener('click', () => {
+    const done = () => backToScreen();
+    if (document.fullscreenElement) document.exitFullscreen().then(done, done);
+    else if (screen.requestFullscreen) screen.requestFullscreen().then(done, (error) => say('words-note', 'Full screen was refused: ' + error.message));
+  });
+
+  // --- The practice words ---
+
+  function say(id, text) { element(id).textContent = text; }
+
+  // A word written NAME=VALUE takes a value; the others are on or off.
+  function showWords(known) {
+    const box = element('practice-words');
+    box.replaceChildren();
+    const chosen = storedWords();
+    for (const { word, does } of known) {
+      const equals = word.indexOf('=');
+      const label = document.createElement('label');
+      label.title = does;
+      const check = document.createElement('input');
+      check.type = 'checkbox';
+      check.dataset.word = equals < 0 ? word : word.slice(0, equals + 1);
+      label.append(check, ' ' + (equals < 0 ? word : word.slice(0, equals)));
+      const taken = chosen.find((w) => w.toUpperCase() === word.toUpperCase() ||
+        (equals >= 0 && w.toUpperCase().startsWith(check.dataset.word.toUpperCase())));
+      check.checked = Boolean(taken);
+      if (equals >= 0) {
+        const value = document.createElement('input');
+        value.type = 'text';
+        value.size = 6;
+        value.placeholder = word.slice(equals + 1);
+        value.value = taken ? taken.slice(equals + 1) : '';
+        value.addEventListener('change', () => {
+          check.checked = value.value.trim() !== '';
+          wordsChanged();
+        });
+        check.valueField = value;
+        label.append('=', value);
+      }
+      check.addEventListener('change', () => {
+        wordsChanged();
+        if (!check.valueField) backToScreen();
+      });
+      box.append(label, ' ');
+    }
+  }
+
+  function chosenWords() {
+    const words = [];
+    for (const check of element('practice-words').querySelectorAll('input[type=checkbox]')) {
+      if (!check.checked) continue;
+      if (!check.valueField) words.push(check.dataset.word);
+      else if (check.valueField.value.trim()) words.push(check.dataset.word + check.valueField.value.trim());
+    }
+    return words;
+  }
+
+  // The program read its words at its start: a change waits for the next one.
+  function wordsChanged() {
+    const words = chosenWords();
+    kept.set('practice-words', JSON.stringify(words));
+    const changed = JSON.stringify(words) !== JSON.stringify(startedWords);
+    say('words-note', changed ? 'The program reads its words at its start: ' + (words.length ? words.join(' ') : 'none') +
+      ' from the next start.' : '');
+    element('words-restart').hidden = !changed;
+  }
+  element('words-restart').addEventListener('click', () => location.reload());
+
+  // --- The status line, as the desktop's start-up line ---
+
+  function synthState() {
+    if (typeof page.synthState !== 'function') return null;
+    try {
+      const state = page.synthState();
+      if (state === null || state === undefined || state === '') return null;
+      return typeof state === 'string' ? state : String(state.text || state.state || state);
+    } catch (error) {
+      return null;
+    }
+  }
+
+  function statusLine() {
+    let ports;
+    if (!navigator.requestMIDIAccess) ports = 'no Web MIDI in this browser';
+    else if (!page.midiAccess) ports = 'Web MIDI: no access';
+    else
+      ports = 'Web MIDI: input from ' + (page.input ? page.input.name : 'none (the letter rows play)') +
+        ', output to ' + (page.output ? page.output.name : 'none');
+    let answers;
+    const sound = synthState();
+    const synthToo = sound && !/^silent/.test(sound) && page.synthMode === 'on';
+    if (page.output) answers = 'the answers play on ' + page.output.name + (synthToo ? ' and the built-in synth' : '');
+    else if (sound && !/^silent/.test(sound)) answers = 'the answers play on the built-in synth (' + sound + ')';
+    else if (sound) answers = 'nothing plays the answers: ' + sound.replace(/^silent:\s*/, '');
+    else if (page.synthMode === 'off') answers = 'nothing plays the answers: no output device, and the built-in synth is off';
+    else answers = 'nothing plays the answers: no output device';
+    return ports + '; ' + answers;
+  }
+
+  function showStatus() { say('status', statusLine()); }
+  // The synth's state changes on its own (the browser lets its sound start on the first touch).
+  setInterval(() => {
+    if (typeof page.synthState === 'function') showStatus();
+  }, 1000);
+  showStatus();
+
+  // --- Once the program runs ---
+
+  // Called while the program is at work: the rest waits until it waits.
+  page.listen('started', () => setTimeout(() => {
+    applyStrip();
+    strip.disabled = !stripThere();
+    if (strip.disabled) strip.parentElement.title = 'This page has no strip';
+    try {
+      showWords(JSON.parse(Module.UTF8ToString(Module._clavimar_practice_words())));
+    } catch (error) {
+      say('words-note', 'The practice words could not be read: ' + error.message);
+    }
+    showPorts();
+  }, 0));
+})();
