@@ -204,9 +204,12 @@
     if (!page.running || event.metaKey || event.isComposing) return;
     // What is typed into the page's own fields is theirs.
     if (event.target instanceof Element && event.target.matches('input:not([type=checkbox]):not([type=button]), select, textarea')) return;
-    const name = down ? 'clavimar_key_down' : 'clavimar_key_up';
-    const taken = Module.ccall(name, 'number', ['string', 'string', 'number'],
-      [event.key, event.code, modifiers(event, event.repeat)]);
+    // Called straight, the strings on the program's stack for the call: while the program waits,
+    // ccall would hand back a promise rather than whether the program took the key.
+    const stack = Module.stackSave();
+    const taken = (down ? Module._clavimar_key_down : Module._clavimar_key_up)(
+      Module.allocateUTF8OnStack(event.key), Module.allocateUTF8OnStack(event.code), modifiers(event, event.repeat));
+    Module.stackRestore(stack);
     if (taken || (keptKeys.has(event.key) && !event.ctrlKey)) event.preventDefault();
     page.poke();
   }
