@@ -1,0 +1,132 @@
+// The page's synth in headless Chromium: a note-on to its first loud sample in the synth's output,
+// plus the audio buffering, while it renders and after a pause (rendering stopped, started again
+// by the note), and the tab's CPU while it waits with the synth started. Printed, never asserted.
+//   NODE_PATH=.../node_modules node bench/web/synth_bench.cjs URL
+'use strict';
+const puppeteer = require('puppeteer-core');
+
+const [url] = process.argv.slice(2);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A keyboard with no output port, so the synth plays in its auto mode.
+function fakeMidi() {
+  const input = { id: 'in', name: 'Bench Keyboard', state: 'connected', type: 'input', onmidimessage: null };
+  const access = { inputs: new Map([['in', input]]), outputs: new Map(), onstatechange: null, sysexEnabled: false };
+  navigator.requestMIDIAccess = () => Promise.resolve(access);
+  window.benchMidi = {
+    play(bytes) {
+      const at = performance.now();
+      input.onmidimessage({ data: new Uint8Array(bytes), timeStamp: at });
+      return at;
+    },
+  };
+}
+
+// After the synth's output: a node that gives the frame of each sample loud after a silence.
+async function installOnsets(page) {
+  await page.evaluate(async () => {
+    const sound = clavimarPage.sound;
+    const code = `registerProcessor('onsets', class extends AudioWorkletProcessor {
+      constructor() { super(); this.quiet = 0; }
+      process(inputs) {
+        const left = inputs[0][0];
+        if (!left) { this.quiet += 128; return true; }
+        for (let i = 0; i < left.length; i++) {
+          if (Math.abs(left[i]) <= 0.02) { this.quiet++; continue; }
+          if (this.quiet >= sampleRate / 20) this.port.postMessage(currentFrame + i);
+          this.quiet = 0;
+        }
+        return true;
+      }
+    });`;
+    await sound.context.audioWorklet.addModule(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+    window.onsets = new AudioWorkletNode(sound.context, 'onsets');
+    sound.output.connect(onsets);
+    onsets.connect(sound.context.destination);
+  });
+}
+
+// One note-on from the keyboard: from it to its first loud sample rendered (by the context's
+// clock at the note-on) and heard (by the browser's output timestamp).
+const trial = (page, note) => page.evaluate((note) => new Promise((resolve) => {
+  const context = clavimarPage.sound.context;
+  let at, renderedFrom;
+  onsets.port.onmessage = (event) => {
+    const frame = event.data, stamp = context.getOutputTimestamp();
+    const heardAt = stamp.performanceTime ? stamp.performanceTime + (frame / context.sampleRate - stamp.contextTime) * 1000 : NaN;
+    benchMidi.play([0x80, note, 0]);
+    resolve({ rendered: (frame / context.sampleRate - renderedFrom) * 1000, heard: heardAt - at,
+      buffering: ((context.baseLatency || 0) + (context.outputLatency || 0)) * 1000 });
+  };
+  renderedFrom = context.currentTime;
+  at = benchMidi.play([0x90, note, 127]);
+}), note);
+
+function percentile(values, p) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+}
+const ms = (value) => (Number.isFinite(value) ? value.toFixed(2) + ' ms' : 'unknown');
+
+async function cpuOver(client, seconds) {
+  const metric = async () => (await client.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const before = await metric();
+  await sleep(seconds * 1000);
+  return ((await metric()) - before) / seconds * 100;
+}
+
+(async () => {
+  const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true,
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'] });
+  try {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(fakeMidi);
+    await page.setViewport({ width: 1024, height: 860, deviceScaleFactor: 1 });
+    await page.goto(url, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.clavimarPage && clavimarPage.running && clavimarPage.sound.ready &&
+      clavimarPage.sound.started, { timeout: 20000 });
+    const { worklet, rate } = await page.evaluate(() => ({ worklet: clavimarPage.sound.worklet, rate: clavimarPage.sound.context.sampleRate }));
+    await installOnsets(page);
+    // The practice, so that the program takes each note (a wrong answer, whose verdict follows).
+    await page.keyboard.press('KeyC');
+    await sleep(1500);
+
+    const running = [];
+    for (let i = 0; i < 20; i++) {
+      running.push(await trial(page, 20 + (i % 3)));
+      await sleep(1200);  // the verdict's drum dies away before the next note
+    }
+    const rendered = running.map((r) => r.rendered), totals = running.map((r) => r.rendered + r.buffering);
+    const buffering = running[0].buffering;
+    console.log(`synth (${worklet ? 'AudioWorklet' : 'ScriptProcessorNode'}, ${rate} Hz): a note-on to its first loud sample ` +
+      `rendered p50 ${ms(percentile(rendered, 50))}, worst ${ms(Math.max(...rendered))}; plus the audio buffering ` +
+      `${ms(buffering)}: p50 ${ms(percentile(totals, 50))}, worst ${ms(Math.max(...totals))} over ${running.length} ` +
+      `(goal under 20 ms; under 12 ms with the AudioWorklet's quantum)`);
+    const heard = running.map((r) => r.heard);
+    console.log(`  the same by the browser's output timestamps: p50 ${ms(percentile(heard, 50))}, worst ${ms(Math.max(...heard))}`);
+
+    // The tab's CPU once the synth has stopped rendering, and while it still renders silence.
+    const client = await page.target().createCDPSession();
+    await client.send('Performance.enable');
+    await page.waitForFunction(() => clavimarPage.sound.context.state === 'suspended', { timeout: 20000 });
+    console.log(`CPU waiting at a question with the synth started and quiet: ${(await cpuOver(client, 10)).toFixed(3)} % ` +
+      'of a core (goal at most 1 %)');
+    await trial(page, 21);
+    await sleep(500);
+    console.log(`CPU in the 4 s after a note, the synth still rendering: ${(await cpuOver(client, 4)).toFixed(3)} % of a core`);
+
+    // A note after a pause: the context starts again first.
+    const resumed = [];
+    for (let i = 0; i < 3; i++) {
+      await page.waitForFunction(() => clavimarPage.sound.context.state === 'suspended', { timeout: 20000 });
+      resumed.push(await trial(page, 20 + i));
+    }
+    console.log(`a note-on after a pause to its first loud sample heard (output timestamps): ` +
+      resumed.map((r) => ms(r.heard)).join(', '));
+  } finally {
+    await browser.close();
+  }
+})().catch((error) => {
+  console.error('synth bench: ' + error.message);
+  process.exit(1);
+});
