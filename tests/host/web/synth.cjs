@@ -131,6 +131,12 @@ function fft(re, im) {
   }
 }
 
+// The sound's energy from a tenth of a second after its first loud sample to seven tenths.
+function tail(samples, rate) {
+  const start = samples.findIndex((value) => Math.abs(value) > 0.01);
+  return samples.slice(start + rate / 10, start + (7 * rate) / 10).reduce((sum, value) => sum + value * value, 0);
+}
+
 const meanDifference = (a, b) => a.reduce((sum, value, i) => sum + Math.abs(value - b[i]), 0) / a.length;
 const state = (session) => session.page.evaluate(() => clavimarPage.synthState());
 
@@ -168,17 +174,25 @@ async function verdictsSound() {
   t.check(!wrong.right, 'note ' + wrongNote + ' was judged right');
   await quiet(session);
   const right = await answerRight(session);
-  for (const [what, heard] of [['wrong', wrong], ['right', right]]) {
+  for (const [what, heard] of [['wrong', wrong], ['right', right]])
     t.check(rms(heard.samples) > 0.005 && peak(heard.samples) > 0.05, 'the ' + what + ' answer\'s sound is all but silent: peak ' +
       peak(heard.samples).toFixed(4) + ', rms ' + rms(heard.samples).toFixed(5));
-    // The program ends the drum's note at once; the drum rings on all the same.
-    const after = heard.samples.slice(heard.samples.findIndex((value) => Math.abs(value) > 0.01) + rate / 10);
-    t.check(peak(after.slice(0, rate / 10)) > 0.01, 'the ' + what + ' answer\'s drum stopped within a tenth of a second');
-  }
   const difference = meanDifference(spectrum(wrong.samples, rate), spectrum(right.samples, rate));
   t.check(difference > 3, 'the right and the wrong answer sound alike: their spectra differ by ' + difference.toFixed(1) + ' dB a band');
   t.ok('a wrong and a right answer sound on the synth (peaks ' + peak(wrong.samples).toFixed(3) + ' and ' +
-    peak(right.samples).toFixed(3) + '), ring on past their note-offs, and their spectra differ by ' + difference.toFixed(1) + ' dB a band');
+    peak(right.samples).toFixed(3) + '), and their spectra differ by ' + difference.toFixed(1) + ' dB a band');
+
+  // The program ends the verdict's drum note at once: the drum rings on all the same, as the same
+  // drum does when nothing ends it.
+  await quiet(session);
+  await take(session);
+  await session.page.evaluate(() => clavimarPage.heard(Uint8Array.of(0x99, 55, 100)));
+  await t.sleep(800);
+  const rung = await take(session);
+  const ringing = tail(wrong.samples, rate) / tail(rung, rate);
+  t.check(ringing > 0.85, 'the wrong answer\'s cymbal ends with its note-off: ' + (100 * ringing).toFixed(0) +
+    ' % of the sound of one let ring');
+  t.ok('the wrong answer\'s cymbal rings on past its note-off, as one that nothing ends (' + (100 * ringing).toFixed(0) + ' %)');
 
   await session.page.evaluate(() => (clavimarPage.synthMode = 'off'));
   t.check(await state(session) === 'silent: synth off', 'with the synth off it says: ' + await state(session));
