@@ -13,13 +13,6 @@ function fakeMidi() {
   const input = { id: 'in', name: 'Bench Keyboard', state: 'connected', type: 'input', onmidimessage: null };
   const access = { inputs: new Map([['in', input]]), outputs: new Map(), onstatechange: null, sysexEnabled: false };
   navigator.requestMIDIAccess = () => Promise.resolve(access);
-  window.benchMidi = {
-    play(bytes) {
-      const at = performance.now();
-      input.onmidimessage({ data: new Uint8Array(bytes), timeStamp: at });
-      return at;
-    },
-  };
 }
 
 // After the synth's output: a node that gives the frame of each sample loud after a silence.
@@ -27,7 +20,7 @@ async function installOnsets(page) {
   await page.evaluate(async () => {
     const sound = clavimarPage.sound;
     const code = `registerProcessor('onsets', class extends AudioWorkletProcessor {
-      constructor() { super(); this.quiet = 0; }
+      constructor() { super(); this.quiet = sampleRate; }
       process(inputs) {
         const left = inputs[0][0];
         if (!left) { this.quiet += 128; return true; }
@@ -46,20 +39,27 @@ async function installOnsets(page) {
   });
 }
 
-// One note-on from the keyboard: from it to its first loud sample rendered (by the context's
-// clock at the note-on) and heard (by the browser's output timestamp).
+// One note-on the student plays, as the page hears it: from it to its first loud sample rendered
+// (by the context's clock at the note-on) and heard (by the browser's output timestamp).
 const trial = (page, note) => page.evaluate((note) => new Promise((resolve) => {
   const context = clavimarPage.sound.context;
   let at, renderedFrom;
   onsets.port.onmessage = (event) => {
-    const frame = event.data, stamp = context.getOutputTimestamp();
-    const heardAt = stamp.performanceTime ? stamp.performanceTime + (frame / context.sampleRate - stamp.contextTime) * 1000 : NaN;
-    benchMidi.play([0x80, note, 0]);
-    resolve({ rendered: (frame / context.sampleRate - renderedFrom) * 1000, heard: heardAt - at,
-      buffering: ((context.baseLatency || 0) + (context.outputLatency || 0)) * 1000 });
+    const frame = event.data;
+    clavimarPage.heard(Uint8Array.of(0x80, note, 0));
+    // Just after the context starts again its output timestamp is not yet known.
+    setTimeout(() => {
+      const stamp = context.getOutputTimestamp();
+      const heardAt = stamp.performanceTime ? stamp.performanceTime + (frame / context.sampleRate - stamp.contextTime) * 1000 : NaN;
+      resolve({ rendered: (frame / context.sampleRate - renderedFrom) * 1000, heard: heardAt - at,
+        buffering: ((context.baseLatency || 0) + (context.outputLatency || 0)) * 1000 });
+    }, 300);
   };
   renderedFrom = context.currentTime;
-  at = benchMidi.play([0x90, note, 127]);
+  at = performance.now();
+  clavimarPage.heard(Uint8Array.of(0x90, note, 127));
+  // A note that never sounds is no figure.
+  setTimeout(() => resolve({ rendered: NaN, heard: NaN, buffering: NaN }), 3000);
 }), note);
 
 function percentile(values, p) {
@@ -87,22 +87,24 @@ async function cpuOver(client, seconds) {
       clavimarPage.sound.started, { timeout: 20000 });
     const { worklet, rate } = await page.evaluate(() => ({ worklet: clavimarPage.sound.worklet, rate: clavimarPage.sound.context.sampleRate }));
     await installOnsets(page);
-    // The practice, so that the program takes each note (a wrong answer, whose verdict follows).
+    // At a question, as the student waits.
     await page.keyboard.press('KeyC');
     await sleep(1500);
 
     const running = [];
     for (let i = 0; i < 20; i++) {
-      running.push(await trial(page, 20 + (i % 3)));
-      await sleep(1200);  // the verdict's drum dies away before the next note
+      running.push(await trial(page, 60 + (i % 3) * 2));
+      await sleep(500);  // the note dies away before the next
     }
-    const rendered = running.map((r) => r.rendered), totals = running.map((r) => r.rendered + r.buffering);
-    const buffering = running[0].buffering;
+    const sounded = running.filter((r) => Number.isFinite(r.rendered));
+    const rendered = sounded.map((r) => r.rendered), totals = sounded.map((r) => r.rendered + r.buffering);
+    const buffering = sounded.length ? sounded[0].buffering : NaN;
     console.log(`synth (${worklet ? 'AudioWorklet' : 'ScriptProcessorNode'}, ${rate} Hz): a note-on to its first loud sample ` +
       `rendered p50 ${ms(percentile(rendered, 50))}, worst ${ms(Math.max(...rendered))}; plus the audio buffering ` +
-      `${ms(buffering)}: p50 ${ms(percentile(totals, 50))}, worst ${ms(Math.max(...totals))} over ${running.length} ` +
+      `${ms(buffering)}: p50 ${ms(percentile(totals, 50))}, worst ${ms(Math.max(...totals))} over ${sounded.length} of ` +
+      `${running.length} ` +
       `(goal under 20 ms; under 12 ms with the AudioWorklet's quantum)`);
-    const heard = running.map((r) => r.heard);
+    const heard = sounded.map((r) => r.heard);
     console.log(`  the same by the browser's output timestamps: p50 ${ms(percentile(heard, 50))}, worst ${ms(Math.max(...heard))}`);
 
     // The tab's CPU once the synth has stopped rendering, and while it still renders silence.
@@ -111,7 +113,7 @@ async function cpuOver(client, seconds) {
     await page.waitForFunction(() => clavimarPage.sound.context.state === 'suspended', { timeout: 20000 });
     console.log(`CPU waiting at a question with the synth started and quiet: ${(await cpuOver(client, 10)).toFixed(3)} % ` +
       'of a core (goal at most 1 %)');
-    await trial(page, 21);
+    await trial(page, 62);
     await sleep(500);
     console.log(`CPU in the 4 s after a note, the synth still rendering: ${(await cpuOver(client, 4)).toFixed(3)} % of a core`);
 
@@ -119,7 +121,7 @@ async function cpuOver(client, seconds) {
     const resumed = [];
     for (let i = 0; i < 3; i++) {
       await page.waitForFunction(() => clavimarPage.sound.context.state === 'suspended', { timeout: 20000 });
-      resumed.push(await trial(page, 20 + i));
+      resumed.push(await trial(page, 60 + i * 2));
     }
     console.log(`a note-on after a pause to its first loud sample heard (output timestamps): ` +
       resumed.map((r) => ms(r.heard)).join(', '));

@@ -11,10 +11,12 @@
   const settings = { initialGain: 0.8, polyphony: 128, reverbActive: false, chorusActive: false };
   const drumChannel = 9;
   // Nothing renders once every voice has been silent this long; the next note starts it again.
-  const quietMillis = 5000;
+  const quietMillis = 3000;
   const startedMillis = 200;
   // Where the synth renders on the page's own thread, in blocks of this many frames.
   const scriptFrames = 512;
+  // Seconds: the browser gives its smallest buffer for any hint below it.
+  const smallestBuffer = 0;
   // Messages that set a channel up (programs, controllers) kept while the soundfont loads.
   const keptMax = 1024;
   const modes = ['auto', 'on', 'off'];
@@ -193,6 +195,10 @@
     changed();
   }
 
+  // An AudioWorklet renders on the audio thread, apart from the program: it keeps up with the
+  // smallest buffer the browser allows, a quantum or two. Secure contexts alone have one.
+  const workletLikely = () => window.isSecureContext && typeof window.AudioWorkletNode === 'function';
+
   async function start() {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return fail('no sound in this browser');
@@ -203,7 +209,7 @@
     soundFont.catch(() => {});
     let context;
     try {
-      context = sound.context = new Context({ latencyHint: 'interactive' });
+      context = sound.context = new Context({ latencyHint: workletLikely() ? smallestBuffer : 'interactive' });
     } catch (error) {
       return fail('no sound in this browser', error);
     }
