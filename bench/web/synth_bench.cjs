@@ -1,6 +1,7 @@
 // The page's synth in headless Chromium: a note-on to its first loud sample in the synth's output,
-// plus the audio buffering, while it renders and after a pause (rendering stopped, started again
-// by the note), and the tab's CPU while it waits with the synth started. Printed, never asserted.
+// plus the audio buffering, while it renders, after a pause (rendering stopped, started again by
+// the note) and on the page's thread where there is no AudioWorklet, and the tab's CPU while it
+// waits with the synth started. Printed, never asserted.
 //   NODE_PATH=.../node_modules node bench/web/synth_bench.cjs URL
 'use strict';
 const puppeteer = require('puppeteer-core');
@@ -32,7 +33,8 @@ async function installOnsets(page) {
         return true;
       }
     });`;
-    await sound.context.audioWorklet.addModule(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+    const worklet = window.realAudioWorklet ? realAudioWorklet(sound.context) : sound.context.audioWorklet;
+    await worklet.addModule(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
     window.onsets = new AudioWorkletNode(sound.context, 'onsets');
     sound.output.connect(onsets);
     onsets.connect(sound.context.destination);
@@ -75,47 +77,61 @@ async function cpuOver(client, seconds) {
   return ((await metric()) - before) / seconds * 100;
 }
 
+// Where the page has no AudioWorklet (plain http from another host); the bench's own node keeps one.
+function hideAudioWorklet() {
+  const real = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, 'audioWorklet');
+  Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { configurable: true, get() { return undefined; } });
+  window.realAudioWorklet = (context) => real.get.call(context);
+}
+
+async function openPage(browser, withoutWorklet) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(fakeMidi);
+  if (withoutWorklet) await page.evaluateOnNewDocument(hideAudioWorklet);
+  await page.setViewport({ width: 1024, height: 860, deviceScaleFactor: 1 });
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.clavimarPage && clavimarPage.running && clavimarPage.sound.ready &&
+    clavimarPage.sound.started, { timeout: 20000 });
+  await installOnsets(page);
+  // At a question, as the student waits.
+  await page.keyboard.press('KeyC');
+  await sleep(1500);
+  return page;
+}
+
+// Notes one after another, each let die away before the next; prints the figures.
+async function latencies(page, count) {
+  const { worklet, rate } = await page.evaluate(() => ({ worklet: clavimarPage.sound.worklet, rate: clavimarPage.sound.context.sampleRate }));
+  const running = [];
+  for (let i = 0; i < count; i++) {
+    running.push(await trial(page, 60 + (i % 3) * 2));
+    await sleep(500);
+  }
+  const sounded = running.filter((r) => Number.isFinite(r.rendered));
+  const rendered = sounded.map((r) => r.rendered), totals = sounded.map((r) => r.rendered + r.buffering);
+  const heard = sounded.map((r) => r.heard);
+  console.log(`synth (${worklet ? 'AudioWorklet' : 'ScriptProcessorNode'}, ${rate} Hz): a note-on to its first loud sample ` +
+    `rendered p50 ${ms(percentile(rendered, 50))}, worst ${ms(Math.max(...rendered))}; plus the audio buffering ` +
+    `${ms(sounded.length ? sounded[0].buffering : NaN)}: p50 ${ms(percentile(totals, 50))}, worst ${ms(Math.max(...totals))} ` +
+    `over ${sounded.length} of ${running.length} (goal under 20 ms; under 12 ms with the AudioWorklet's quantum)`);
+  console.log(`  the same by the browser's output timestamps: p50 ${ms(percentile(heard, 50))}, worst ${ms(Math.max(...heard))}`);
+}
+
 (async () => {
   const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true,
     args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'] });
   try {
-    const page = await browser.newPage();
-    await page.evaluateOnNewDocument(fakeMidi);
-    await page.setViewport({ width: 1024, height: 860, deviceScaleFactor: 1 });
-    await page.goto(url, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.clavimarPage && clavimarPage.running && clavimarPage.sound.ready &&
-      clavimarPage.sound.started, { timeout: 20000 });
-    const { worklet, rate } = await page.evaluate(() => ({ worklet: clavimarPage.sound.worklet, rate: clavimarPage.sound.context.sampleRate }));
-    await installOnsets(page);
-    // At a question, as the student waits.
-    await page.keyboard.press('KeyC');
-    await sleep(1500);
+    const page = await openPage(browser, false);
+    await latencies(page, 20);
 
-    const running = [];
-    for (let i = 0; i < 20; i++) {
-      running.push(await trial(page, 60 + (i % 3) * 2));
-      await sleep(500);  // the note dies away before the next
-    }
-    const sounded = running.filter((r) => Number.isFinite(r.rendered));
-    const rendered = sounded.map((r) => r.rendered), totals = sounded.map((r) => r.rendered + r.buffering);
-    const buffering = sounded.length ? sounded[0].buffering : NaN;
-    console.log(`synth (${worklet ? 'AudioWorklet' : 'ScriptProcessorNode'}, ${rate} Hz): a note-on to its first loud sample ` +
-      `rendered p50 ${ms(percentile(rendered, 50))}, worst ${ms(Math.max(...rendered))}; plus the audio buffering ` +
-      `${ms(buffering)}: p50 ${ms(percentile(totals, 50))}, worst ${ms(Math.max(...totals))} over ${sounded.length} of ` +
-      `${running.length} ` +
-      `(goal under 20 ms; under 12 ms with the AudioWorklet's quantum)`);
-    const heard = sounded.map((r) => r.heard);
-    console.log(`  the same by the browser's output timestamps: p50 ${ms(percentile(heard, 50))}, worst ${ms(Math.max(...heard))}`);
-
-    // The tab's CPU once the synth has stopped rendering, and while it still renders silence.
+    // The tab's CPU once the synth has stopped rendering, and while it still renders.
     const client = await page.target().createCDPSession();
     await client.send('Performance.enable');
     await page.waitForFunction(() => clavimarPage.sound.context.state === 'suspended', { timeout: 20000 });
     console.log(`CPU waiting at a question with the synth started and quiet: ${(await cpuOver(client, 10)).toFixed(3)} % ` +
       'of a core (goal at most 1 %)');
     await trial(page, 62);
-    await sleep(500);
-    console.log(`CPU in the 4 s after a note, the synth still rendering: ${(await cpuOver(client, 4)).toFixed(3)} % of a core`);
+    console.log(`CPU in the 2 s after a note, the synth rendering: ${(await cpuOver(client, 2)).toFixed(3)} % of a core`);
 
     // A note after a pause: the context starts again first.
     const resumed = [];
@@ -125,6 +141,9 @@ async function cpuOver(client, seconds) {
     }
     console.log(`a note-on after a pause to its first loud sample heard (output timestamps): ` +
       resumed.map((r) => ms(r.heard)).join(', '));
+    await page.close();
+
+    await latencies(await openPage(browser, true), 10);
   } finally {
     await browser.close();
   }
