@@ -12,6 +12,7 @@
   const drumChannel = 9;
   // Nothing renders once every voice has been silent this long; the next note starts it again.
   const quietMillis = 3000;
+  // Once a gesture started it, the sound may start again at any note: it rests till then.
   const startedMillis = 200;
   // Where the synth renders on the page's own thread, in blocks of this many frames.
   const scriptFrames = 512;
@@ -132,7 +133,8 @@
 
   function wake() {
     sound.lastNoteAt = performance.now();
-    if (sound.started && sound.context.state === 'suspended') sound.context.resume();
+    // Suspended here when quiet; interrupted by the system (a call on a phone).
+    if (sound.started && ['suspended', 'interrupted'].includes(sound.context.state)) sound.context.resume();
     waitForQuiet();
   }
 
@@ -218,7 +220,6 @@
       sound.started = true;
       gestures.forEach((name) => window.removeEventListener(name, gesture, true));
       changed();
-      // Started by a gesture, the context may start again at any later note: till then it rests.
       waitForQuiet(startedMillis);
     };
     context.addEventListener('statechange', running);

@@ -194,8 +194,13 @@ async function verdictsSound() {
     ' % of the sound of one let ring');
   t.ok('the wrong answer\'s cymbal rings on past its note-off, as one that nothing ends (' + (100 * ringing).toFixed(0) + ' %)');
 
-  await session.page.evaluate(() => (clavimarPage.synthMode = 'off'));
+  await session.page.evaluate(() => {
+    window.soundChanges = 0;
+    clavimarPage.listen('sound', () => soundChanges++);
+    clavimarPage.synthMode = 'off';
+  });
   t.check(await state(session) === 'silent: synth off', 'with the synth off it says: ' + await state(session));
+  t.check(await session.page.evaluate(() => soundChanges) === 1, 'the page\'s parts were not told once that the synth is off');
   const off = await answer(session, wrongNote, 400);
   t.check(peak(off.samples) === 0, 'with the synth off a wrong answer sounds: peak ' + peak(off.samples));
   t.ok('with the synth off the answers are silent, and it says "' + await state(session) + '"');
