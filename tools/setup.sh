@@ -7,7 +7,7 @@ clavimar_run_packages=(cmake make g++ pkg-config unifont libpng-dev libsdl2-dev 
 clavimar_test_packages=(libgtest-dev xvfb xdotool x11-utils imagemagick jackd2 tmux sox lintian desktop-file-utils
   appstream man-db)
 # The browser build: emscripten (offline, with its own Node), and what serves the page.
-clavimar_web_packages=(cmake make g++ unifont emscripten python3)
+clavimar_web_packages=(cmake make g++ unifont emscripten python3 timgm6mb-soundfont)
 # The browser tests: Chromium, driven from Node with puppeteer-core.
 clavimar_web_test_packages=(chromium)
 clavimar_packages=("${clavimar_run_packages[@]}")
@@ -51,6 +51,7 @@ clavimar_build() {
 clavimar_build_web() {
   local dir="${WEB_BUILD_DIR:-build-web}"
   export NODE_PATH=/usr/share/nodejs
+  clavimar_install_web_synth || return 1
   emcmake cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$dir" -j "$(nproc 2>/dev/null || echo 2)"
 }
@@ -66,4 +67,20 @@ clavimar_install_web_test_tools() {
   mkdir -p "$dir"
   clavimar_say "installing puppeteer-core for the browser tests"
   npm install --silent --no-audit --no-fund --prefix "$dir" puppeteer-core@24 >&2 </dev/null
+}
+
+# The page's synth: js-synthesizer (FluidSynth as wasm) from npm, into the build folder, where the
+# web build copies it beside the page. It declares a newer Node than Debian's; it needs none.
+clavimar_js_synthesizer_version=1.13.0
+clavimar_install_web_synth() {
+  local dir="${WEB_BUILD_DIR:-build-web}/js-synthesizer"
+  local package="$dir/node_modules/js-synthesizer/package.json"
+  grep -qs "\"version\": \"$clavimar_js_synthesizer_version\"" "$package" && return 0
+  if ! command -v npm >/dev/null 2>&1; then
+    clavimar_packages=(npm)
+    clavimar_install
+  fi
+  mkdir -p "$dir"
+  clavimar_say "installing js-synthesizer for the page's synth"
+  npm install --silent --no-audit --no-fund --prefix "$dir" "js-synthesizer@$clavimar_js_synthesizer_version" >&2 </dev/null
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The browser page's benchmarks: builds the page, serves it on a free port, prints the figures.
+# The browser page's benchmarks, the page's and its synth's: builds the page, serves it on a free
+# port, prints the figures.
 #   bench/web/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -18,3 +19,4 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 NODE_PATH=${WEB_BUILD_DIR:-build-web}/test-tools/node_modules node bench/web/page_bench.cjs "http://127.0.0.1:$port/" "$site"
+NODE_PATH=${WEB_BUILD_DIR:-build-web}/test-tools/node_modules node bench/web/synth_bench.cjs "http://127.0.0.1:$port/"

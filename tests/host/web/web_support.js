@@ -54,22 +54,25 @@ async function closeBrowser() {
 }
 
 // A Web MIDI that the test plays: `ports` lists [name] pairs of an input and an output with that
-// name, `outputsOnly` a device with no input, `reject` refuses access. window.fakeMidi.sent holds
-// each message the page sent, as [output's name, bytes]; plug(name) adds a device as a USB
-// keyboard plugged in does; play(bytes) sends from the chosen input.
+// name, `outputsOnly` a device with no input, `inputsOnly` one with no output, `reject` refuses
+// access. window.fakeMidi.sent holds each message the page sent, as [output's name, bytes];
+// plug(name) adds a device as a USB keyboard plugged in does; play(bytes) sends from the chosen
+// input.
 function installFakeMidi(config) {
   const access = { inputs: new Map(), outputs: new Map(), onstatechange: null, sysexEnabled: false };
   const sent = [];
   let count = 0;
-  const add = (name, withInput) => {
+  const add = (name, withInput, withOutput = true) => {
     const id = 'port-' + ++count;
     if (withInput) access.inputs.set(id, { id, name, state: 'connected', type: 'input', connection: 'open', onmidimessage: null });
-    access.outputs.set(id, { id, name, state: 'connected', type: 'output', connection: 'open',
-      send(bytes) { sent.push([name, Array.from(bytes)]); } });
+    if (withOutput)
+      access.outputs.set(id, { id, name, state: 'connected', type: 'output', connection: 'open',
+        send(bytes) { sent.push([name, Array.from(bytes)]); } });
     return id;
   };
   for (const name of config.ports || []) add(name, true);
   for (const name of config.outputsOnly || []) add(name, false);
+  for (const name of config.inputsOnly || []) add(name, true, false);
   window.fakeMidi = {
     sent,
     plug(name) {
