@@ -97,11 +97,16 @@
   const strip = element('strip-on');
   strip.checked = kept.get('strip') !== 'off';
   const stripThere = () => typeof Module !== 'undefined' && typeof Module._clavimar_set_strip === 'function';
-  function applyStrip() {
-    if (page.running && stripThere()) {
-      Module._clavimar_set_strip(strip.checked ? 1 : 0);
-      page.poke();
+  // The address's --keyboard-strip has the last word, as the command line has over clavimar.conf.
+  const stripInAddress = () => location.search.slice(1).split('&').some((word) => decodeURIComponent(word).startsWith('--keyboard-strip='));
+  function applyStrip(atStart) {
+    if (!page.running || !stripThere()) return;
+    if (atStart && (stripInAddress() || kept.get('strip') === null)) {
+      strip.checked = Module._clavimar_strip_on() !== 0;
+      return;
     }
+    Module._clavimar_set_strip(strip.checked ? 1 : 0);
+    page.poke();
   }
   strip.addEventListener('change', () => {
     kept.set('strip', strip.checked ? 'on' : 'off');
@@ -220,7 +225,7 @@
 
   // Called while the program is at work: the rest waits until it waits.
   page.listen('started', () => setTimeout(() => {
-    applyStrip();
+    applyStrip(true);
     strip.disabled = !stripThere();
     if (strip.disabled) strip.parentElement.title = 'This page has no strip';
     try {

@@ -97,7 +97,7 @@ function rowsDiffer(a, b, top, bottom) {
 }
 
 async function pianoKeysWithoutMidi() {
-  const session = await t.openPage({ words: ['VGA2'], midi: { reject: true } });
+  const session = await t.openPage({ words: ['VGA2'], midi: { reject: true }, canvas: [1280, 960] });
   const midiLine = await t.lineOf(session, 'midi');
   t.check(midiLine.startsWith('MIDI was not allowed'), 'with MIDI refused the MIDI line says: ' + midiLine);
   t.check((await t.lineOf(session, 'keys')).startsWith('piano keys on, Z is C3'), 'without MIDI the piano keys do not start on at C3');

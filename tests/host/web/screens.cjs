@@ -47,7 +47,8 @@ function staffLinesEven(canvas, pictureWidth, pictureHeight, name) {
 }
 
 async function screensAt(size) {
-  const session = await t.openPage({ words: size.words, width: size.width, height: size.height, scale: size.scale });
+  const session = await t.openPage({ words: size.words, width: size.width, height: size.height, scale: size.scale,
+    canvas: size.canvas });
   const first = await t.canvasPicture(session);
   const name = (what) => what + ' ' + size.name;
   const stem = (what) => (what + ' ' + size.name).replace(/[^a-z0-9]+/gi, '-');

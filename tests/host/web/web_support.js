@@ -122,7 +122,26 @@ async function openPage(options = {}) {
   const words = (options.strip ? [] : ['--keyboard-strip=off']).concat(options.words || []);
   await page.goto((options.base || baseUrl) + '/?' + words.join('&'), { waitUntil: 'load' });
   await waitRunning(session);
+  if (options.canvas) await fitCanvas(session, options.canvas);
   return session;
+}
+
+// The viewport grown or shrunk until the canvas is this many device pixels: what the page shows
+// above its screen (the lines, the controls) takes rows of its own.
+async function fitCanvas(session, [width, height]) {
+  const scale = session.options.scale || 1;
+  for (let tries = 0; tries < 5; tries++) {
+    const box = await session.page.evaluate(() => {
+      const screen = document.getElementById('screen');
+      const canvas = document.getElementById('canvas');
+      return { width: screen.clientWidth, height: screen.clientHeight, canvas: [canvas.width, canvas.height] };
+    });
+    if (box.canvas[0] === width && box.canvas[1] === height) return;
+    const viewport = session.page.viewport();
+    await session.page.setViewport({ ...viewport, height: viewport.height + Math.ceil(height / scale - box.height),
+      width: viewport.width + Math.ceil(width / scale - box.width) });
+    await sleep(300);
+  }
 }
 
 async function waitRunning(session) {
