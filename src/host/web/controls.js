@@ -207,7 +207,7 @@
     const sound = synthState();
     const synthToo = sound && !/^silent/.test(sound) && page.synthMode === 'on';
     if (page.output) answers = 'the answers play on ' + page.output.name + (synthToo ? ' and the built-in synth' : '');
-    else if (sound && !/^silent/.test(sound)) answers = 'the answers play on the built-in synth (' + sound + ')';
+    else if (sound && !/^silent/.test(sound)) answers = 'the answers play on the built-in synth';
     else if (sound) answers = 'nothing plays the answers: ' + sound.replace(/^silent:\s*/, '');
     else if (page.synthMode === 'off') answers = 'nothing plays the answers: no output device, and the built-in synth is off';
     else answers = 'nothing plays the answers: no output device';
@@ -216,9 +216,7 @@
 
   function showStatus() { say('status', statusLine()); }
   // The synth's state changes on its own (the browser lets its sound start on the first touch).
-  setInterval(() => {
-    if (typeof page.synthState === 'function') showStatus();
-  }, 1000);
+  if (page.listeners.sound) page.listen('sound', showStatus);
   showStatus();
 
   // --- Once the program runs ---

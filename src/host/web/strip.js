@@ -7,12 +7,15 @@
   const page = window.clavimarPage;
   const canvas = document.getElementById('canvas');
 
-  // What plays the answers, for the strip's row; another part of the page may say it better.
+  // What plays the answers, for the strip's row: the synth says it where the page has one.
   if (!page.soundState)
-    page.soundState = () => (page.output ? 'answers on ' + page.output.name : 'silent: no MIDI output');
-  page.listen('ports', () => {
+    page.soundState = () => (typeof page.synthState === 'function' ? page.synthState()
+      : page.output ? 'answers on ' + page.output.name : 'silent: no MIDI output');
+  const soundChanged = () => {
     if (page.running) Module._clavimar_sound_changed();
-  });
+  };
+  page.listen('ports', soundChanged);
+  if (page.listeners.sound) page.listen('sound', soundChanged);
 
   // The canvas for the picture and the strip in a box of this many device pixels; null where the
   // picture is better alone (the strip off, or no room for it).
