@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "host/picture/text_font.h"
 #include "pc/machine.h"
@@ -133,6 +134,25 @@ std::optional<std::chrono::steady_clock::duration> NextBlinkTurn(const pc::Machi
   if (ScreenBlinks(machine)) turn(TextBlinkPhase);
   if (CursorOnShow(machine)) turn(CursorBlinkPhase);
   return next;
+}
+
+PixelRect ChangedPart(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB, int width, int height,
+                      int bytesPerPixel) {
+  const size_t rowBytes = static_cast<size_t>(width) * bytesPerPixel;
+  int top = -1, bottom = -1, left = width, right = -1;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t *ra = a + static_cast<ptrdiff_t>(y) * pitchA, *rb = b + static_cast<ptrdiff_t>(y) * pitchB;
+    if (std::memcmp(ra, rb, rowBytes) == 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    for (int x = 0; x < width; ++x)
+      if (std::memcmp(ra + x * bytesPerPixel, rb + x * bytesPerPixel, static_cast<size_t>(bytesPerPixel)) != 0) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  }
+  if (top < 0) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
 }
 
 // The memory is looked at as it is, not copied first: a graphics screen's is a few hundred

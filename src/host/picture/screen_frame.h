@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "host/picture/picture_scaler.h"
 #include "host/picture/screen_picture.h"
 
 namespace pc {
@@ -63,6 +64,12 @@ BlinkPhases BlinkPhasesAt(const pc::Machine& machine, std::chrono::steady_clock:
 // How long after the start the next phase on show turns; none while nothing blinks.
 std::optional<std::chrono::steady_clock::duration> NextBlinkTurn(const pc::Machine& machine,
                                                                  std::chrono::steady_clock::duration sinceStart);
+
+// The smallest rectangle holding every pixel in which two pictures of one size differ (rows
+// `pitch` bytes apart, `bytesPerPixel` bytes a pixel); empty when none does. A blink then draws
+// only that part.
+PixelRect ChangedPart(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB, int width, int height,
+                      int bytesPerPixel);
 
 // What decides the picture besides the blinking phases: the screen's memory and, on a text
 // screen, the mode and the cursor. A host keeps what it last showed, to tell whether the

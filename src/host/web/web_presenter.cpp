@@ -1,7 +1,6 @@
 #include "host/web/web_presenter.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "host/web/web_strip.h"
 #include "pc/machine.h"
@@ -22,25 +21,6 @@ std::vector<uint8_t> Rgba(const Picture& picture) {
     pixels[j + 3] = Opaque;
   }
   return pixels;
-}
-
-// The smallest rectangle holding every pixel in which two pictures of one size differ.
-PixelRect ChangedPart(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height) {
-  int top = -1, bottom = -1, left = width, right = -1;
-  const size_t rowBytes = static_cast<size_t>(width) * 4;
-  for (int y = 0; y < height; ++y) {
-    const uint8_t *ra = a.data() + y * rowBytes, *rb = b.data() + y * rowBytes;
-    if (std::memcmp(ra, rb, rowBytes) == 0) continue;
-    if (top < 0) top = y;
-    bottom = y;
-    for (int x = 0; x < width; ++x)
-      if (std::memcmp(ra + x * 4, rb + x * 4, 4) != 0) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-      }
-  }
-  if (top < 0) return {};
-  return {left, top, right - left + 1, bottom - top + 1};
 }
 
 }  // namespace
@@ -145,7 +125,9 @@ void WebPresenter::DrawChange(size_t before, Steady::time_point now) {
   ScreenRect place = Placed();
   if (place.Width == 0 || Canvas.empty()) return DrawAll(now);
   std::optional<PixelRect>& changed = Changes[before * Pictures.size() + *Frame];
-  if (!changed) changed = ChangedPart(Pictures[before], Pictures[*Frame], PictureWidth, PictureHeight);
+  if (!changed)
+    changed = ChangedPart(Pictures[before].data(), PictureWidth * 4, Pictures[*Frame].data(), PictureWidth * 4,
+                          PictureWidth, PictureHeight, 4);
   if (changed->Width == 0) return;
   PixelRect part = Scaler.Covering(*changed);
   uint8_t* origin = Canvas.data() + (static_cast<size_t>(place.Y) * CanvasWidth + place.X) * 4;

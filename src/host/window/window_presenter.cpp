@@ -2,7 +2,6 @@
 #include "host/window/window_presenter.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "host/keyboard/keyboard_strip.h"
 #include "host/window/window_piano.h"
@@ -142,37 +141,16 @@ void WindowPresenter::DrawChange(const SDL_Surface& before) {
   if (!window) return;
   ScreenRect place = PlaceScreen(PictureWidth, PictureHeight, window->w, Piano.StripIn(*window).PictureHeight());
   if (place.Width == 0 || window->format->BytesPerPixel != 4) return Draw();
-  std::optional<SDL_Rect>& changed = Changes[PictureIndex(&before) * Pictures.size() + PictureIndex(Frame)];
-  if (!changed) changed = ChangedPart(before, *Frame);
-  if (changed->w == 0) return;
-  PixelRect part = ScalerFor(place).Covering(PixelRect{changed->x, changed->y, changed->w, changed->h});
+  std::optional<PixelRect>& changed = Changes[PictureIndex(&before) * Pictures.size() + PictureIndex(Frame)];
+  if (!changed)
+    changed = ChangedPart(static_cast<const uint8_t*>(before.pixels), before.pitch,
+                          static_cast<const uint8_t*>(Frame->pixels), Frame->pitch, before.w, before.h,
+                          before.format->BytesPerPixel);
+  if (changed->Width == 0) return;
+  PixelRect part = ScalerFor(place).Covering(*changed);
   DrawPart(*window, place, part);
   SDL_Rect target{place.X + part.X, place.Y + part.Y, part.Width, part.Height};
   SDL_UpdateWindowSurfaceRects(&Window, &target, 1);
-}
-
-// The smallest rectangle holding every pixel in which two pictures of one size differ; empty
-// when none does.
-SDL_Rect WindowPresenter::ChangedPart(const SDL_Surface& a, const SDL_Surface& b) {
-  int bytesPerPixel = a.format->BytesPerPixel;
-  size_t rowBytes = static_cast<size_t>(a.w * bytesPerPixel);
-  auto row = [&](const SDL_Surface& surface, int y) {
-    return static_cast<const uint8_t*>(surface.pixels) + static_cast<ptrdiff_t>(y) * surface.pitch;
-  };
-  int top = -1, bottom = -1, left = a.w, right = -1;
-  for (int y = 0; y < a.h; ++y) {
-    const uint8_t *ra = row(a, y), *rb = row(b, y);
-    if (std::memcmp(ra, rb, rowBytes) == 0) continue;
-    if (top < 0) top = y;
-    bottom = y;
-    for (int x = 0; x < a.w; ++x)
-      if (std::memcmp(ra + x * bytesPerPixel, rb + x * bytesPerPixel, static_cast<size_t>(bytesPerPixel)) != 0) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-      }
-  }
-  if (top < 0) return SDL_Rect{0, 0, 0, 0};
-  return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
 size_t WindowPresenter::PictureIndex(const SDL_Surface* picture) const {

@@ -58,7 +58,6 @@ class WindowPresenter {
   void DrawPart(SDL_Surface& window, const ScreenRect& place, PixelRect part);
   void Draw();
   void DrawChange(const SDL_Surface& before);
-  static SDL_Rect ChangedPart(const SDL_Surface& a, const SDL_Surface& b);
   size_t PictureIndex(const SDL_Surface* picture) const;
 
   SDL_Window& Window;
@@ -69,7 +68,7 @@ class WindowPresenter {
   std::array<SDL_Surface*, 4> Pictures{};
   SDL_Surface* Frame = nullptr;
   // What differs between two of the pictures, found once: index from x 4 + index to.
-  std::array<std::optional<SDL_Rect>, 16> Changes{};
+  std::array<std::optional<PixelRect>, 16> Changes{};
   int PictureWidth = 0, PictureHeight = 0;
   PictureScaler Scaler;
   ShownScreen Shown;

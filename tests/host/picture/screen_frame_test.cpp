@@ -241,3 +241,18 @@ TEST_F(WindowMonochromeScreen, GivenTheMonochromeCursorThenItIsScaledFromFourtee
 }
 
 }  // namespace
+
+namespace {
+
+// Rows with bytes past the picture's width, as a window's surface has: those never count.
+TEST(ChangedPart, GivenTwoPicturesWithPaddedRowsThenOnlyTheirPixelsCountAndTheirBoundsComeBack) {
+  constexpr int Width = 5, Height = 4, Pitch = 24;  // 4 padding bytes a row
+  std::vector<uint8_t> a(Pitch * Height, 0), b = a;
+  b[1 * Pitch + Width * 4] = 9;  // padding alone
+  EXPECT_EQ(host::ChangedPart(a.data(), Pitch, b.data(), Pitch, Width, Height, 4), host::PixelRect{});
+  b[1 * Pitch + 1 * 4 + 2] = 7;  // pixel (1, 1), its third byte
+  b[3 * Pitch + 3 * 4] = 7;      // pixel (3, 3)
+  EXPECT_EQ(host::ChangedPart(a.data(), Pitch, b.data(), Pitch, Width, Height, 4), (host::PixelRect{1, 1, 3, 3}));
+}
+
+}  // namespace
