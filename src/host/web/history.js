@@ -7,7 +7,7 @@
 (function () {
   const page = window.clavimarPage;
   const element = (id) => document.getElementById(id);
-  const driveFolder = '/clavimar/';
+  const driveFolder = page.driveFolder + '/';
   const fileNames = ['History.csv', 'Questions.csv', 'Clavimar.ini'];
   const panel = element('history-panel');
   const opener = element('history-open');
@@ -37,11 +37,7 @@
   const refreshSoon = () => setTimeout(refresh, 0);
   page.listen('started', refreshSoon);
   // The program keeps drive C: after each change it makes, a practice's end among them.
-  const keepStorage = page.keepStorage;
-  page.keepStorage = function () {
-    keepStorage.apply(page, arguments);
-    refreshSoon();
-  };
+  page.listen('drive', refreshSoon);
 
   // The desktop chart's measures and colours (history_chart.cpp), on a canvas of its size.
   const width = 1200, margin = 70, chartTop = 60, chartHeight = 280, staffTop = 600, lineGap = 14;

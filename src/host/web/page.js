@@ -14,6 +14,7 @@
   // How long the page waits for MIDI access before starting the program without it; access
   // that comes later is taken all the same.
   const midiWaitMillis = 1500;
+  // Drive C: in the page's file system (web_page.h's DriveFolder).
   const driveFolder = '/clavimar';
 
   const page = {
@@ -26,8 +27,9 @@
     storageWorks: true,
     // What the page's other parts (its scripts loaded after this one) listen to: each message the
     // program sends, each message the student plays (the input port and the page's own keys),
-    // and each change of the ports in use.
-    listeners: { sent: [], heard: [], ports: [], started: [] },
+    // each change of the ports in use, the program's start, and each change to drive C: kept.
+    listeners: { sent: [], heard: [], ports: [], started: [], drive: [] },
+    driveFolder,
     listen(what, listener) { page.listeners[what].push(listener); },
     // Words the page's parts add to the command line before the program starts.
     startWords: [],
@@ -80,6 +82,7 @@
     },
 
     keepStorage() {
+      page.listeners.drive.forEach((listener) => listener());
       if (page.syncing) {
         page.syncAgain = true;
         return;

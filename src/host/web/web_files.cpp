@@ -12,13 +12,13 @@
 
 #include "host/history/history_table.h"
 #include "host/web/web_history.h"
+#include "host/web/web_page.h"
 #include "practice/practice_history.h"
 #include "practice/settings_file.h"
 
 namespace {
 
-// Where the page mounts drive C: (page.js), and where history.js puts a file handed to it.
-const std::string DriveFolder = "/clavimar/";
+// Where history.js puts a file handed to the page.
 const std::string LoadedFile = "/tmp/clavimar-load";
 
 std::string Contents(const std::string& path) {
@@ -26,7 +26,9 @@ std::string Contents(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-std::string DriveFile(std::string_view name) { return Contents(DriveFolder + std::string(name)); }
+std::string DriveFile(std::string_view name) {
+  return Contents(std::string(host::page::DriveFolder) + "/" + std::string(name));
+}
 
 // Each answer stays the page's to read until the next call.
 const char* Answer(std::string text) {

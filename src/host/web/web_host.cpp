@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -33,8 +34,6 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-// Where the page mounts the browser's storage for drive C: (page.js).
-constexpr const char* DriveFolder = "/clavimar";
 constexpr int ExitBadOption = 2;
 // While the program is at work, the page's events are looked at this often.
 constexpr std::chrono::microseconds BusyServiceInterval{1000};
@@ -63,7 +62,6 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   }
 
   pc::InstrumentPort& Instrument() { return Midi.Instrument(); }
-  WebMidi& Port() { return Midi; }
 
   // The program has settled: show what it drew, copy what it changed on drive C: to the
   // browser's storage, then wait until an event or the next deadline.
@@ -186,7 +184,7 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   bool SetStrip(bool on) {
     if (!Strip || on == Strip->On()) return Strip && Strip->On();
     Strip->TurnOn(on);
-    Presenter->Resize(Presenter->Width(), Presenter->Height());
+    Presenter->RedrawAll();
     Given = true;
     page::PlaceCanvas();
     return Strip->On();
@@ -285,7 +283,7 @@ int Run(const std::vector<std::string>& args) {
     return ExitBadOption;
   }
   WebSession session(options);
-  pc::MachineConfig config = MachineConfigFor(options, DriveFolder);
+  pc::MachineConfig config = MachineConfigFor(options, std::filesystem::path(page::DriveFolder));
   config.Clock = &session;
   config.Mouse = &session;
   config.Host = &session;

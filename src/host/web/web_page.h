@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "host/picture/picture_scaler.h"
 
 namespace host::page {
+
+// Where the page mounts the browser's storage as drive C: (page.js's driveFolder).
+constexpr std::string_view DriveFolder = "/clavimar";
 
 // The program runs on its machine: the page hands it events from now on, the canvas's size first.
 void Started();

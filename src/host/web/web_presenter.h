@@ -32,6 +32,8 @@ class WebPresenter {
 
   // The canvas's size in device pixels; it is drawn whole at the next frame.
   void Resize(int width, int height);
+  // The canvas is to be drawn again whole: the strip came or went.
+  void RedrawAll() { Redraw = true; }
   bool FrameDue(Steady::time_point now) const { return now >= NextFrame && FrameWanted(now); }
   // When a frame is next wanted: for what changed, or at the next turn of a blinking phase on
   // show, never before the next frame is due; none while nothing would change the picture.
