@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "practice/key_signature.h"
+
 namespace host {
 
 namespace {
@@ -48,10 +50,12 @@ constexpr ProgramWord ProgramWords[] = {
     {"VGA1", "VGA graphics, 640 x 350", true},
     {"VGA2", "VGA graphics, 640 x 480", true},
     {"HERC", "Hercules graphics, 720 x 348 in one colour", true},
-    {"FOCUS", "ask more of the notes you miss, as the practice history tells them", false},
+    {"FOCUS", "ask more of the notes your practice history shows you miss", false},
+    {"KEY=NAME", "a major key: C G D A E B F# C# F Bb Eb Ab Db Gb Cb, or ANY", false},
+    {"ACCIDENTALS", "a sharp, flat or natural sign before about one note in three", false},
 };
 // Wide enough for the longest word and a gap.
-constexpr size_t WordColumn = 10;
+constexpr size_t WordColumn = 13;
 
 std::string Upper(std::string word) {
   std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -64,23 +68,45 @@ const ProgramWord* FindWord(const std::string& word) {
   return nullptr;
 }
 
+// A KEY= word as the program reads it: KEY=Bb, KEY=ANY; empty for any other word.
+std::string KeyWordInForce(const std::string& word) {
+  std::optional<std::string> name = KeyWordName(word);
+  if (!name || !IsGoodKeyName(*name)) return {};
+  std::optional<uint8_t> key = KeyByName(*name);
+  return std::string(KeyWordPrefix) + std::string(key ? MajorKeys[*key].Name : AnyKeyName);
+}
+
 }  // namespace
 
 std::span<const ProgramWord> ProgramWordList() { return ProgramWords; }
 
+std::vector<std::string> PracticeWordsInForce(const std::vector<std::string>& words) {
+  // FOCUS and ACCIDENTALS anywhere; of the KEY= words the last.
+  bool focus = false, accidentals = false;
+  std::string key;
+  for (const std::string& word : words) {
+    focus = focus || Upper(word) == "FOCUS";
+    accidentals = accidentals || Upper(word) == AccidentalsWord;
+    if (std::string inForce = KeyWordInForce(word); !inForce.empty()) key = inForce;
+  }
+  std::vector<std::string> inForce;
+  if (focus) inForce.emplace_back("FOCUS");
+  if (!key.empty()) inForce.push_back(key);
+  if (accidentals) inForce.emplace_back(AccidentalsWord);
+  return inForce;
+}
+
 std::string WordsInForce(const std::vector<std::string>& words) {
-  // The program takes the last graphics word, whatever its case, and FOCUS anywhere.
+  // The program takes the last graphics word, whatever its case, and the practice words.
   const ProgramWord* graphics = nullptr;
-  bool focus = false;
   std::vector<std::string> unknown;
   for (const std::string& word : words) {
     const ProgramWord* known = FindWord(word);
-    if (!known) unknown.push_back(word);
-    else if (known->Graphics) graphics = known;
-    else focus = true;
+    if (known && known->Graphics) graphics = known;
+    else if (!known && KeyWordInForce(word).empty()) unknown.push_back(word);
   }
   std::string inForce;
-  if (focus) inForce = "FOCUS";
+  for (const std::string& word : PracticeWordsInForce(words)) inForce += (inForce.empty() ? "" : ", ") + word;
   if (graphics) inForce += (inForce.empty() ? "" : ", ") + std::string(graphics->Word);
   std::string text = inForce.empty() ? std::string() : "program words " + inForce;
   if (!unknown.empty()) {
@@ -172,6 +198,11 @@ bool ParseOptions(const std::vector<std::string>& args, HostOptions& options, st
   for (size_t at = 0; at < args.size(); ++at) {
     const std::string& arg = args[at];
     if (arg.rfind("--", 0) != 0) {
+      // A key the program cannot read would start a practice in C major unasked.
+      if (std::optional<std::string> key = KeyWordName(arg); key && !IsGoodKeyName(*key)) {
+        error = "clavimar: no such key: " + arg + " (keys: " + KeyNamesText() + ", or ANY)";
+        return false;
+      }
       options.ProgramWords.push_back(arg);
       continue;
     }

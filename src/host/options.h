@@ -51,6 +51,9 @@ struct ProgramWord {
 };
 std::span<const ProgramWord> ProgramWordList();
 
+// The program words among `words` that change the practice, as the program reads them (in any
+// case, the last KEY= word): FOCUS, KEY=Bb, ACCIDENTALS.
+std::vector<std::string> PracticeWordsInForce(const std::vector<std::string>& words);
 // The program words that take effect among `words`, as the start-up line names them
 // ("program words FOCUS, VGA2"), then those the program passes over; empty when there are none.
 std::string WordsInForce(const std::vector<std::string>& words);

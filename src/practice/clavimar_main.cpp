@@ -9,6 +9,7 @@
 #include "practice/exit_handler.h"
 #include "practice/focus_choice.h"
 #include "practice/home_directory.h"
+#include "practice/key_signature.h"
 #include "practice/midi_start.h"
 #include "practice/practice_history.h"
 #include "practice/practice_range.h"
@@ -61,6 +62,7 @@ void ClavimarMain() {
   InstallExitHandler();
   FindHomeDirectory();
   CheckFocusWord();
+  CheckKeyWords();
   SeedRandomFromClock();
   OpenMidiInterface();
   // The settings come after the interface and before the menu, whose colours they give.
@@ -73,6 +75,7 @@ void ClavimarMain() {
   pc::DetectGraph(GraphDriver, GraphMode);
   BgiDriverPath = DefaultBgiDriverPath;
   ChoosePracticeRange();
+  ChoosePracticeKey();
   StartGraphics();
   Practise();
 }

@@ -11,6 +11,7 @@
 #include "practice/dos_file.h"
 #include "practice/history_files.h"
 #include "practice/home_directory.h"
+#include "practice/key_signature.h"
 #include "practice/practice_history.h"
 #include "practice/practice_range.h"
 
@@ -86,11 +87,15 @@ uint32_t FocusWeight(uint8_t note) {
 }
 
 int ChooseFocusedStep(const std::vector<int>& steps) {
+  // A step weighs as the note the key makes of it sounds; a sign is drawn after the step.
+  auto weightOf = [](int step) {
+    return FocusWeight(SoundingNote(PracticeKey.Key, static_cast<StaffStep>(step), Accidental::None));
+  };
   uint32_t total = 0;
-  for (int step : steps) total += FocusWeight(StaffStepToMidiNote(static_cast<StaffStep>(step)));
+  for (int step : steps) total += weightOf(step);
   uint32_t draw = RandomBelow(static_cast<uint16_t>(std::min<uint32_t>(total, 65535)));
   for (int step : steps) {
-    uint32_t weight = FocusWeight(StaffStepToMidiNote(static_cast<StaffStep>(step)));
+    const uint32_t weight = weightOf(step);
     if (draw < weight) return step;
     draw -= weight;
   }

@@ -4,28 +4,34 @@
 
 #include "graphics/graphics_start.h"
 #include "pc/pc.h"
+#include "practice/accidental_signs.h"
+#include "practice/key_signature.h"
 
 namespace {
 
 constexpr uint16_t White = 15, Black = 0;
 constexpr StaffStep MiddleC = 24;
 constexpr int StaffLines = 5;
-// The bass staff's top line lies this many gaps below the treble staff's top line.
-constexpr int BassStaffOffset = 7;
 
 struct Point {
   int X, Y;
 };
 
-// The quantities every drawing works from, taken afresh from the screen's size at each call.
-struct StaffGeometry {
-  int X, Y;  // the largest coordinates
-  int T, G;  // the treble staff's top line and the gap between lines
-  int TrebleTop() const { return T; }
-  int TrebleBottom() const { return T + 4 * G; }
-  int BassTop() const { return T + BassStaffOffset * G; }
-  int BassBottom() const { return T + (BassStaffOffset + 4) * G; }
-};
+int16_t Coordinate(int value) { return static_cast<int16_t>(value); }
+
+void DrawPolyline(const Point* points, size_t count) {
+  for (size_t i = 1; i < count; ++i)
+    pc::Line(Coordinate(points[i - 1].X), Coordinate(points[i - 1].Y), Coordinate(points[i].X),
+             Coordinate(points[i].Y));
+}
+
+}  // namespace
+
+void FillIn(uint16_t colour) {
+  pc::FillPatternType pattern{};
+  pc::GetFillPattern(pattern);
+  pc::SetFillPattern(pattern, colour);
+}
 
 StaffGeometry Geometry() {
   StaffGeometry g{};
@@ -36,28 +42,11 @@ StaffGeometry Geometry() {
   return g;
 }
 
-int16_t Coordinate(int value) { return static_cast<int16_t>(value); }
-
-void DrawPolyline(const Point* points, size_t count) {
-  for (size_t i = 1; i < count; ++i)
-    pc::Line(Coordinate(points[i - 1].X), Coordinate(points[i - 1].Y), Coordinate(points[i].X),
-             Coordinate(points[i].Y));
-}
-
-// The current pattern passed back changes only the colour it fills in.
-void FillIn(uint16_t colour) {
-  pc::FillPatternType pattern{};
-  pc::GetFillPattern(pattern);
-  pc::SetFillPattern(pattern, colour);
-}
-
-}  // namespace
-
 // The lines take the colour and width the note drawn before left: white and thin.
 void DrawGrandStaff() {
   const StaffGeometry g = Geometry();
   for (int i = 0; i < StaffLines; ++i) {
-    const int treble = g.T + i * g.G, bass = g.T + (i + BassStaffOffset) * g.G;
+    const int treble = g.T + i * g.G, bass = g.T + (i + StaffGeometry::BassStaffOffset) * g.G;
     pc::Line(0, Coordinate(treble), Coordinate(g.X / 2), Coordinate(treble));
     pc::Line(0, Coordinate(bass), Coordinate(g.X / 2), Coordinate(bass));
   }
@@ -150,12 +139,17 @@ void DrawLedgerLines(int16_t x, int16_t y, bool bass) {
   for (; (y - pos) * dir >= 0; pos += dir * g.G) DrawLedgerLine(x, Coordinate(pos));
 }
 
-void DrawNote(StaffStep step, bool bass) {
+int StepHeight(StaffStep step, bool bass) {
   const StaffGeometry g = Geometry();
-  const int x = g.X / 4;
   const int base = bass ? g.T + 6 * g.G : g.T + 5 * g.G;
   // Truncation toward zero keeps notes above and below middle C symmetric about it.
-  const int y = base + ((MiddleC - int{step}) * g.G) / 2;
+  return base + ((MiddleC - int{step}) * g.G) / 2;
+}
+
+int NoteColumn() { return KeyDrawsSigns() ? SignedNoteColumn() : Geometry().X / 4; }
+
+void DrawNote(StaffStep step, bool bass) {
+  const int x = NoteColumn(), y = StepHeight(step, bass);
   DrawNoteHead(Coordinate(x), Coordinate(y));
   DrawLedgerLines(Coordinate(x), Coordinate(y), bass);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "input/real_chars.h"
+#include "practice/key_signature.h"
 
 namespace {
 
@@ -93,15 +94,32 @@ std::vector<Record> ReadAll(std::string_view text, Read read) {
 std::optional<SessionRecord> ReadSessionLine(std::string_view line) {
   std::optional<std::vector<std::string>> f = Fields(line);
   SessionRecord r;
-  // A practice that ended without its report has one field more, which readers of eight skip.
-  const bool endedEarly = f && f->size() == SessionFields + 1 && f->back() == EndedEarlyField;
-  if (!f || (f->size() != SessionFields && !endedEarly) || !Stamp((*f)[0]) || !Whole((*f)[1], r.Range) || r.Range > LastRange ||
+  if (!f || f->size() < SessionFields || !Stamp((*f)[0]) || !Whole((*f)[1], r.Range) || r.Range > LastRange ||
       !Whole((*f)[3], r.Asked) || !Whole((*f)[4], r.RightFirstTime) || !Whole((*f)[5], r.LongestStreak) ||
       !Real((*f)[6], r.Seconds) || !Real((*f)[7], r.AverageSeconds))
     return std::nullopt;
+  // After the eight: the key and its signs, then whether the practice ended without its report,
+  // each at most once and in that order; anything else is damage.
+  size_t at = SessionFields;
+  auto next = [&] { return at < f->size() ? std::string_view((*f)[at]) : std::string_view(); };
+  if (next().starts_with(KeyFieldPrefix)) {
+    const std::string_view name = next().substr(KeyFieldPrefix.size());
+    const std::optional<uint8_t> key = KeyByName(name);
+    if (!key) return std::nullopt;
+    r.Key = MajorKeys[*key].Name;
+    ++at;
+    if (next() == AccidentalsField) {
+      r.Accidentals = true;
+      ++at;
+    }
+  }
+  if (at < f->size() && next() == EndedEarlyField) {
+    r.EndedEarly = true;
+    ++at;
+  }
+  if (at != f->size()) return std::nullopt;
   r.Started = (*f)[0];
   r.RangeName = (*f)[2];
-  r.EndedEarly = endedEarly;
   return r;
 }
 

@@ -12,6 +12,10 @@
 // closed, a signal): the practice as far as it went. A line of a practice that ended with its
 // report has eight fields, as it always had.
 inline constexpr std::string_view EndedEarlyField = "ended early";
+// Fields after the eight of a practice in a key (KEY=, ACCIDENTALS): "key Bb", then
+// "accidentals" when signs were asked; "ended early" comes after them.
+inline constexpr std::string_view KeyFieldPrefix = "key ";
+inline constexpr std::string_view AccidentalsField = "accidentals";
 
 // A practice's line of History.csv.
 struct SessionRecord {
@@ -21,6 +25,8 @@ struct SessionRecord {
   int Asked = 0, RightFirstTime = 0, LongestStreak = 0;
   double Seconds = 0, AverageSeconds = 0;
   bool EndedEarly = false;
+  std::string Key;            // the key's name; empty for a practice without a key word
+  bool Accidentals = false;
 };
 
 // A question's line of Questions.csv: one answered right, after `Tries` tries.

@@ -7,6 +7,7 @@
 #include "practice/dos_file.h"
 #include "practice/history_files.h"
 #include "practice/home_directory.h"
+#include "practice/key_signature.h"
 #include "practice/practice_range.h"
 #include "practice/session_clock.h"
 #include "practice/session_score.h"
@@ -20,8 +21,10 @@ constexpr int32_t HundredthsPerDay = 24 * 60 * 60 * 100;
 constexpr int SemitonesPerOctave = 12;
 // So that the octave of C4 is 4 with note 60.
 constexpr int OctaveOfNoteZero = -1;
-constexpr std::array<const char*, SemitonesPerOctave> PitchNames = {"C",  "C#", "D",  "D#", "E",  "F",
+constexpr std::array<const char*, SemitonesPerOctave> SharpNames = {"C",  "C#", "D",  "D#", "E",  "F",
                                                                      "F#", "G",  "G#", "A",  "A#", "B"};
+constexpr std::array<const char*, SemitonesPerOctave> FlatNames = {"C",  "Db", "D",  "Eb", "E",  "F",
+                                                                    "Gb", "G",  "Ab", "A",  "Bb", "B"};
 // DOS writes at most 65535 bytes a call; well below that.
 constexpr size_t WriteChunk = 16384;
 
@@ -158,10 +161,10 @@ void NoteQuestionDrawn() {
   PracticeHistory.DrawnAt = ReadTime();
 }
 
-void NoteRightAnswer(uint8_t note, bool bass, uint16_t tries) {
+void NoteRightAnswer(uint8_t note, bool bass, uint16_t tries, bool flats) {
   int32_t elapsed = ReadTime() - PracticeHistory.DrawnAt;
   if (elapsed < 0) elapsed += HundredthsPerDay;  // past midnight, once at most
-  PracticeHistory.Answered.push_back({.Note = note, .Bass = bass, .Tries = tries, .Hundredths = elapsed});
+  PracticeHistory.Answered.push_back({.Note = note, .Bass = bass, .Tries = tries, .Hundredths = elapsed, .Flats = flats});
 }
 
 std::string CsvQuoted(std::string_view text) {
@@ -170,8 +173,15 @@ std::string CsvQuoted(std::string_view text) {
   return quoted + "\"";
 }
 
-std::string NoteName(uint8_t note) {
-  return std::string(PitchNames[note % SemitonesPerOctave]) + IntegerText(note / SemitonesPerOctave + OctaveOfNoteZero);
+std::string NoteName(uint8_t note, bool flats) {
+  const auto& names = flats ? FlatNames : SharpNames;
+  return std::string(names[note % SemitonesPerOctave]) + IntegerText(note / SemitonesPerOctave + OctaveOfNoteZero);
+}
+
+std::string KeyFields() {
+  if (!PracticeKey.Given && !PracticeKey.Accidentals) return {};
+  return "," + std::string(KeyFieldPrefix) + std::string(MajorKeys[PracticeKey.Key].Name) +
+         (PracticeKey.Accidentals ? "," + std::string(AccidentalsField) : std::string());
 }
 
 std::string HistoryLine(bool endedEarly) {
@@ -179,7 +189,7 @@ std::string HistoryLine(bool endedEarly) {
   return PracticeHistory.StartedText + "," + IntegerText(PracticeRange) + "," +
          CsvQuoted(RangeMenuText(PracticeRange)) + "," + IntegerText(SessionScore.Asked) + "," +
          IntegerText(SessionScore.RightFirstTime) + "," + IntegerText(SessionScore.LongestStreak) + "," +
-         IntegerText(SessionSeconds()) + "," + AverageTimeText() + ending + std::string(LineEnd);
+         IntegerText(SessionSeconds()) + "," + AverageTimeText() + KeyFields() + ending + std::string(LineEnd);
 }
 
 std::string QuestionLines() {
@@ -187,7 +197,7 @@ std::string QuestionLines() {
   int32_t number = 0;
   for (const AnsweredQuestion& question : PracticeHistory.Answered) {
     lines += PracticeHistory.StartedText + "," + IntegerText(++number) + "," + IntegerText(question.Note) + "," +
-             NoteName(question.Note) + "," + (question.Bass ? "bass" : "treble") + "," +
+             NoteName(question.Note, question.Flats) + "," + (question.Bass ? "bass" : "treble") + "," +
              IntegerText(question.Tries) + "," + TenthsText(question.Hundredths) + std::string(LineEnd);
   }
   return lines;

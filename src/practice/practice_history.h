@@ -18,6 +18,7 @@ struct AnsweredQuestion {
   bool Bass = false;
   uint16_t Tries = 0;        // the right answer among them
   int32_t Hundredths = 0;    // from the question's drawing to its right answer
+  bool Flats = false;        // its name is written with flats (Bb3), as its key or sign writes it
   bool operator==(const AnsweredQuestion&) const = default;
 };
 
@@ -35,12 +36,15 @@ inline void ResetPracticeHistory() { PracticeHistory = {}; }
 
 // The question cycle tells these: a question on show, and its right answer.
 void NoteQuestionDrawn();
-void NoteRightAnswer(uint8_t note, bool bass, uint16_t tries);
+void NoteRightAnswer(uint8_t note, bool bass, uint16_t tries, bool flats = false);
 
 // A CSV field in double quotes, each quote in it doubled.
 std::string CsvQuoted(std::string_view text);
-// C4 for note 60, F#2 for 42.
-std::string NoteName(uint8_t note);
+// C4 for note 60, F#2 for 42; Gb2 with flats.
+std::string NoteName(uint8_t note, bool flats = false);
+// The fields after the eight of a practice with a key word or ACCIDENTALS: "key Bb", and
+// "accidentals" when signs were asked.
+std::string KeyFields();
 // The lines this session adds, each with its CR LF, from the state the report shows; a practice
 // that ended without its report has the ended-early field after the eight.
 std::string HistoryLine(bool endedEarly = false);

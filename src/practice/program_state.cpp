@@ -9,6 +9,7 @@
 #include "midi/mpu_port.h"
 #include "practice/exit_handler.h"
 #include "practice/home_directory.h"
+#include "practice/key_signature.h"
 #include "practice/practice_history.h"
 #include "practice/focus_choice.h"
 #include "practice/practice_range.h"
@@ -27,6 +28,7 @@ void ResetProgramState() {
   ResetProgramSettings();
   ResetPracticeRange();
   ResetFocus();
+  ResetPracticeKey();
   ResetHomeDirectory();
   ResetSessionScore();
   ResetSessionClock();

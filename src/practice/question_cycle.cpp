@@ -4,9 +4,11 @@
 
 #include "dialogs/text_console.h"
 #include "midi/mpu_port.h"
+#include "practice/accidental_signs.h"
 #include "practice/answer_events.h"
 #include "practice/answer_verdict.h"
 #include "practice/grand_staff.h"
+#include "practice/key_signature.h"
 #include "practice/practice_history.h"
 #include "practice/practice_range.h"
 #include "practice/session_clock.h"
@@ -75,10 +77,15 @@ void AskQuestion() {
   DrawScoreLines();
   StaffStep step = ChooseStaffStep();
   bool bass = ChooseClef(step);
+  // After the question's own draws, so that without the word the notes asked stay the same.
+  const Accidental sign = ChooseAccidental(step);
   DrawNote(step, bass);
+  DrawAccidental(step, bass, sign);
+  DrawKeySignature();
+  // Last, so that the staff lines run through the flats' bowls as through the note head.
   DrawGrandStaff();
   NoteQuestionDrawn();
-  TargetNote = StaffStepToMidiNote(step);
+  TargetNote = SoundingNote(PracticeKey.Key, step, sign);
   ReceivedNote = 0;
   uint16_t tries = 0;
   bool right = false;
@@ -86,7 +93,7 @@ void AskQuestion() {
     WaitForAnswer();
     ++tries;
     right = IsRightAnswer();
-    if (right) NoteRightAnswer(TargetNote, bass, tries);
+    if (right) NoteRightAnswer(TargetNote, bass, tries, NamedWithFlats(PracticeKey.Key, sign));
     if (!IsQuitKey(AnswerKey)) {
       std::optional<uint8_t> played;
       if (AnswerKey == AnswerByNote) played = static_cast<uint8_t>(ReceivedNote);

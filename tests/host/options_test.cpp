@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -63,12 +64,13 @@ TEST(OptionWords, GivenAFlagBeforeAProgramWordWhenParsedThenBothStand) {
   EXPECT_EQ(options.ProgramWords, (std::vector<std::string>{"focus", "VGA2"}));
 }
 
-TEST(OptionWords, GivenTheProgramsGraphicsWordsThenTheWordListHasTheSameAndFocus) {
-  std::set<std::string> program{"FOCUS"}, listed;
+TEST(OptionWords, GivenTheProgramsGraphicsWordsThenTheWordListHasTheSameAndThePracticeWords) {
+  const std::set<std::string> practice{"FOCUS", "KEY=NAME", "ACCIDENTALS"};
+  std::set<std::string> program = practice, listed;
   for (const GraphicsKeywordRecord& keyword : GraphicsKeywords) program.insert(std::string(keyword.Keyword));
   for (const host::ProgramWord& word : host::ProgramWordList()) {
     listed.insert(std::string(word.Word));
-    EXPECT_EQ(word.Graphics, word.Word != "FOCUS") << word.Word;
+    EXPECT_EQ(word.Graphics, !practice.contains(std::string(word.Word))) << word.Word;
   }
 
   EXPECT_EQ(listed, program);
@@ -91,6 +93,40 @@ TEST(OptionWords, GivenHelpThenEachProgramWordHasALineOfItsOwnAfterTheOptions) {
   }
 }
 
+struct KeyWordCase {
+  const char* Word;
+  bool Taken;
+};
+
+class KeyWords : public testing::TestWithParam<KeyWordCase> {};
+
+TEST_P(KeyWords, GivenKeyWordWhenParsedThenAKeyOrAnyTakenAndAnyOtherNameRefusedWithTheKeys) {
+  host::HostOptions options;
+  std::string error;
+
+  const bool taken = host::ParseOptions({"focus", GetParam().Word}, options, error);
+
+  EXPECT_EQ(taken, GetParam().Taken) << error;
+  if (taken) {
+    EXPECT_EQ(options.ProgramWords.back(), GetParam().Word);
+  } else {
+    EXPECT_EQ(error, "clavimar: no such key: " + std::string(GetParam().Word) +
+                         " (keys: C G D A E B F# C# F Bb Eb Ab Db Gb Cb, or ANY)");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, KeyWords,
+                         testing::Values(KeyWordCase{"KEY=C", true}, KeyWordCase{"key=bb", true},
+                                         KeyWordCase{"Key=F#", true}, KeyWordCase{"KEY=cB", true},
+                                         KeyWordCase{"KEY=any", true}, KeyWordCase{"KEY=H", false},
+                                         KeyWordCase{"KEY=", false}, KeyWordCase{"KEY=E#", false},
+                                         KeyWordCase{"key=C major", false}, KeyWordCase{"KEY=G=", false}),
+                         [](const testing::TestParamInfo<KeyWordCase>& info) {
+                           std::string name;
+                           for (char c : std::string(info.param.Word)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name + "_" + std::to_string(info.index);
+                         });
+
 struct InForceCase {
   const char* Name;
   std::vector<std::string> Words;
@@ -112,7 +148,11 @@ INSTANTIATE_TEST_SUITE_P(
                     InForceCase{"TheLastGraphicsWordCounts", {"VGA2", "Focus", "herc"}, "program words FOCUS, HERC"},
                     InForceCase{"ManualChoice", {"man"}, "program words MAN"},
                     InForceCase{"UnknownWordsPassedOver", {"FOCSU", "VGA3"}, "(passed over: FOCSU, VGA3)"},
-                    InForceCase{"BothKinds", {"cga", "-x"}, "program words CGA (passed over: -x)"}),
+                    InForceCase{"BothKinds", {"cga", "-x"}, "program words CGA (passed over: -x)"},
+                    InForceCase{"KeyAsMusiciansWriteIt", {"key=bb", "accidentals"}, "program words KEY=Bb, ACCIDENTALS"},
+                    InForceCase{"TheLastKeyCounts", {"KEY=G", "vga2", "Key=any", "focus"},
+                                "program words FOCUS, KEY=ANY, VGA2"},
+                    InForceCase{"KeyWithoutItsNamePassedOver", {"KEY", "ACCIDENTAL"}, "(passed over: KEY, ACCIDENTAL)"}),
     [](const testing::TestParamInfo<InForceCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -10,7 +10,6 @@ namespace host {
 namespace {
 
 constexpr std::string_view Separator = " \u00B7 ";
-constexpr std::array<std::string_view, 1> PracticeWords{"FOCUS"};
 
 // The higher the rank, the longer a part stays as the row narrows.
 enum Rank { StripRank, EscRank, WordsRank, OctaveRank, SoundRank, PianoRank };
@@ -41,16 +40,6 @@ std::string FirstWords(const std::string& text, int columns) {
 
 int Utf8Length(std::string_view text) {
   return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuation(c); }));
-}
-
-std::vector<std::string> PracticeWordsInForce(const std::vector<std::string>& programWords) {
-  std::vector<std::string> words;
-  for (std::string word : programWords) {
-    std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::toupper(c); });
-    bool known = std::find(PracticeWords.begin(), PracticeWords.end(), word) != PracticeWords.end();
-    if (known && std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
-  }
-  return words;
 }
 
 std::string StripRowLine(const StripRowFacts& facts, int columns) {

@@ -19,10 +19,6 @@ struct StripRowFacts {
   std::string PianoToggle = "F12";
 };
 
-// The program words that change the practice, as the program reads them (in any case),
-// written in capitals: FOCUS.
-std::vector<std::string> PracticeWordsInForce(const std::vector<std::string>& programWords);
-
 // The line in UTF-8, its parts between " · ", at most `columns` characters. Where it is longer,
 // the parts that matter least go first: F11, then Esc, the words, the octave, what plays; the key
 // that turns the piano keys on or off stays longest. A part alone that is still too long keeps

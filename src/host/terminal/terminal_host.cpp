@@ -28,6 +28,7 @@
 #include "host/shared/cp437.h"
 #include "host/data_folder.h"
 #include "host/keyboard/strip_row.h"
+#include "host/options.h"
 #include "host/midi/host_midi.h"
 #include "host/terminal/terminal_input.h"
 #include "host/terminal/terminal_piano_keys.h"
