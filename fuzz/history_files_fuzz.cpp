@@ -20,6 +20,7 @@
 #include "practice/focus_choice.h"
 #include "practice/history_files.h"
 #include "practice/home_directory.h"
+#include "practice/key_signature.h"
 #include "practice/practice_history.h"
 #include "practice/practice_range.h"
 #include "practice/program_state.h"
@@ -47,9 +48,13 @@ std::string Number(double value) {
 }
 
 std::string Line(const SessionRecord& r) {
+  std::string trailing;
+  if (!r.Key.empty()) trailing += "," + std::string(KeyFieldPrefix) + r.Key;
+  if (r.Accidentals) trailing += "," + std::string(AccidentalsField);
+  if (r.EndedEarly) trailing += "," + std::string(EndedEarlyField);
   return r.Started + "," + std::to_string(r.Range) + "," + CsvQuoted(r.RangeName) + "," + std::to_string(r.Asked) + "," +
          std::to_string(r.RightFirstTime) + "," + std::to_string(r.LongestStreak) + "," + Number(r.Seconds) + "," +
-         Number(r.AverageSeconds) + "\r\n";
+         Number(r.AverageSeconds) + trailing + "\r\n";
 }
 
 // A question's seconds as the program writes them, with one decimal.
@@ -66,7 +71,8 @@ std::string Line(const QuestionRecord& r) {
 bool SameSession(const SessionRecord& a, const SessionRecord& b) {
   return a.Started == b.Started && a.Range == b.Range && a.RangeName == b.RangeName && a.Asked == b.Asked &&
          a.RightFirstTime == b.RightFirstTime && a.LongestStreak == b.LongestStreak && a.Seconds == b.Seconds &&
-         a.AverageSeconds == b.AverageSeconds;
+         a.AverageSeconds == b.AverageSeconds && a.Key == b.Key && a.Accidentals == b.Accidentals &&
+         a.EndedEarly == b.EndedEarly;
 }
 
 bool SameQuestion(const QuestionRecord& a, const QuestionRecord& b) {
@@ -78,6 +84,7 @@ void CheckReader(std::string_view text) {
   for (const SessionRecord& r : ReadSessions(text)) {
     Require(r.Range >= 0 && r.Range <= LastRange && r.Asked >= 0 && r.RightFirstTime >= 0 && r.LongestStreak >= 0);
     Require(std::isfinite(r.Seconds) && r.Seconds >= 0 && std::isfinite(r.AverageSeconds) && r.AverageSeconds >= 0);
+    Require((r.Key.empty() || KeyByName(r.Key)) && (!r.Accidentals || !r.Key.empty()));
     std::vector<SessionRecord> again = ReadSessions(Line(r));
     Require(again.size() == 1 && SameSession(again[0], r));
   }
@@ -120,16 +127,24 @@ void CheckWriter(FuzzedDataProvider& given) {
   PracticeHistory.Started = true;
   PracticeHistory.StartedText = Digits(given, 4) + "-" + Digits(given, 2) + "-" + Digits(given, 2) + " " +
                                 Digits(given, 2) + ":" + Digits(given, 2) + ":" + Digits(given, 2);
+  PracticeKey = {.Given = given.ConsumeBool(),
+                 .Key = given.ConsumeIntegralInRange<uint8_t>(0, static_cast<uint8_t>(MajorKeys.size() - 1)),
+                 .Accidentals = given.ConsumeBool()};
+  const bool endedEarly = given.ConsumeBool();
   int answered = given.ConsumeIntegralInRange(0, 20);
   for (int i = 0; i < answered; ++i)
     PracticeHistory.Answered.push_back({.Note = given.ConsumeIntegralInRange<uint8_t>(0, 127),
                                         .Bass = given.ConsumeBool(),
                                         .Tries = given.ConsumeIntegralInRange<uint16_t>(1, UINT16_MAX),
-                                        .Hundredths = given.ConsumeIntegralInRange<int32_t>(0, HundredthsPerDay)});
+                                        .Hundredths = given.ConsumeIntegralInRange<int32_t>(0, HundredthsPerDay),
+                                        .Flats = given.ConsumeBool()});
 
-  std::vector<SessionRecord> sessions = ReadSessions(HistoryLine());
+  std::vector<SessionRecord> sessions = ReadSessions(HistoryLine(endedEarly));
   Require(sessions.size() == 1);
   const SessionRecord& s = sessions[0];
+  const bool keyed = PracticeKey.Given || PracticeKey.Accidentals;
+  Require(s.Key == (keyed ? MajorKeys[PracticeKey.Key].Name : "") && s.Accidentals == PracticeKey.Accidentals &&
+          s.EndedEarly == endedEarly);
   Require(s.Started == PracticeHistory.StartedText && s.Range == PracticeRange && s.RangeName == RangeMenuText(PracticeRange));
   Require(s.Asked == SessionScore.Asked && s.RightFirstTime == SessionScore.RightFirstTime &&
           s.LongestStreak == SessionScore.LongestStreak && s.Seconds == SessionSeconds());
@@ -141,7 +156,7 @@ void CheckWriter(FuzzedDataProvider& given) {
     const QuestionRecord& q = questions[i];
     const AnsweredQuestion& a = PracticeHistory.Answered[i];
     Require(q.Started == PracticeHistory.StartedText && q.Question == static_cast<int>(i + 1) && q.Note == a.Note &&
-            q.NoteName == NoteName(a.Note) && q.Staff == (a.Bass ? "bass" : "treble") && q.Tries == a.Tries);
+            q.NoteName == NoteName(a.Note, a.Flats) && q.Staff == (a.Bass ? "bass" : "treble") && q.Tries == a.Tries);
     // Written in tenths, halves up.
     Require(std::fabs(q.Seconds - a.Hundredths / 100.0) <= 0.05 + 1e-9);
   }

@@ -104,9 +104,10 @@ std::optional<SessionRecord> ReadSessionLine(std::string_view line) {
   auto next = [&] { return at < f->size() ? std::string_view((*f)[at]) : std::string_view(); };
   if (next().starts_with(KeyFieldPrefix)) {
     const std::string_view name = next().substr(KeyFieldPrefix.size());
+    // Only as the program writes it: "key bb" or "key ANY" is no line of ours.
     const std::optional<uint8_t> key = KeyByName(name);
-    if (!key) return std::nullopt;
-    r.Key = MajorKeys[*key].Name;
+    if (!key || MajorKeys[*key].Name != name) return std::nullopt;
+    r.Key = std::string(name);
     ++at;
     if (next() == AccidentalsField) {
       r.Accidentals = true;

@@ -48,7 +48,7 @@ std::vector<QuestionRecord> ReadQuestions(std::string_view text);
 
 // What the questions tell of each note asked, by MIDI number: missed means not right the first time.
 struct NoteFigures {
-  std::string Name;
+  std::string Name;  // as its latest question named it: one name where keys wrote it as A#4 and Bb4
   int Asked = 0, Missed = 0;
   double Seconds = 0;
 };

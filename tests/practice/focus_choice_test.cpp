@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "pc/pc.h"
 #include "pc/pc_test_support.h"
 #include "practice/home_directory.h"
+#include "practice/key_signature.h"
 #include "practice/practice_range.h"
 #include "practice/program_state.h"
 
@@ -19,12 +22,15 @@ namespace fs = std::filesystem;
 constexpr int Draws = 10'000;
 
 // A history in which every note of the range was answered 40 times, right the first time in
-// three seconds, but for `missed`, which took three tries and six seconds each time.
+// three seconds, but for `missed`, which took three tries and six seconds each time; a missed
+// note that no step of the range gives as written (F#4) was asked in a key.
 std::string History(int missed) {
+  std::vector<int> notes;
+  for (int step : RangeSteps()) notes.push_back(StaffStepToMidiNote(static_cast<StaffStep>(step)));
+  if (std::find(notes.begin(), notes.end(), missed) == notes.end()) notes.push_back(missed);
   std::string text = "started,question,note,note_name,staff,tries,seconds\r\n";
   for (int round = 0; round < 40; ++round)
-    for (int step : RangeSteps()) {
-      int note = StaffStepToMidiNote(static_cast<StaffStep>(step));
+    for (int note : notes) {
       text += "2026-12-24 10:00:00," + std::to_string(round + 1) + "," + std::to_string(note) + ",X," +
               (note < 60 ? "bass," : "treble,") + (note == missed ? "3,6.0" : "1,3.0") + "\r\n";
     }
@@ -61,6 +67,7 @@ class FocusChoice : public testing::Test {
     PracticeRange = CPosition;
     if (withHistory) pc_test::WriteHostFile(folder.Path / "Questions.csv", History(missed));
     CheckFocusWord();
+    CheckKeyWords();
     RandomSeed = 12345;
     std::map<int, int> drawn;
     for (int i = 0; i < Draws; ++i) ++drawn[StaffStepToMidiNote(ChooseStaffStep())];
@@ -82,6 +89,23 @@ TEST_F(FocusChoice, GivenFocusAndANoteMissedFarMoreThenItComesUpEightTimesAsOfte
   // twice the time: eleven times as likely; at least eight times, allowing for the draws.
   EXPECT_GT(drawn[missed], 8 * otherAverage) << drawn[missed] << " against " << otherAverage;
   for (auto [note, count] : drawn) EXPECT_GT(count, 50) << note;
+}
+
+// F#4 missed every time: in G major the F4 step sounds it and weighs as the miss; in C major
+// that step is F4, never missed, and as likely as any other.
+TEST_F(FocusChoice, GivenFSharpMissedThenTheFStepComesUpMoreInGMajorAndNotInCMajor) {
+  constexpr int FSharp4 = 66, FStep = 65;
+  const std::map<int, int> inG = NotesDrawn({"FOCUS", "KEY=G"}, true, FSharp4);
+  const std::map<int, int> inC = NotesDrawn({"FOCUS", "KEY=C"}, true, FSharp4);
+  PracticeRange = CPosition;
+  const size_t steps = RangeSteps().size();
+  ASSERT_EQ(inG.size(), steps);
+  ASSERT_EQ(inC.size(), steps);
+  int othersInG = 0;
+  for (auto [note, count] : inG)
+    if (note != FStep) othersInG += count;
+  EXPECT_GT(inG.at(FStep), 8 * othersInG / static_cast<int>(steps - 1)) << inG.at(FStep);
+  for (auto [note, count] : inC) EXPECT_NEAR(count, Draws / static_cast<double>(steps), 250) << note;
 }
 
 TEST_F(FocusChoice, GivenNoFocusThenTheChoiceIsTheRangesOwnWhateverTheHistory) {

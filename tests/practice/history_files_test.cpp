@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,8 +43,57 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"QuoteLeftOpen", "2026-12-24 10:00:00,0,\"C Position,3,2,2,14,4.67", false},
                     LineCase{"SecondsInfinite", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,inf,4.67", false},
                     LineCase{"AverageNotANumber", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,14,nan", false},
-                    LineCase{"CutShort", "2026-12-24 10:0", false}, LineCase{"Empty", "", false}),
+                    LineCase{"CutShort", "2026-12-24 10:0", false}, LineCase{"Empty", "", false},
+                    // The key's fields, as a practice in a key writes them, and their damage.
+                    LineCase{"Key", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,14,4.67,key Bb\r", true},
+                    LineCase{"KeyAccidentalsEndedEarly", "2026-12-24 10:00:00,0,\"C\",3,2,2,14,4.67,key C#,accidentals,ended early", true},
+                    LineCase{"KeyQuoted", "2026-12-24 10:00:00,0,\"C\",3,2,2,14,4.67,\"key Cb\",\"accidentals\"", true},
+                    LineCase{"KeyUnknown", "2026-12-24 10:00:00,0,\"C\",3,2,2,14,4.67,key H", false},
+                    LineCase{"KeyAny", "2026-12-24 10:00:00,0,\"C\",3,2,2,14,4.67,key ANY", false},
+                    LineCase{"KeyInAnotherCase", "2026-12-24 10:00:00,0,\"C\",3,2,2,14,4.67,key bb", false},
+                    LineCase{"KeyWithoutName", "2026-12-24 10:00:00,0,\"C\",3,2,2,14,4.67,key ", false},
+                    LineCase{"KeyNameWithSpace", "2026-12-24 10:00:00,0,\"C\",3,2,2,14,4.67,key Bb ", false},
+                    LineCase{"KeyWordOnly", "2026-12-24 10:00:00,0,\"C\",3,2,2,14,4.67,key", false},
+                    LineCase{"KeyTwice", "2026-12-24 10:00:00,0,\"C\",3,2,2,14,4.67,key Bb,key Bb", false},
+                    LineCase{"KeyThenEmptyField", "2026-12-24 10:00:00,0,\"C\",3,2,2,14,4.67,key Bb,", false},
+                    LineCase{"AccidentalsWithoutKey", "2026-12-24 10:00:00,0,\"C\",3,2,2,14,4.67,accidentals", false},
+                    LineCase{"AccidentalsBeforeKey", "2026-12-24 10:00:00,0,\"C\",3,2,2,14,4.67,accidentals,key Bb", false},
+                    LineCase{"AccidentalsTwice", "2026-12-24 10:00:00,0,\"C\",3,2,2,14,4.67,key Bb,accidentals,accidentals", false},
+                    LineCase{"EndedEarlyBeforeKey", "2026-12-24 10:00:00,0,\"C\",3,2,2,14,4.67,ended early,key Bb", false},
+                    LineCase{"EndedEarlyBeforeAccidentals", "2026-12-24 10:00:00,0,\"C\",3,2,2,14,4.67,key Bb,ended early,accidentals", false}),
     CaseName);
+
+struct TrailingCase {
+  const char* Name;
+  const char* Line;
+  const char* Key;
+  bool Accidentals, EndedEarly;
+};
+
+class SessionTrailingFields : public testing::TestWithParam<TrailingCase> {};
+
+// Lines written before keys were recorded read as they always did: no key, no signs.
+TEST_P(SessionTrailingFields, GivenALineOldOrNewThenItsKeySignsAndEndingAreReadAndItsFiguresAsEver) {
+  std::optional<SessionRecord> r = ReadSessionLine(GetParam().Line);
+  ASSERT_TRUE(r) << GetParam().Line;
+  EXPECT_EQ(r->Key, GetParam().Key);
+  EXPECT_EQ(r->Accidentals, GetParam().Accidentals);
+  EXPECT_EQ(r->EndedEarly, GetParam().EndedEarly);
+  EXPECT_EQ(r->RangeName, "C Position");
+  EXPECT_EQ(r->Asked, 3);
+  EXPECT_DOUBLE_EQ(r->AverageSeconds, 4.67);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SessionTrailingFields,
+    testing::Values(TrailingCase{"Old", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,14,4.67\r", "", false, false},
+                    TrailingCase{"OldEndedEarly", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,14,4.67,ended early", "", false, true},
+                    TrailingCase{"Key", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,14,4.67,key F#\r", "F#", false, false},
+                    TrailingCase{"KeyOfC", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,14,4.67,key C", "C", false, false},
+                    TrailingCase{"Accidentals", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,14,4.67,key C,accidentals", "C", true, false},
+                    TrailingCase{"KeyEndedEarly", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,14,4.67,key Gb,ended early", "Gb", false, true},
+                    TrailingCase{"All", "2026-12-24 10:00:00,0,\"C Position\",3,2,2,14,4.67,key Bb,accidentals,ended early\r", "Bb", true, true}),
+    [](const testing::TestParamInfo<TrailingCase>& info) { return std::string(info.param.Name); });
 
 TEST(SessionLineReading, GivenLinesWithAndWithoutTheEndedEarlyFieldThenOnlyTheOneWithItIsMarked) {
   std::optional<SessionRecord> reported = ReadSessionLine("2026-12-24 10:00:00,8,\"All notes\",3,2,2,14,4.67");
@@ -121,6 +172,25 @@ TEST(HistoryFileText, GivenAHistoryFileThenTheRangeNameComesOutOfItsQuotes) {
   EXPECT_EQ(sessions[0].LongestStreak, 5);
   EXPECT_DOUBLE_EQ(sessions[0].Seconds, 80);
   EXPECT_DOUBLE_EQ(sessions[0].AverageSeconds, 6.67);
+}
+
+// The same sounding note asked in a sharp key and in a flat one counts once, under the name its
+// latest question gave it.
+TEST(NoteFiguresByNote, GivenANoteNamedBothWaysThenItCountsAsOneNoteUnderItsLatestName) {
+  const std::vector<QuestionRecord> sharpThenFlat = ReadQuestions(
+      "2026-12-24 10:00:00,1,70,A#4,treble,2,4.0\r\n"
+      "2026-12-24 10:00:00,2,58,A#3,bass,1,1.0\r\n"
+      "2026-12-25 10:00:00,1,70,Bb4,treble,1,2.0\r\n");
+  std::map<int, NoteFigures> notes = FiguresByNote(sharpThenFlat);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[70].Name, "Bb4");
+  EXPECT_EQ(notes[70].Asked, 2);
+  EXPECT_EQ(notes[70].Missed, 1);
+  EXPECT_DOUBLE_EQ(notes[70].Seconds, 6.0);
+  EXPECT_EQ(notes[58].Name, "A#3");
+
+  const std::vector<QuestionRecord> flatThenSharp = {sharpThenFlat[2], sharpThenFlat[0]};
+  EXPECT_EQ(FiguresByNote(flatThenSharp)[70].Name, "A#4");
 }
 
 }  // namespace

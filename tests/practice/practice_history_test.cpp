@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -43,18 +44,22 @@ const std::string ChristmasEveEndedEarlyLine = "2026-12-24 09:30:00,0,\"C Positi
 struct NameCase {
   uint8_t Note;
   const char* Name;
+  bool Flats = false;
 };
 void PrintTo(const NameCase& c, std::ostream* os) { *os << int{c.Note}; }
 
 class NoteNames : public testing::TestWithParam<NameCase> {};
 
 TEST_P(NoteNames, GivenMidiNoteWhenNamedThenPitchAndOctaveWithC4AtSixty) {
-  EXPECT_EQ(NoteName(GetParam().Note), GetParam().Name);
+  EXPECT_EQ(NoteName(GetParam().Note, GetParam().Flats), GetParam().Name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, NoteNames,
                          testing::Values(NameCase{60, "C4"}, NameCase{42, "F#2"}, NameCase{59, "B3"},
-                                         NameCase{21, "A0"}, NameCase{0, "C-1"}, NameCase{127, "G9"}));
+                                         NameCase{21, "A0"}, NameCase{0, "C-1"}, NameCase{127, "G9"},
+                                         NameCase{70, "Bb4", true}, NameCase{42, "Gb2", true},
+                                         NameCase{61, "Db4", true}, NameCase{59, "B3", true},
+                                         NameCase{0, "C-1", true}));
 
 // --- Moments, on the PC's clock -----------------------------------------------------------------
 
@@ -261,6 +266,99 @@ TEST(HistoryEndedEarly, GivenScriptThatRunsOutAfterTwoRightAnswersThenRanOutAndN
   EXPECT_FALSE(fs::exists(drive.Path / "History.csv"));
   EXPECT_FALSE(fs::exists(drive.Path / "Questions.csv"));
 }
+
+// --- Practices in a key ---------------------------------------------------------------------------
+
+// A practice in C position from 09:30 and `second` seconds on Christmas Eve, started with
+// `words`: each question is answered after 4 s with its tries, in order; then Esc and the report,
+// or, when `halted`, the program ended at the next question.
+struct KeyedCase {
+  const char* Name;
+  std::vector<std::string> Words;
+  int Second;
+  std::vector<std::vector<uint8_t>> Tries;
+  bool Halted;
+  std::string History, Questions;  // the lines added, without their headers
+};
+void PrintTo(const KeyedCase& c, std::ostream* os) { *os << c.Name; }
+
+std::string KeyedScript(const KeyedCase& c) {
+  char clock[40];
+  std::snprintf(clock, sizeof clock, "clock 2026-12-24 09:30:%02d.00\n", c.Second);
+  std::string script = std::string(clock) + "key \"C\"\n";
+  for (const std::vector<uint8_t>& tries : c.Tries) {
+    script += "wait 4s\n";
+    for (uint8_t note : tries) {
+      char line[24];
+      std::snprintf(line, sizeof line, "midi 90 %02X 40\n", note);
+      script += line;
+    }
+  }
+  return script + "wait 2s\n" + (c.Halted ? "" : "key Esc\nkey Space\n");
+}
+
+class HistoryInAKey : public testing::TestWithParam<KeyedCase> {};
+
+// The files keep each note as it sounded, named with flats in a flat key or after a flat sign and
+// with sharps otherwise, and the practice's line ends with its key, its signs, then its ending.
+TEST_P(HistoryInAKey, GivenAPracticeInAKeyWhenKeptThenTheLineNamesTheKeyAndTheQuestionsTheSoundingNotes) {
+  const KeyedCase& c = GetParam();
+  pc_test::TempFolder drive;
+  host::HostOptions options;
+  options.DriveC = drive.Path.string();
+  options.ProgramWords = c.Words;
+
+  host::ScriptRun run =
+      host::RunScript(KeyedScript(c), c.Halted ? &FreshProgramHaltedWhereScriptRunsOut : &FreshProgram, options);
+
+  EXPECT_EQ(run.ExitCode, c.Halted ? TerminatedExit : 0) << run.Errors;
+  EXPECT_EQ(ReadHostFile(drive.Path / "History.csv"), HistoryHead + c.History);
+  EXPECT_EQ(ReadHostFile(drive.Path / "Questions.csv"), QuestionsHead + c.Questions);
+}
+
+constexpr uint8_t C4 = 60, Db4 = 61, Eb4 = 63, F4 = 65, Fs4 = 66, G4 = 67, G3 = 55;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HistoryInAKey,
+    testing::Values(
+        // F4's step in G major is F#4: F4 is wrong, 66 right.
+        KeyedCase{"GMajor", {"KEY=G"}, 0, {{F4, Fs4}, {G3}}, false,
+                  "2026-12-24 09:30:00,0,\"C Position\",2,1,1,4,2.00,key G\r\n",
+                  "2026-12-24 09:30:00,1,66,F#4,treble,2,4.0\r\n"
+                  "2026-12-24 09:30:00,2,55,G3,bass,1,4.0\r\n"},
+        KeyedCase{"EFlatMajorInAnyCase", {"key=eb"}, 5, {{Eb4}, {G4}}, false,
+                  "2026-12-24 09:30:05,0,\"C Position\",2,2,2,4,2.00,key Eb\r\n",
+                  "2026-12-24 09:30:05,1,63,Eb4,treble,1,4.0\r\n"
+                  "2026-12-24 09:30:05,2,67,G4,treble,1,4.0\r\n"},
+        KeyedCase{"CMajorGiven", {"KEY=C"}, 0, {{F4}, {G3}}, false,
+                  "2026-12-24 09:30:00,0,\"C Position\",2,2,2,4,2.00,key C\r\n",
+                  "2026-12-24 09:30:00,1,65,F4,treble,1,4.0\r\n"
+                  "2026-12-24 09:30:00,2,55,G3,bass,1,4.0\r\n"},
+        // The key drawn at this moment is Bb major, and the first step E4's.
+        KeyedCase{"AnyKeyKeepsTheKeyDrawn", {"KEY=ANY"}, 0, {{Eb4}, {Eb4}}, false,
+                  "2026-12-24 09:30:00,0,\"C Position\",2,2,2,4,2.00,key Bb\r\n",
+                  "2026-12-24 09:30:00,1,63,Eb4,treble,1,4.0\r\n"
+                  "2026-12-24 09:30:00,2,63,Eb4,treble,1,4.0\r\n"},
+        // The second question carries a flat sign.
+        KeyedCase{"AccidentalsAloneInCMajor", {"ACCIDENTALS"}, 0, {{F4}, {Eb4}}, false,
+                  "2026-12-24 09:30:00,0,\"C Position\",2,2,2,4,2.00,key C,accidentals\r\n",
+                  "2026-12-24 09:30:00,1,65,F4,treble,1,4.0\r\n"
+                  "2026-12-24 09:30:00,2,63,Eb4,treble,1,4.0\r\n"},
+        // A flat sign in a sharp key is named with flats, not as D#4.
+        KeyedCase{"FlatSignInASharpKey", {"KEY=G", "ACCIDENTALS"}, 0, {{Fs4}, {Eb4}}, false,
+                  "2026-12-24 09:30:00,0,\"C Position\",2,2,2,4,2.00,key G,accidentals\r\n",
+                  "2026-12-24 09:30:00,1,66,F#4,treble,1,4.0\r\n"
+                  "2026-12-24 09:30:00,2,63,Eb4,treble,1,4.0\r\n"},
+        // A sharp sign in a flat key is named with sharps, not as Db4.
+        KeyedCase{"SharpSignInAFlatKey", {"KEY=F", "ACCIDENTALS"}, 4, {{C4, Db4}, {F4}}, false,
+                  "2026-12-24 09:30:04,0,\"C Position\",2,1,1,4,2.00,key F,accidentals\r\n",
+                  "2026-12-24 09:30:04,1,61,C#4,treble,2,4.0\r\n"
+                  "2026-12-24 09:30:04,2,65,F4,treble,1,4.0\r\n"},
+        KeyedCase{"EndedEarlyInAKey", {"KEY=G", "ACCIDENTALS"}, 0, {{Fs4}, {Eb4}}, true,
+                  "2026-12-24 09:30:00,0,\"C Position\",2,2,2,4,2.00,key G,accidentals,ended early\r\n",
+                  "2026-12-24 09:30:00,1,66,F#4,treble,1,4.0\r\n"
+                  "2026-12-24 09:30:00,2,63,Eb4,treble,1,4.0\r\n"}),
+    [](const testing::TestParamInfo<KeyedCase>& info) { return std::string(info.param.Name); });
 
 // --- Practices with no answer ---------------------------------------------------------------------
 

@@ -197,11 +197,11 @@ void DrawStaff(cairo_t* c, const std::map<int, NoteFigures>& notes) {
   Text(c, left, y(-12) + 16, "bass", 12);
   if (notes.empty()) return;
   // The names go below the lowest note asked.
-  double namesY = std::max(y(-10), y(StaffStep(notes.begin()->first))) + 30;
+  double namesY = std::max(y(-10), y(StaffStep(notes.begin()->first, notes.begin()->second.Name))) + 30;
   double gap = std::min(60.0, (right - left - 80) / static_cast<double>(notes.size()));
   double x = left + 60;
   for (const auto& [note, f] : notes) {
-    int step = StaffStep(note);
+    int step = StaffStep(note, f.Name);
     // Ledger lines between the note and the staff.
     Colour(c, Ink);
     for (int ledger = step >= 0 ? 12 : -12; step >= 0 ? ledger <= step : ledger >= step; ledger += step >= 0 ? 2 : -2) {

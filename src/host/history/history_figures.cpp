@@ -46,10 +46,12 @@ Rgb MissedColour(double share) {
   return std::end(MissedStops)[-1].Colour;
 }
 
-int StaffStep(int note) {
+int StaffStep(int note, std::string_view name) {
   static constexpr int Steps[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
+  static constexpr bool BlackKey[12] = {false, true, false, true, false, false, true, false, true, false, true, false};
   int octave = note / 12 - 5;
-  return octave * 7 + Steps[note % 12];
+  const bool flat = name.size() > 1 && name[1] == 'b' && BlackKey[note % 12];
+  return octave * 7 + Steps[note % 12] + (flat ? 1 : 0);
 }
 
 ChartFigures HistoryChartFigures(std::string_view historyCsv, std::string_view questionsCsv) {

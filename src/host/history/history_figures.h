@@ -23,8 +23,9 @@ Rgb RangeColour(int range);
 // green for none, amber by one in ten, orange, then red from six in ten.
 Rgb MissedColour(double share);
 
-// Steps on the grand staff: one for each letter name, C4 at 0.
-int StaffStep(int note);
+// Steps on the grand staff: one for each letter name, C4 at 0. A note stands on its name's
+// letter: a black key named with a sharp (A#4) on the letter below, with a flat (Bb4) above.
+int StaffStep(int note, std::string_view name = {});
 
 struct PlacedSession {
   long long Time = 0;  // StampSeconds of its start

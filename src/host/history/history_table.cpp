@@ -32,6 +32,26 @@ void AppendSessionHeads(std::string& out) {
            upper ? "" : "time", upper ? "seconds" : "per note");
 }
 
+// The key of a practice in a key, in the range column after the range's name: "in Bb major",
+// "+ accidentals" when signs were asked. A practice without one shows its name alone.
+std::string KeyText(const SessionRecord& s) {
+  if (s.Key.empty()) return {};
+  return "in " + s.Key + " major" + (s.Accidentals ? " + accidentals" : "");
+}
+
+// The range's name wrapped to the column, the key after it on its last line where it fits, else
+// on a line of its own: the key is never broken, and the table keeps its width.
+std::vector<std::string> RangeLines(const SessionRecord& s) {
+  std::vector<std::string> lines = WrapWords(s.RangeName, RangeColumnWidth);
+  const std::string key = KeyText(s);
+  if (key.empty()) return lines;
+  std::string& last = lines.back();
+  if (last.empty()) last = key;
+  else if (last.size() + 1 + key.size() <= RangeColumnWidth) last += " " + key;
+  else lines.push_back(key);
+  return lines;
+}
+
 void AppendNoteHeads(std::string& out) {
   for (bool upper : {true, false})
     Append(out, "%-4s  %5s  %10s  %8s\n", upper ? "" : "note", upper ? "" : "asked", upper ? "missed the" : "first time",
@@ -75,7 +95,7 @@ std::string HistoryTable(std::string_view historyCsv, std::string_view questions
       // In wide numbers: a damaged line may hold any count the fields can.
       long long percent = s.Asked ? (s.RightFirstTime * 100LL + s.Asked / 2) / s.Asked : 0;
       auto seconds = static_cast<long long>(std::min(s.Seconds, LongestSeconds));
-      std::vector<std::string> range = WrapWords(s.RangeName, RangeColumnWidth);
+      std::vector<std::string> range = RangeLines(s);
       // The mark of a practice that ended without its report sits under its start.
       if (s.EndedEarly && range.size() < 2) range.emplace_back();
       Append(out, "%-*.*s  %-*s  %5d  %9lld%%  %7d  %3lld:%02lld  %7.2fs\n", static_cast<int>(StartedWidth),

@@ -125,7 +125,7 @@ std::string HistoryChartJson(std::string_view historyCsv, std::string_view quest
   for (const auto& [note, f] : figures.Notes) {
     double missed = static_cast<double>(f.Missed) / f.Asked;
     out += std::string(first ? "" : ",") + "{\"note\":" + std::to_string(note) + ",\"name\":" + Quoted(f.Name) +
-           ",\"step\":" + std::to_string(StaffStep(note)) + ",\"asked\":" + std::to_string(f.Asked) +
+           ",\"step\":" + std::to_string(StaffStep(note, f.Name)) + ",\"asked\":" + std::to_string(f.Asked) +
            ",\"missed\":" + std::to_string(f.Missed) + ",\"colour\":" + Colour(MissedColour(missed)) + "}";
     first = false;
   }

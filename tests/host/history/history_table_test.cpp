@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "practice/key_signature.h"
+#include "practice/practice_history.h"
 #include "practice/practice_range.h"
 
 namespace {
@@ -55,6 +57,60 @@ TEST(HistoryTable, GivenLongNamesAndPracticesEndedEarlyThenNamesWrapWholeAndEach
             "(ended early)     and above\n"
             "\n"
             "No questions recorded yet.\n");
+}
+
+// A practice in a key shows it after its range's name, on the name's last line where it fits and
+// on a line of its own where not; one without a key shows its name alone, as it always did. A
+// note asked in a sharp key and in a flat one is one note, under its latest name.
+TEST(HistoryTable, GivenPracticesWithAndWithoutAKeyThenTheRangeColumnNamesTheKeyOfThoseThatHadOne) {
+  std::string history = HistoryHeader +
+                        "2026-12-24 09:00:00,0,\"C Position\",3,2,2,14,4.67\r\n"
+                        "2026-12-24 10:00:00,0,\"C Position\",5,3,2,75,15.00,key Bb\r\n"
+                        "2026-12-24 11:00:00,0,\"C Position\",4,4,4,20,5.00,key C#,accidentals\r\n"
+                        "2026-12-24 12:00:00,0,\"C Position\",2,1,1,10,5.00,key G,ended early\r\n"
+                        "2026-12-24 13:00:00,12,\"Notes on the staff and above and below the staff\",9,9,9,60,6.67,"
+                        "key Eb,accidentals,ended early\r\n";
+  std::string questions =
+      "started,question,note,note_name,staff,tries,seconds\r\n"
+      "2026-12-24 11:00:00,1,70,A#4,treble,2,4.0\r\n"
+      "2026-12-24 12:00:00,1,66,F#4,treble,3,6.0\r\n"
+      "2026-12-24 13:00:00,1,70,Bb4,treble,1,2.0\r\n";
+  EXPECT_EQ(host::HistoryTable(history, questions),
+            "The last 5 of 5 practices:\n"
+            "                                                          right  longest           seconds\n"
+            "started           range                       asked  first time   streak    time  per note\n"
+            "2026-12-24 09:00  C Position                      3         67%        2    0:14     4.67s\n"
+            "2026-12-24 10:00  C Position in Bb major          5         60%        2    1:15    15.00s\n"
+            "2026-12-24 11:00  C Position                      4        100%        4    0:20     5.00s\n"
+            "                  in C# major + accidentals\n"
+            "2026-12-24 12:00  C Position in G major           2         50%        1    0:10     5.00s\n"
+            "(ended early)\n"
+            "2026-12-24 13:00  Notes on the staff and          9        100%        9    1:00     6.67s\n"
+            "(ended early)     above and below the staff\n"
+            "                  in Eb major + accidentals\n"
+            "\n"
+            "The notes most often missed the first time:\n"
+            "             missed the   seconds\n"
+            "note  asked  first time  per note\n"
+            "F#4       1    1 (100%)      6.0s\n"
+            "Bb4       2     1 (50%)      3.0s\n");
+}
+
+// Every key, signs and all, after every range's name: the key stands whole on one line and the
+// table keeps the width of its heads.
+TEST(HistoryTable, GivenEachKeyWithAccidentalsAfterEachRangeNameThenTheKeyIsWholeAndTheTableNoWider) {
+  for (uint8_t range = CPosition; range <= TrebleClefAndAbove; ++range)
+    for (const MajorKey& key : MajorKeys) {
+      std::string line = "2026-12-24 10:00:00," + std::to_string(range) + "," + CsvQuoted(RangeMenuText(range)) +
+                         ",3,2,2,14,4.67,key " + std::string(key.Name) + ",accidentals,ended early\r\n";
+      std::string table = host::HistoryTable(HistoryHeader + line, "");
+      EXPECT_NE(table.find("in " + std::string(key.Name) + " major + accidentals\n"), std::string::npos) << table;
+      std::vector<std::string> rows;
+      for (size_t start = 0, end; (end = table.find('\n', start)) != std::string::npos; start = end + 1)
+        rows.push_back(table.substr(start, end - start));
+      ASSERT_GT(rows.size(), 2u);
+      for (const std::string& row : rows) EXPECT_LE(row.size(), rows[2].size()) << row;
+    }
 }
 
 // A damaged line may hold the largest counts its fields can; the table still shows them.
