@@ -38,7 +38,8 @@ inline void PrintTo(const Mode& m, std::ostream* out) { *out << m.Word; }
 
 const Mode Vga2{"VGA2", practice_test::Vga480};
 const Mode Vga1{"VGA1", practice_test::Vga350};
-const Mode Modes[] = {Vga2, Vga1};
+const Mode Vga0{"VGA0", {"Vga640x200", pc::Adapter::Vga, pc::VgaDriver, 0, 639, 199, 15, 49, 9}};
+const Mode Modes[] = {Vga2, Vga1, Vga0};
 
 // Which pixels are lit, from a dumped PNG.
 class Picture {
@@ -232,9 +233,8 @@ TEST_P(Signatures, GivenAKeyWhenTheQuestionIsDrawnThenEachSignOfItsSignatureSits
     // Scanned from the clef's edge, so a sign touching the clef starts there.
     const int from = staves.ClefRight() + 1;
     std::vector<Shape> shapes = Shapes(*picture, staves, staves.BandTop(bass), staves.BandBottom(bass), from);
-    // The note may add one more shape after the signature.
+    // The note's shapes, if it stands on this staff, come after the signature's.
     ASSERT_GE(shapes.size(), static_cast<size_t>(count));
-    ASSERT_LE(shapes.size(), static_cast<size_t>(count + 1));
     EXPECT_GT(shapes[0].Left, from) << "the first sign touches the clef";
     for (int n = 0; n < count; ++n) {
       const Shape& sign = shapes[static_cast<size_t>(n)];
@@ -359,12 +359,13 @@ TEST_P(SignsBeforeTheNote, GivenAccidentalsWhenAQuestionCarriesASignThenItSitsOn
   const double noteY = staves.Height(bass, PlaceOf(drawn->Step, bass));
   const int top = static_cast<int>(noteY) - 2 * staves.G, bottom = static_cast<int>(noteY) + 2 * staves.G;
   std::vector<Shape> shapes = Shapes(*picture, staves, top, bottom, signatureRight + 1);
-  ASSERT_EQ(shapes.size(), 2u) << "the sign and the note, apart and apart from the signature";
-  const Shape &sign = shapes[0], &note = shapes[1];
+  // On 200 lines a head without a ledger line through it is two shapes, its sides.
+  ASSERT_GE(shapes.size(), 2u) << "the sign and the note, apart and apart from the signature";
+  const Shape& sign = shapes.front();
   EXPECT_GT(sign.Left, signatureRight + 1) << "the sign touches the signature";
   EXPECT_STREQ(KindName(sign.Sort), KindName(c.Drawn));
   EXPECT_NEAR(sign.Centre, noteY, staves.G / 4.0);
-  EXPECT_LT(note.Right, staves.StaffEnd()) << "the note reaches the staff's end";
+  EXPECT_LT(shapes.back().Right, staves.StaffEnd()) << "the note reaches the staff's end";
 }
 
 const SignCase SignCases[] = {
