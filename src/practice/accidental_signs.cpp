@@ -53,10 +53,12 @@ void DrawSharp(int x, int y) {
   for (int bar : {y - s.Bars, y + s.Bars}) ThickLine(x - s.SharpHalf, bar + s.Slant, x + s.SharpHalf, bar - s.Slant);
 }
 
-// A stem with a hollow bowl on its right, the bowl round the line or space.
+// A stem with a hollow bowl on its right, the bowl round the line or space. The bowl is centred
+// on x, so that a flat takes no more room on either side than a sharp: the sign before the note
+// is placed by a sharp's width.
 void DrawFlat(int x, int y) {
   const SignSizes s = Sizes();
-  const int stem = x - s.Stems, centre = stem + s.BowlWidth;
+  const int centre = x, stem = centre - s.BowlWidth;
   pc::SetColor(White);
   FillIn(White);
   pc::FillEllipse(Coordinate(centre), Coordinate(y), static_cast<uint16_t>(s.BowlWidth), static_cast<uint16_t>(s.Bowl));
