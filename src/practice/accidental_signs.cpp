@@ -109,7 +109,7 @@ int SignedNoteColumn() {
   const int left = signs > 0 ? SignatureSignColumn(signs - 1) + Sizes().SharpHalf : ClefRight();
   // A gap, the sign before the note with a small gap of its own, and the ledger lines' half.
   const int sign = PracticeKey.Accidentals ? 2 * Sizes().SharpHalf + g.X / 160 : 0;
-  return std::max(g.X / 4, left + g.X / 64 + sign + g.X / 31);
+  return std::max(g.X / 4, left + g.X / 40 + sign + g.X / 31);
 }
 
 int AccidentalColumn() {
