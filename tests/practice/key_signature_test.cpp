@@ -304,15 +304,16 @@ struct Drawn {
   Accidental Sign = Accidental::None;
 };
 
-// The questions a practice draws from the seed, as AskQuestion draws them.
-std::vector<Drawn> Draw(uint8_t range, uint32_t seed, int count) {
+// The questions a practice draws from the seed, as AskQuestion draws them; or the step and clef
+// draws alone, as a practice drew them before there were signs.
+std::vector<Drawn> Draw(uint8_t range, uint32_t seed, int count, bool withSigns = true) {
   PracticeRange = range;
   RandomSeed = seed;
   std::vector<Drawn> drawn;
   for (int i = 0; i < count; ++i) {
     const StaffStep step = ChooseStaffStep();
     ChooseClef(step);
-    drawn.push_back({step, ChooseAccidental(step)});
+    drawn.push_back({step, withSigns ? ChooseAccidental(step) : Accidental::None});
   }
   return drawn;
 }
@@ -327,7 +328,7 @@ class DrawsWithoutAccidentals : public testing::TestWithParam<SameDrawsCase> {};
 
 TEST_P(DrawsWithoutAccidentals, GivenNoAccidentalsWordWhenQuestionsAreDrawnThenTheSameStepsAsWithoutWordsAndNoSigns) {
   ReadWords({});
-  const std::vector<Drawn> plain = Draw(GetParam().Range, DrawSeed, 500);
+  const std::vector<Drawn> plain = Draw(GetParam().Range, DrawSeed, 500, false);
   const uint32_t seedAfter = RandomSeed;
   ReadWords(GetParam().Words);
   const std::vector<Drawn> inKey = Draw(GetParam().Range, DrawSeed, 500);
