@@ -2,7 +2,7 @@
 // and written again as the program writes its lines it reads back the same; the table and the
 // notes' figures hold together; the lines the program writes read back as what it recorded;
 // and FOCUS, reading the same file, counts what the reader finds and keeps each note's weight
-// within its bounds.
+// within its bounds. A practice in a key reads back with its key as musicians write it.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <charconv>
@@ -20,6 +20,7 @@
 #include "practice/focus_choice.h"
 #include "practice/history_files.h"
 #include "practice/home_directory.h"
+#include "practice/key_signature.h"
 #include "practice/practice_history.h"
 #include "practice/practice_range.h"
 #include "practice/program_state.h"
@@ -49,7 +50,9 @@ std::string Number(double value) {
 std::string Line(const SessionRecord& r) {
   return r.Started + "," + std::to_string(r.Range) + "," + CsvQuoted(r.RangeName) + "," + std::to_string(r.Asked) + "," +
          std::to_string(r.RightFirstTime) + "," + std::to_string(r.LongestStreak) + "," + Number(r.Seconds) + "," +
-         Number(r.AverageSeconds) + "\r\n";
+         Number(r.AverageSeconds) + (r.Key.empty() ? "" : "," + std::string(KeyFieldPrefix) + r.Key) +
+         (r.Accidentals ? "," + std::string(AccidentalsField) : "") + (r.EndedEarly ? "," + std::string(EndedEarlyField) : "") +
+         "\r\n";
 }
 
 // A question's seconds as the program writes them, with one decimal.
@@ -66,7 +69,8 @@ std::string Line(const QuestionRecord& r) {
 bool SameSession(const SessionRecord& a, const SessionRecord& b) {
   return a.Started == b.Started && a.Range == b.Range && a.RangeName == b.RangeName && a.Asked == b.Asked &&
          a.RightFirstTime == b.RightFirstTime && a.LongestStreak == b.LongestStreak && a.Seconds == b.Seconds &&
-         a.AverageSeconds == b.AverageSeconds;
+         a.AverageSeconds == b.AverageSeconds && a.EndedEarly == b.EndedEarly && a.Key == b.Key &&
+         a.Accidentals == b.Accidentals;
 }
 
 bool SameQuestion(const QuestionRecord& a, const QuestionRecord& b) {
@@ -78,6 +82,9 @@ void CheckReader(std::string_view text) {
   for (const SessionRecord& r : ReadSessions(text)) {
     Require(r.Range >= 0 && r.Range <= LastRange && r.Asked >= 0 && r.RightFirstTime >= 0 && r.LongestStreak >= 0);
     Require(std::isfinite(r.Seconds) && r.Seconds >= 0 && std::isfinite(r.AverageSeconds) && r.AverageSeconds >= 0);
+    // Signs are asked only in a key, and the key is named as the program writes it.
+    Require(!r.Accidentals || !r.Key.empty());
+    if (!r.Key.empty()) Require(KeyByName(r.Key) && MajorKeys[*KeyByName(r.Key)].Name == r.Key);
     std::vector<SessionRecord> again = ReadSessions(Line(r));
     Require(again.size() == 1 && SameSession(again[0], r));
   }
@@ -113,6 +120,10 @@ TimeMark Mark(FuzzedDataProvider& given) {
 void CheckWriter(FuzzedDataProvider& given) {
   ResetProgramState();
   PracticeRange = given.ConsumeIntegralInRange<uint8_t>(0, LastRange);
+  PracticeKey = {.Given = given.ConsumeBool(),
+                 .Key = given.ConsumeIntegralInRange<uint8_t>(0, MajorKeys.size() - 1),
+                 .Accidentals = given.ConsumeBool()};
+  PracticeKey.Any = PracticeKey.Given && given.ConsumeBool();
   SessionScore.Asked = given.ConsumeIntegralInRange<int16_t>(0, INT16_MAX);
   SessionScore.RightFirstTime = given.ConsumeIntegralInRange<int16_t>(0, SessionScore.Asked);
   SessionScore.LongestStreak = given.ConsumeIntegralInRange<int16_t>(0, SessionScore.RightFirstTime);
@@ -125,7 +136,8 @@ void CheckWriter(FuzzedDataProvider& given) {
     PracticeHistory.Answered.push_back({.Note = given.ConsumeIntegralInRange<uint8_t>(0, 127),
                                         .Bass = given.ConsumeBool(),
                                         .Tries = given.ConsumeIntegralInRange<uint16_t>(1, UINT16_MAX),
-                                        .Hundredths = given.ConsumeIntegralInRange<int32_t>(0, HundredthsPerDay)});
+                                        .Hundredths = given.ConsumeIntegralInRange<int32_t>(0, HundredthsPerDay),
+                                        .Flats = given.ConsumeBool()});
 
   std::vector<SessionRecord> sessions = ReadSessions(HistoryLine());
   Require(sessions.size() == 1);
@@ -134,6 +146,10 @@ void CheckWriter(FuzzedDataProvider& given) {
   Require(s.Asked == SessionScore.Asked && s.RightFirstTime == SessionScore.RightFirstTime &&
           s.LongestStreak == SessionScore.LongestStreak && s.Seconds == SessionSeconds());
   Require(s.AverageSeconds == std::strtod(AverageTimeText().c_str(), nullptr));
+  // The key drawn for KEY=ANY is the one written; ACCIDENTALS alone is a practice in C.
+  const bool inKey = PracticeKey.Given || PracticeKey.Accidentals;
+  Require(s.Key == (inKey ? std::string(MajorKeys[PracticeKey.Key].Name) : std::string()));
+  Require(s.Accidentals == PracticeKey.Accidentals && !s.EndedEarly);
 
   std::vector<QuestionRecord> questions = ReadQuestions(QuestionLines());
   Require(questions.size() == PracticeHistory.Answered.size());
@@ -141,7 +157,7 @@ void CheckWriter(FuzzedDataProvider& given) {
     const QuestionRecord& q = questions[i];
     const AnsweredQuestion& a = PracticeHistory.Answered[i];
     Require(q.Started == PracticeHistory.StartedText && q.Question == static_cast<int>(i + 1) && q.Note == a.Note &&
-            q.NoteName == NoteName(a.Note) && q.Staff == (a.Bass ? "bass" : "treble") && q.Tries == a.Tries);
+            q.NoteName == NoteName(a.Note, a.Flats) && q.Staff == (a.Bass ? "bass" : "treble") && q.Tries == a.Tries);
     // Written in tenths, halves up.
     Require(std::fabs(q.Seconds - a.Hundredths / 100.0) <= 0.05 + 1e-9);
   }
