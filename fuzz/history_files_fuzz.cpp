@@ -2,7 +2,7 @@
 // and written again as the program writes its lines it reads back the same; the table and the
 // notes' figures hold together; the lines the program writes read back as what it recorded;
 // and FOCUS, reading the same file, counts what the reader finds and keeps each note's weight
-// within its bounds.
+// within its bounds. A practice in a key reads back with its key as musicians write it.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <charconv>
@@ -84,7 +84,9 @@ void CheckReader(std::string_view text) {
   for (const SessionRecord& r : ReadSessions(text)) {
     Require(r.Range >= 0 && r.Range <= LastRange && r.Asked >= 0 && r.RightFirstTime >= 0 && r.LongestStreak >= 0);
     Require(std::isfinite(r.Seconds) && r.Seconds >= 0 && std::isfinite(r.AverageSeconds) && r.AverageSeconds >= 0);
-    Require((r.Key.empty() || KeyByName(r.Key)) && (!r.Accidentals || !r.Key.empty()));
+    // Signs are asked only in a key, and the key is named as the program writes it.
+    Require(!r.Accidentals || !r.Key.empty());
+    if (!r.Key.empty()) Require(KeyByName(r.Key) && MajorKeys[*KeyByName(r.Key)].Name == r.Key);
     std::vector<SessionRecord> again = ReadSessions(Line(r));
     Require(again.size() == 1 && SameSession(again[0], r));
   }
@@ -120,6 +122,10 @@ TimeMark Mark(FuzzedDataProvider& given) {
 void CheckWriter(FuzzedDataProvider& given) {
   ResetProgramState();
   PracticeRange = given.ConsumeIntegralInRange<uint8_t>(0, LastRange);
+  PracticeKey = {.Given = given.ConsumeBool(),
+                 .Key = given.ConsumeIntegralInRange<uint8_t>(0, static_cast<uint8_t>(MajorKeys.size() - 1)),
+                 .Accidentals = given.ConsumeBool()};
+  PracticeKey.Any = PracticeKey.Given && given.ConsumeBool();
   SessionScore.Asked = given.ConsumeIntegralInRange<int16_t>(0, INT16_MAX);
   SessionScore.RightFirstTime = given.ConsumeIntegralInRange<int16_t>(0, SessionScore.Asked);
   SessionScore.LongestStreak = given.ConsumeIntegralInRange<int16_t>(0, SessionScore.RightFirstTime);
@@ -127,9 +133,6 @@ void CheckWriter(FuzzedDataProvider& given) {
   PracticeHistory.Started = true;
   PracticeHistory.StartedText = Digits(given, 4) + "-" + Digits(given, 2) + "-" + Digits(given, 2) + " " +
                                 Digits(given, 2) + ":" + Digits(given, 2) + ":" + Digits(given, 2);
-  PracticeKey = {.Given = given.ConsumeBool(),
-                 .Key = given.ConsumeIntegralInRange<uint8_t>(0, static_cast<uint8_t>(MajorKeys.size() - 1)),
-                 .Accidentals = given.ConsumeBool()};
   const bool endedEarly = given.ConsumeBool();
   int answered = given.ConsumeIntegralInRange(0, 20);
   for (int i = 0; i < answered; ++i)
@@ -142,13 +145,14 @@ void CheckWriter(FuzzedDataProvider& given) {
   std::vector<SessionRecord> sessions = ReadSessions(HistoryLine(endedEarly));
   Require(sessions.size() == 1);
   const SessionRecord& s = sessions[0];
-  const bool keyed = PracticeKey.Given || PracticeKey.Accidentals;
-  Require(s.Key == (keyed ? MajorKeys[PracticeKey.Key].Name : "") && s.Accidentals == PracticeKey.Accidentals &&
-          s.EndedEarly == endedEarly);
   Require(s.Started == PracticeHistory.StartedText && s.Range == PracticeRange && s.RangeName == RangeMenuText(PracticeRange));
   Require(s.Asked == SessionScore.Asked && s.RightFirstTime == SessionScore.RightFirstTime &&
           s.LongestStreak == SessionScore.LongestStreak && s.Seconds == SessionSeconds());
   Require(s.AverageSeconds == std::strtod(AverageTimeText().c_str(), nullptr));
+  // The key drawn for KEY=ANY is the one written; ACCIDENTALS alone is a practice in C.
+  const bool inKey = PracticeKey.Given || PracticeKey.Accidentals;
+  Require(s.Key == (inKey ? std::string(MajorKeys[PracticeKey.Key].Name) : std::string()));
+  Require(s.Accidentals == PracticeKey.Accidentals && s.EndedEarly == endedEarly);
 
   std::vector<QuestionRecord> questions = ReadQuestions(QuestionLines());
   Require(questions.size() == PracticeHistory.Answered.size());

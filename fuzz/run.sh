@@ -8,7 +8,7 @@ shift
 cd "$(dirname "$0")/.."
 
 all=(settings_reader_fuzz number_parse_fuzz terminal_input_fuzz midi_stream_fuzz midi_port_fuzz
-     script_reader_fuzz host_conf_fuzz history_files_fuzz)
+     script_reader_fuzz host_conf_fuzz history_files_fuzz options_fuzz)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 

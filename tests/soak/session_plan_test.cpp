@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -25,7 +27,7 @@ std::string Whole(const soak::RunPlan& plan) {
   std::string text;
   for (const soak::RunStep& step : plan.Steps) {
     for (const std::string& arg : step.Args) text += arg + " ";
-    text += "\n" + step.ScriptName + "\n" + step.Script + "\n" + std::to_string(step.Expected.value_or(-1)) + "\n";
+    text += "\n" + step.ScriptName + "\n" + step.Script + "\n" + std::to_string(step.Expected.value_or(-1)) + "\n" + step.Refusal + "\n";
   }
   for (const soak::DriveFile& file : plan.Drive) text += file.Name + "\n" + file.Bytes + "\n";
   return text;
@@ -58,6 +60,9 @@ TEST(SessionPlan, GivenManyRunsThenHostReadsEveryScriptAndRefusesOnlyTheBadOptio
       std::string error;
       bool refuse = step.Expected == host::ExitBadScript;
       EXPECT_EQ(host::ParseOptions(step.Args, options, error), !refuse) << "run " << run << ": " << error;
+      if (!step.Refusal.empty()) {
+        EXPECT_EQ(error, step.Refusal) << "run " << run;
+      }
       refused += refuse;
       if (step.ScriptName.empty()) continue;
       host::ScriptRun result = host::RunScript(step.Script, &EndAtOnce, host::HostOptions());
@@ -68,6 +73,42 @@ TEST(SessionPlan, GivenManyRunsThenHostReadsEveryScriptAndRefusesOnlyTheBadOptio
   fs::remove_all(folder);
   EXPECT_GT(refused, 0);
   EXPECT_GT(followed, 0);
+}
+
+std::string Upper(std::string word) {
+  std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::toupper(c); });
+  return word;
+}
+
+// The soak starts practices in every key, with and without signs, and starts refused for keys of
+// no name; the history files it leaves on drive C: hold practices in keys.
+TEST(SessionPlan, GivenManyRunsThenEveryKeyWordAndEveryBadOneIsGivenAndHistoryLinesHaveKeys) {
+  const std::set<std::string> keys{"KEY=C",  "KEY=G",  "KEY=D",  "KEY=A",  "KEY=E",  "KEY=B",  "KEY=F#", "KEY=C#", "KEY=F",
+                                   "KEY=BB", "KEY=EB", "KEY=AB", "KEY=DB", "KEY=GB", "KEY=CB", "KEY=ANY"};
+  const std::set<std::string> badKeys{"KEY=H", "KEY=", "KEY=E#", "KEY=B#", "KEY=FB", "KEY=C MAJOR"};
+  std::set<std::string> given, refused;
+  int accidentals = 0, inOtherCase = 0, historyInKeys = 0;
+  for (uint32_t run = 0; run < CheckedRuns; ++run) {
+    soak::RunPlan plan = soak::MakeRunPlan(Seed, run);
+    for (const soak::RunStep& step : plan.Steps)
+      for (const std::string& arg : step.Args) {
+        const std::string word = Upper(arg);
+        inOtherCase += (word.starts_with("KEY=") || word == "ACCIDENTALS") && word != arg;
+        accidentals += word == "ACCIDENTALS";
+        if (keys.contains(word)) given.insert(word);
+        if (badKeys.contains(word)) {
+          refused.insert(word);
+          EXPECT_EQ(step.Expected, host::ExitBadScript) << "run " << run;
+        }
+      }
+    for (const soak::DriveFile& file : plan.Drive)
+      historyInKeys += file.Name == "History.csv" && file.Bytes.find(",key ") != std::string::npos;
+  }
+  EXPECT_EQ(given, keys);
+  EXPECT_EQ(refused, badKeys);
+  EXPECT_GT(accidentals, 0);
+  EXPECT_GT(inOtherCase, 0);
+  EXPECT_GT(historyInKeys, 0);
 }
 
 struct VerdictCase {
@@ -92,7 +133,27 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"ran out", {.Exited = true, .Code = 3}, true},
         VerdictCase{"expectation failed", {.Exited = true, .Code = 4}, true},
         VerdictCase{"unreadable line", {.Exited = true, .Code = 2}, false},
-        VerdictCase{"refused bad option", {.Exited = true, .Code = 2, .Expected = 2}, true},
+        VerdictCase{"refused bad option",
+                    {.Exited = true, .Code = 2, .Expected = 2, .Errors = "clavimar: unknown option: --x (see --help)\n"},
+                    true},
+        VerdictCase{"refused without a word", {.Exited = true, .Code = 2, .Expected = 2}, false},
+        VerdictCase{"refused in two lines",
+                    {.Exited = true, .Code = 2, .Expected = 2, .Errors = "clavimar: unknown option: --x\nclavimar: again\n"},
+                    false},
+        VerdictCase{"refused with the key's line",
+                    {.Exited = true,
+                     .Code = 2,
+                     .Expected = 2,
+                     .Errors = "clavimar: no such key: KEY=H (keys: C, or ANY)\n",
+                     .Refusal = "clavimar: no such key: KEY=H (keys: C, or ANY)"},
+                    true},
+        VerdictCase{"refused with another line than the key's",
+                    {.Exited = true,
+                     .Code = 2,
+                     .Expected = 2,
+                     .Errors = "clavimar: unknown option: KEY=H (see --help)\n",
+                     .Refusal = "clavimar: no such key: KEY=H (keys: C, or ANY)"},
+                    false},
         VerdictCase{"bad option taken", {.Exited = true, .Code = 0, .Expected = 2}, false},
         VerdictCase{"history report failed", {.Exited = true, .Code = 2, .Expected = 0}, false},
         VerdictCase{"other code", {.Exited = true, .Code = 5}, false},

@@ -15,9 +15,10 @@ struct RunEnd {
   bool TimedOut = false;
   std::optional<int> Expected = {};  // the one code it may end with (2 for a refused option)
   std::string_view Errors = {};  // what it wrote to standard error
+  std::string_view Refusal = {};  // the one line a refused start must write, when known
 };
 
-// Empty when the run kept the contract, else why not.
+// Empty when the run kept the contract, else why not. A refused start writes one line.
 std::string JudgeRun(const RunEnd& end);
 
 }  // namespace soak

@@ -19,6 +19,14 @@ constexpr std::array<std::string_view, 8> BadOptions = {
 constexpr std::array<std::string_view, 8> GraphicsKeywords = {"MAN", "CGA", "EGA", "VGA", "VGA0", "VGA1", "VGA2", "HERC"};
 constexpr std::string_view FocusWord = "FOCUS";
 constexpr int ExitRefused = 2;
+// The practice's key as musicians write it, or one drawn at the start; the program takes the
+// words in any case.
+constexpr std::array<std::string_view, 16> KeyNames = {"C",  "G",  "D",  "A",  "E",  "B",  "F#", "C#",
+                                                       "F",  "Bb", "Eb", "Ab", "Db", "Gb", "Cb", "ANY"};
+constexpr std::string_view KeyWordPrefix = "KEY=", AccidentalsWord = "ACCIDENTALS";
+// KEY= words that name no major key: each refused before the start with the one line below.
+constexpr std::array<std::string_view, 6> BadKeyNames = {"H", "", "E#", "B#", "Fb", "C major"};
+constexpr std::string_view NoSuchKeyLine = "clavimar: no such key: {} (keys: C G D A E B F# C# F Bb Eb Ab Db Gb Cb, or ANY)";
 
 constexpr std::string_view RangeLetters = "CMDEFGAB1234567";
 constexpr std::array<std::string_view, 3> QuitKeys = {"Esc", "\"q\"", "\"Q\""};
@@ -47,6 +55,8 @@ constexpr int TimingClock = 0xF8, ActiveSensing = 0xFE, SysexStart = 0xF0, Sysex
 constexpr int HighestDataByte = 127, HighestByte = 255;
 // More bytes in one line than the interface's queue holds.
 constexpr int FloodLeast = 1000, FloodMost = 2000;
+// In a key, or with signs, the note asked is a semitone off the staff's step now and then.
+constexpr int AlteredShare = 40;
 // The staff's steps are white keys, G A B C D E F from step 0 up; each range asks its own steps,
 // so that the notes played hit the question now and then.
 constexpr std::array<int, 7> StepBase = {19, 21, 23, 24, 26, 28, 29};
@@ -115,6 +125,15 @@ class Writer {
 
   std::string Character() { return Text(1, Practising ? TypableInPractice : Typable); }
 
+  // A word as a student types it: each letter in either case.
+  std::string AnyCase(std::string_view word) {
+    std::string typed(word);
+    for (char& c : typed)
+      if (c >= 'A' && c <= 'Z' && D.Chance(30)) c = static_cast<char>(c - 'A' + 'a');
+      else if (c >= 'a' && c <= 'z' && D.Chance(30)) c = static_cast<char>(c - 'a' + 'A');
+    return typed;
+  }
+
   std::string Text(int length, std::string_view from = Typable) {
     std::string text;
     for (int i = 0; i < length; ++i) text += from[D.Below(static_cast<uint32_t>(from.size()))];
@@ -123,6 +142,8 @@ class Writer {
 
   // The steps the chosen range asks, when the script knows the range.
   std::vector<int> Steps;
+  // A KEY= word or ACCIDENTALS stands among the words, so that the notes asked may be altered.
+  bool Altered = false;
 
   void AskRange(char letter) {
     Steps.clear();
@@ -138,7 +159,10 @@ class Writer {
 
   int Note() {
     uint32_t kind = D.Below(100);
-    if (kind < 55 && !Steps.empty()) return StepNote(Steps[D.Below(static_cast<uint32_t>(Steps.size()))]);
+    if (kind < 55 && !Steps.empty()) {
+      int note = StepNote(Steps[D.Below(static_cast<uint32_t>(Steps.size()))]);
+      return Altered && D.Chance(AlteredShare) ? note + (D.Chance(50) ? 1 : -1) : note;
+    }
     if (kind < 75) return StepNote(D.Between(LowestStep, HighestStep));
     return D.Chance(75) ? D.Between(LowStaffNote, HighStaffNote) : D.Between(LowestNote, HighestNote);
   }
@@ -439,14 +463,26 @@ std::string SettingsFile(Writer& writer, Dice& dice) {
 
 std::string Moment(Writer& writer) { return writer.Date() + " " + writer.Time().substr(0, 8); }
 
+// A practice's line: the eight fields, then for a practice in a key "key Bb" and maybe
+// "accidentals", then "ended early" for one that ended without its report.
 std::string HistoryLine(Writer& writer, Dice& dice) {
   int range = dice.Between(0, static_cast<int>(RangeNames.size()) - 1);
   int asked = dice.Between(0, 200);
   int first = dice.Between(0, asked);
-  return Moment(writer) + "," + std::to_string(range) + ",\"" + std::string(RangeNames[range]) + "\"," +
-         std::to_string(asked) + "," + std::to_string(first) + "," + std::to_string(dice.Between(0, first)) + "," +
-         std::to_string(dice.Between(0, 5000)) + "," + std::to_string(dice.Between(0, 60)) + "." +
-         Two(dice.Between(0, 99));
+  std::string line = Moment(writer) + "," + std::to_string(range) + ",\"" + std::string(RangeNames[range]) + "\"," +
+                     std::to_string(asked) + "," + std::to_string(first) + "," + std::to_string(dice.Between(0, first)) +
+                     "," + std::to_string(dice.Between(0, 5000)) + "," + std::to_string(dice.Between(0, 60)) + "." +
+                     Two(dice.Between(0, 99));
+  if (dice.Chance(40)) {
+    // A key as the program writes it (never ANY: the key drawn is written); now and then one in
+    // another case, which still reads as the key, or one of no name, which damages the line.
+    std::string name(KeyNames[dice.Below(static_cast<uint32_t>(KeyNames.size() - 1))]);
+    if (dice.Chance(5)) name = dice.Chance(50) ? writer.AnyCase(name) : std::string(dice.Pick(BadKeyNames));
+    line += ",key " + name;
+    if (dice.Chance(50)) line += ",accidentals";
+  }
+  if (dice.Chance(15)) line += ",ended early";
+  return line;
 }
 
 std::string QuestionLine(Writer& writer, Dice& dice, int number) {
@@ -483,6 +519,7 @@ std::string CsvFile(Writer& writer, Dice& dice, std::string_view header, bool qu
 // One run of the program on a script: its options and words in any order.
 RunStep SessionStep(Writer& writer, Dice& dice, const RunPlan& plan, int number) {
   RunStep step;
+  writer.Altered = false;
   step.ScriptName = number == 1 ? std::string(ScriptName) : "session" + std::to_string(number) + ".script";
   std::vector<std::string> options;
   // The chooser opens too where the adapter is not one with a fixed driver and mode.
@@ -500,6 +537,21 @@ RunStep SessionStep(Writer& writer, Dice& dice, const RunPlan& plan, int number)
   if (dice.Chance(3)) {
     step.Expected = ExitRefused;
     options.push_back(std::string(dice.Pick(BadOptions)));
+  }
+  // The practice's words, in any case; a key of no name is refused as a bad option is.
+  if (dice.Chance(30)) {
+    options.push_back(writer.AnyCase(KeyWordPrefix) + writer.AnyCase(dice.Pick(KeyNames)));
+    writer.Altered = true;
+  }
+  if (dice.Chance(25)) {
+    options.push_back(writer.AnyCase(AccidentalsWord));
+    writer.Altered = true;
+  }
+  if (!step.Expected && dice.Chance(2)) {
+    step.Expected = ExitRefused;
+    const std::string word = writer.AnyCase(KeyWordPrefix) + std::string(dice.Pick(BadKeyNames));
+    step.Refusal = std::string(NoSuchKeyLine).replace(NoSuchKeyLine.find("{}"), 2, word);
+    options.push_back(word);
   }
   bool manual = false;
   for (int count = dice.Chance(50) ? 0 : dice.Between(1, 2); count > 0; --count) {

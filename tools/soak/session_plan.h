@@ -44,6 +44,7 @@ struct RunStep {
   std::string ScriptName = {};         // where Script goes; none for a step without a script
   std::string Script = {};
   std::optional<int> Expected = {};    // the one exit code it may end with: 2 for a refused option
+  std::string Refusal = {};            // the line a refusal writes, when the plan knows it
 };
 
 // A run: one session, sometimes followed by another on the same drive C:.

@@ -245,7 +245,8 @@ bool Finish(const SoakOptions& options, Running& running, int status, Tally& tal
                    .Code = WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status),
                    .TimedOut = running.TimedOut,
                    .Expected = running.Plan.Steps[running.Step].Expected,
-                   .Errors = errors};
+                   .Errors = errors,
+                   .Refusal = running.Plan.Steps[running.Step].Refusal};
   std::string why = soak::JudgeRun(end);
   std::string endName = running.TimedOut ? "timeout" : end.Exited ? std::to_string(end.Code) : "signal " + std::to_string(end.Code);
   ++tally.Ends[endName];
