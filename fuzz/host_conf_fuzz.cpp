@@ -1,5 +1,6 @@
-// Any clavimar.conf: the options taken are whole host options, trimmed, one a line, that the
-// command-line reader takes together and none of which only the command line may give; a bad
+// Any clavimar.conf: the options taken are whole host options and practice words, trimmed, one a
+// line, that the command-line reader takes together, none of which only the command line may
+// give, and whose program words are practice words the program takes; a bad
 // line is a line of the file, refused in one line of text, and the options before it are those
 // the file up to it gives; the options taken, written one a line, read back the same.
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/host_conf.h"
 #include "host/options.h"
@@ -36,15 +38,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::HostConf conf = host::ReadHostConf(text);
 
   std::string written;
+  std::vector<std::string> words;
   for (const std::string& option : conf.Args) {
-    Require(option.rfind("--", 0) == 0 && Trimmed(option) && option.find('\n') == std::string::npos);
+    Require(Trimmed(option) && option.find('\n') == std::string::npos);
+    if (option.rfind("--", 0) != 0) words.push_back(option);
     written += option + "\n";
   }
   host::HostOptions options;
   std::string error;
   Require(host::ParseOptions(conf.Args, options, error));
-  Require(options.ProgramWords.empty() && options.ScriptFile.empty() && options.DriveC.empty() &&
+  Require(options.ProgramWords == words && options.ScriptFile.empty() && options.DriveC.empty() &&
           options.HistoryChart.empty() && !options.Help && !options.Version && !options.ListMidi && !options.History);
+  // Every word taken is a practice word: the program takes it (it is named in force) and it is
+  // no graphics word.
+  for (const std::string& word : words) {
+    std::string said = host::WordsInForce({word});
+    Require(said.starts_with("program words ") && said.find("passed over") == std::string::npos);
+    Require(host::PracticeWordsInForce({word}).size() == 1);
+  }
 
   host::HostConf again = host::ReadHostConf(written);
   Require(again.BadLine == 0 && again.Args == conf.Args);

@@ -1,10 +1,13 @@
 #include "host/host_conf.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <vector>
 
 #include "host/options.h"
 
@@ -23,17 +26,78 @@ std::string_view Trimmed(std::string_view line) {
   return line.substr(start, line.find_last_not_of(blanks) + 1 - start);
 }
 
-// Empty when `option` may stand in the file.
+// ParseOptions's refusal of `args`, without the program's name; empty when it takes them.
+std::string ParseRefusal(const std::vector<std::string>& args) {
+  HostOptions scratch;
+  std::string error;
+  if (ParseOptions(args, scratch, error)) return {};
+  constexpr std::string_view prefix = "clavimar: ";
+  return error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
+}
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  return upper;
+}
+
+// The program word that `word` is, in any case; a word that takes a value (KEY=NAME) is matched
+// by its name and "=", whatever the value.
+const ProgramWord* FindProgramWord(std::string_view word) {
+  std::string upper = Upper(word);
+  for (const ProgramWord& known : ProgramWordList()) {
+    size_t equals = known.Word.find('=');
+    if (equals == std::string_view::npos ? upper == known.Word : upper.starts_with(known.Word.substr(0, equals + 1)))
+      return &known;
+  }
+  return nullptr;
+}
+
+// Whether `word` is a practice word the program takes.
+bool IsPracticeWord(std::string_view word) {
+  const ProgramWord* known = FindProgramWord(word);
+  return known && !known->Graphics && ParseRefusal({std::string(word)}).empty();
+}
+
+std::string PracticeWordNames() {
+  std::string names;
+  for (const ProgramWord& known : ProgramWordList())
+    if (!known.Graphics) names += (names.empty() ? "" : ", ") + std::string(known.Word);
+  return names;
+}
+
+// Empty when the program word `word` may stand in the file: the practice words, which a student
+// keeps from one practice to the next. A graphics word chooses one start's display, and stays on
+// the command line.
+std::string WordRefusal(const std::string& word) {
+  constexpr std::string_view blanks = " \t";
+  if (word.find_first_of(blanks) != std::string::npos) {
+    std::string joined;
+    std::vector<std::string> pieces;
+    for (size_t at = word.find_first_not_of(blanks); at != std::string::npos;) {
+      size_t end = std::min(word.size(), word.find_first_of(blanks, at));
+      pieces.push_back(word.substr(at, end - at));
+      joined += pieces.back();
+      at = word.find_first_not_of(blanks, end);
+    }
+    if (IsPracticeWord(joined)) return "a practice word has no blanks: " + word + " (write " + joined + ")";
+    if (std::all_of(pieces.begin(), pieces.end(), [](const std::string& piece) { return IsPracticeWord(piece); }))
+      return "one practice word a line: " + word;
+  }
+  if (const ProgramWord* known = FindProgramWord(word)) {
+    if (known->Graphics) return "graphics words go on the command line only: " + word;
+    return ParseRefusal({word});
+  }
+  return "neither a host option nor a practice word (" + PracticeWordNames() + "): " + word;
+}
+
+// Empty when `option`, a host option or a program word, may stand in the file.
 std::string Refusal(const std::string& option) {
-  if (option.rfind("--", 0) != 0) return "not a host option (program words go on the command line): " + option;
+  if (option.rfind("--", 0) != 0) return WordRefusal(option);
   std::string_view name = std::string_view(option).substr(0, option.find_first_of("= \t"));
   for (std::string_view only : CommandLineOnly)
     if (name == only) return "an option for the command line only: " + option;
-  HostOptions scratch;
-  std::string error;
-  if (ParseOptions({option}, scratch, error)) return {};
-  constexpr std::string_view prefix = "clavimar: ";
-  return error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
+  return ParseRefusal({option});
 }
 
 }  // namespace

@@ -155,7 +155,8 @@ std::string UsageText() {
          "  --mpu=normal|none|no-irq|no-version\n"
          "                           with --script: the MIDI interface the PC has\n"
          "  --help, --version        this text; the program's version\n"
-         "Host options may also stand one a line in clavimar.conf in the data folder; the command line wins.\n"
+         "Host options and the practice words FOCUS, KEY=NAME and ACCIDENTALS may also\n"
+         "stand one a line in clavimar.conf in the data folder; the command line wins.\n"
          "\n"
          "Words without -- go to Clavimar itself, in any case (the last graphics word counts):\n" +
          words;

@@ -1,6 +1,7 @@
 #include "host/host_conf.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -48,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--midi-in=keystation"}},
         GoodCase{"CrLfAndOuterBlanksDropped", " \t--midi=alsa \r\n--mpu-irq=5\r\n\r\n", {"--midi=alsa", "--mpu-irq=5"}},
         GoodCase{"LastLineWithoutNewline", "--host=terminal\n--midi-out=fluid", {"--host=terminal", "--midi-out=fluid"}},
-        GoodCase{"ValueKeepsInnerSpaces", "--midi-out=USB MIDI Interface  \n", {"--midi-out=USB MIDI Interface"}}),
+        GoodCase{"ValueKeepsInnerSpaces", "--midi-out=USB MIDI Interface  \n", {"--midi-out=USB MIDI Interface"}},
+        // Practice words keep their place among the options and their case, as the command line's do.
+        GoodCase{"PracticeWordsAmongOptions", "--midi=none\nKEY=Bb\n  accidentals\t\nFocus\r\n--no-mouse\n",
+                 {"--midi=none", "KEY=Bb", "accidentals", "Focus", "--no-mouse"}},
+        GoodCase{"KeyInAnyCase", "key=f#\nKey=any\n", {"key=f#", "Key=any"}}),
     [](const testing::TestParamInfo<GoodCase>& info) { return std::string(info.param.Name); });
 
 struct BadCase {
@@ -70,6 +75,9 @@ TEST_P(HostConfBad, GivenABadLineWhenReadThenItsNumberAndWhy) {
 }
 
 const std::string CommandLineOnly = "an option for the command line only: ";
+const std::string GraphicsWord = "graphics words go on the command line only: ";
+const std::string NeitherOptionNorWord = "neither a host option nor a practice word (FOCUS, KEY=NAME, ACCIDENTALS): ";
+const std::string KeyList = " (keys: C G D A E B F# C# F Bb Eb Ab Db Gb Cb, or ANY)";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HostConfBad,
@@ -80,8 +88,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"FlagWithValue", "--no-mouse=yes\n", 1, "option takes no value: --no-mouse=yes (see --help)"},
         BadCase{"EmptyValue", "--midi-in=\n", 1, "option needs a value: --midi-in= (see --help)"},
         BadCase{"FirstOfTwoBadLines", "--midi=none\n--bad\n--worse\n", 2, "unknown option: --bad (see --help)"},
-        BadCase{"ProgramWord", "--midi=none\n  VGA2\n", 2, "not a host option (program words go on the command line): VGA2"},
-        BadCase{"SingleDash", "-midi=none\n", 1, "not a host option (program words go on the command line): -midi=none"},
+        BadCase{"GraphicsWord", "--midi=none\n  VGA2\n", 2, GraphicsWord + "VGA2"},
+        BadCase{"GraphicsWordInSmallLetters", "FOCUS\nman\n", 2, GraphicsWord + "man"},
+        BadCase{"NoSuchKey", "FOCUS\nKEY=H\n", 2, "no such key: KEY=H" + KeyList},
+        BadCase{"KeyWithoutName", "key=\n", 1, "no such key: key=" + KeyList},
+        BadCase{"MinorKeyName", "KEY=Am\n", 1, "no such key: KEY=Am" + KeyList},
+        BadCase{"MisspeltWord", "# my practice\nFOKUS\n", 2, NeitherOptionNorWord + "FOKUS"},
+        BadCase{"WordWithATail", "ACCIDENTALSS\n", 1, NeitherOptionNorWord + "ACCIDENTALSS"},
+        BadCase{"SingleDash", "-midi=none\n", 1, NeitherOptionNorWord + "-midi=none"},
+        BadCase{"TwoWordsOnALine", "FOCUS ACCIDENTALS\n", 1, "one practice word a line: FOCUS ACCIDENTALS"},
+        BadCase{"BlanksAroundEquals", "KEY = Bb\n", 1, "a practice word has no blanks: KEY = Bb (write KEY=Bb)"},
+        BadCase{"BlankInTheKeyName", "KEY=F #\n", 1, "a practice word has no blanks: KEY=F # (write KEY=F#)"},
         BadCase{"DriveC", "--drive-c=/elsewhere\n", 1, CommandLineOnly + "--drive-c=/elsewhere"},
         BadCase{"DriveCWithoutValue", "--drive-c\n", 1, CommandLineOnly + "--drive-c"},
         BadCase{"Script", "\n--script=run.script\n", 2, CommandLineOnly + "--script=run.script"},
@@ -193,6 +210,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "MIDI system: none\n" + SynthOff, ""},
         ProgramCase{"BadLineStops", BadConf, {"--list-midi"}, 2, "",
                     "clavimar: {conf} line 3: unknown option: --midi-ot=x (see --help)\n"},
+        ProgramCase{"BadKeyStops", "FOCUS\nKEY=H\n", {"--list-midi"}, 2, "",
+                    "clavimar: {conf} line 2: no such key: KEY=H (keys: C G D A E B F# C# F Bb Eb Ab Db Gb Cb, or ANY)\n"},
+        ProgramCase{"GraphicsWordStops", "vga2\n", {"--list-midi"}, 2, "",
+                    "clavimar: {conf} line 1: graphics words go on the command line only: vga2\n"},
         ProgramCase{"FolderInPlaceOfTheFile", std::nullopt, {"--list-midi"}, 2, "",
                     "clavimar: cannot read {conf}: it is a folder\n"},
         ProgramCase{"HelpDoesNotReadIt", BadConf, {"--help"}, 0, std::nullopt, ""},
@@ -200,5 +221,96 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"ScriptHostDoesNotReadIt", BadConf, {"--script={home}/empty.script"}, 3,
                     std::nullopt, std::nullopt}),
     [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.Name); });
+
+// A whole start in a terminal: with --midi=none the program says it finds no interface, Ctrl-C
+// ends it there, and the start-up line names the words the program was started with.
+
+constexpr char CtrlC = 0x03;
+constexpr unsigned short StartRows = 30;  // more than 25: the start-up line waits for the end
+
+struct StartCase {
+  const char* Name;
+  std::string Conf;
+  std::vector<std::string> Args;
+  std::string Words;  // as the start-up line names them
+};
+
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.Name; }
+
+// Runs clavimar on a pseudo-terminal of 80 x StartRows until `until` shows, types Ctrl-C and waits
+// for the end; gives its exit code and standard error.
+Outcome RunInTerminal(const std::vector<std::string>& args, const std::string& until) {
+  Outcome outcome;
+  pc_test::TempFolder streams;
+  fs::path errPath = streams.Path / "err";
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return outcome;
+  std::string name = ptsname(master);
+  winsize size{StartRows, 80, 0, 0};
+  ioctl(master, TIOCSWINSZ, &size);
+  pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    int terminal = open(name.c_str(), O_RDWR);
+    ioctl(terminal, TIOCSCTTY, 0);
+    dup2(terminal, 0), dup2(terminal, 1);
+    dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    close(terminal), close(master);
+    std::vector<char*> argv{const_cast<char*>(CLAVIMAR_BINARY)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(CLAVIMAR_BINARY, argv.data());
+    _exit(127);
+  }
+  std::string shown;
+  bool typed = false;
+  int status = 0;
+  pid_t ended = 0;
+  auto end = std::chrono::steady_clock::now() + 20s;
+  while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 10) > 0) {
+      char buffer[4096];
+      ssize_t count = read(master, buffer, sizeof buffer);
+      if (count > 0) shown.append(buffer, static_cast<size_t>(count));
+    }
+    if (!typed && shown.find(until) != std::string::npos) {
+      typed = write(master, &CtrlC, 1) == 1;
+    }
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  } else {
+    outcome.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  close(master);
+  outcome.Output = shown;
+  outcome.Errors = pc_test::ReadHostFile(errPath);
+  return outcome;
+}
+
+class HostConfStart : public testing::TestWithParam<StartCase> {};
+
+TEST_P(HostConfStart, GivenPracticeWordsInClavimarConfWhenStartedThenTheProgramHasThemBeforeTheCommandLines) {
+  const StartCase& c = GetParam();
+  pc_test::TempFolder folder;
+  pc_test::WriteHostFile(folder.Path / host::HostConfName, c.Conf);
+  std::vector<std::string> args{"--host=terminal", "--midi=none", "--synth=off", "--drive-c=" + folder.Path.string()};
+  args.insert(args.end(), c.Args.begin(), c.Args.end());
+
+  Outcome run = RunInTerminal(args, "Unable to determine IRQ level.");
+
+  EXPECT_EQ(run.Code, 130) << run.Errors;
+  EXPECT_EQ(run.Errors, "clavimar: program words " + c.Words + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostConfStart,
+    testing::Values(StartCase{"WordsOfTheFileAlone", "# my practice\nkey=bb\nFocus\n", {}, "FOCUS, KEY=Bb"},
+                    StartCase{"CommandLinesKeyWinsAndBothWordsHold", "KEY=Bb\n--no-mouse\nACCIDENTALS\n", {"key=G", "FOCUS"},
+                              "FOCUS, KEY=G, ACCIDENTALS"},
+                    StartCase{"FilesKeyBesideAGraphicsWord", "KEY=any\n", {"VGA2"}, "KEY=ANY, VGA2"}),
+    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

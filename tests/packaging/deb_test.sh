@@ -46,8 +46,11 @@ warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l \
 for option in $("$work/root/usr/bin/clavimar" --help | grep -o -- '--[a-z-]*' | sort -u); do
   grep -qF -- "$option" "$work/man.txt" || fail "the manual page does not list $option"
 done
+for word in $("$work/root/usr/bin/clavimar" --help | sed -n '/^Words without --/,$p' | awk 'NR > 1 {print $1}'); do
+  grep -qF -- "$word" "$work/man.txt" || fail "the manual page does not list the word $word"
+done
 grep -q "EXIT STATUS" "$work/man.txt" && grep -q "clavimar.conf" "$work/man.txt" || fail "the manual page lacks its sections"
-echo "ok: the manual page renders without warnings and lists every option"
+echo "ok: the manual page renders without warnings and lists every option and word"
 
 program="$work/root/usr/bin/clavimar"
 [ "$("$program" --version)" = "clavimar $version" ] || fail "--version says $("$program" --version), not clavimar $version"

@@ -125,24 +125,52 @@
 
   function say(id, text) { element(id).textContent = text; }
 
-  // A word written NAME=VALUE takes a value; the others are on or off.
+  // A word written NAME=VALUE takes a value, chosen from its values where the program gives them
+  // (KEY=: none, the fifteen keys, ANY), else written; the others are on or off. Each control
+  // gives its word, or none.
+  const wordControls = [];
+
+  function valueChoice(prefix, values, taken, title) {
+    const select = document.createElement('select');
+    select.dataset.word = prefix;
+    select.title = title;
+    select.add(new Option('none', ''));
+    for (const value of values) select.add(new Option(value, value));
+    const takenValue = taken && values.find((value) => value.toUpperCase() === taken.slice(prefix.length).toUpperCase());
+    select.value = takenValue || '';
+    select.addEventListener('change', () => {
+      wordsChanged();
+      backToScreen();
+    });
+    wordControls.push(() => (select.value ? prefix + select.value : null));
+    return select;
+  }
+
   function showWords(known) {
     const box = element('practice-words');
     box.replaceChildren();
+    wordControls.length = 0;
     const chosen = storedWords();
-    for (const { word, does } of known) {
+    for (const { word, does, values } of known) {
       const equals = word.indexOf('=');
+      const prefix = equals < 0 ? word : word.slice(0, equals + 1);
+      const name = equals < 0 ? word : word.slice(0, equals);
+      const taken = chosen.find((w) => (equals < 0 ? w.toUpperCase() === word.toUpperCase() : w.toUpperCase().startsWith(prefix.toUpperCase())));
       const label = document.createElement('label');
       label.title = does;
+      if (equals >= 0 && Array.isArray(values)) {
+        label.append(prefix, valueChoice(prefix, values, taken, does));
+        box.append(label, ' ');
+        continue;
+      }
       const check = document.createElement('input');
       check.type = 'checkbox';
-      check.dataset.word = equals < 0 ? word : word.slice(0, equals + 1);
-      label.append(check, ' ' + (equals < 0 ? word : word.slice(0, equals)));
-      const taken = chosen.find((w) => w.toUpperCase() === word.toUpperCase() ||
-        (equals >= 0 && w.toUpperCase().startsWith(check.dataset.word.toUpperCase())));
+      check.dataset.word = prefix;
+      label.append(check, ' ' + name);
       check.checked = Boolean(taken);
+      let value = null;
       if (equals >= 0) {
-        const value = document.createElement('input');
+        value = document.createElement('input');
         value.type = 'text';
         value.size = 6;
         value.placeholder = word.slice(equals + 1);
@@ -151,32 +179,31 @@
           check.checked = value.value.trim() !== '';
           wordsChanged();
         });
-        check.valueField = value;
         label.append('=', value);
       }
       check.addEventListener('change', () => {
         wordsChanged();
-        if (!check.valueField) backToScreen();
+        if (!value) backToScreen();
       });
+      wordControls.push(() => (!check.checked ? null : !value ? prefix : value.value.trim() ? prefix + value.value.trim() : null));
       box.append(label, ' ');
     }
+    // A kept word the page no longer offers (a key it cannot read, say) is dropped, and the next
+    // start runs without it.
+    if (!sameWords(chosenWords(), chosen)) wordsChanged();
   }
 
+  const sameWords = (a, b) => JSON.stringify([...a].sort()) === JSON.stringify([...b].sort());
+
   function chosenWords() {
-    const words = [];
-    for (const check of element('practice-words').querySelectorAll('input[type=checkbox]')) {
-      if (!check.checked) continue;
-      if (!check.valueField) words.push(check.dataset.word);
-      else if (check.valueField.value.trim()) words.push(check.dataset.word + check.valueField.value.trim());
-    }
-    return words;
+    return wordControls.map((word) => word()).filter((word) => word);
   }
 
   // The program read its words at its start: a change waits for the next one.
   function wordsChanged() {
     const words = chosenWords();
     kept.set('practice-words', JSON.stringify(words));
-    const changed = JSON.stringify(words) !== JSON.stringify(startedWords);
+    const changed = !sameWords(words, startedWords);
     say('words-note', changed ? 'The program reads its words at its start: ' + (words.length ? words.join(' ') : 'none') +
       ' from the next start.' : '');
     element('words-restart').hidden = !changed;
@@ -221,16 +248,25 @@
 
   // --- Once the program runs ---
 
-  // Called while the program is at work: the rest waits until it waits.
-  page.listen('started', () => setTimeout(() => {
-    applyStrip(true);
-    strip.disabled = !stripThere();
-    if (strip.disabled) strip.parentElement.title = 'This page has no strip';
+  function offerWords() {
     try {
       showWords(JSON.parse(Module.UTF8ToString(Module._clavimar_practice_words())));
     } catch (error) {
       say('words-note', 'The practice words could not be read: ' + error.message);
     }
+  }
+
+  // Called while the program is at work: the rest waits until it waits.
+  page.listen('started', () => setTimeout(() => {
+    applyStrip(true);
+    strip.disabled = !stripThere();
+    if (strip.disabled) strip.parentElement.title = 'This page has no strip';
+    offerWords();
     showPorts();
+  }, 0));
+  // A start refused for its words still lets them be changed for the next.
+  page.listen('ended', () => setTimeout(() => {
+    if (!element('practice-words').hasChildNodes() && typeof Module !== 'undefined' &&
+      typeof Module._clavimar_practice_words === 'function') offerWords();
   }, 0));
 })();

@@ -27,8 +27,9 @@
     storageWorks: true,
     // What the page's other parts (its scripts loaded after this one) listen to: each message the
     // program sends, each message the student plays (the input port and the page's own keys),
-    // each change of the ports in use, the program's start, and each change to drive C: kept.
-    listeners: { sent: [], heard: [], ports: [], started: [], drive: [] },
+    // each change of the ports in use, the program's start and its end, and each change to drive
+    // C: kept.
+    listeners: { sent: [], heard: [], ports: [], started: [], ended: [], drive: [] },
     driveFolder,
     listen(what, listener) { page.listeners[what].push(listener); },
     // Words the page's parts add to the command line before the program starts.
@@ -125,6 +126,7 @@
       const what = code === 0 ? 'Clavimar has ended.' : 'Clavimar stopped (exit code ' + code + ').';
       say('midi', what + ' Start again to practise once more.');
       if (lost) say('trouble', lost.trim().replace(/\n/g, ' '));
+      page.listeners.ended.forEach((listener) => listener());
     },
 
     // --- Events for the program ---

@@ -5,6 +5,7 @@
 #include "host/history/history_figures.h"
 #include "host/options.h"
 #include "practice/history_files.h"
+#include "practice/key_signature.h"
 #include "practice/practice_history.h"
 #include "practice/settings_file.h"
 
@@ -147,9 +148,17 @@ std::string DriveFileTrouble(std::string_view name, std::string_view text) {
 
 std::string PracticeWordsJson() {
   std::string out = "[";
-  for (const ProgramWord& word : ProgramWordList())
-    if (!word.Graphics)
-      out += std::string(out.size() > 1 ? "," : "") + "{\"word\":" + Quoted(word.Word) + ",\"does\":" + Quoted(word.Does) + "}";
+  for (const ProgramWord& word : ProgramWordList()) {
+    if (word.Graphics) continue;
+    out += std::string(out.size() > 1 ? "," : "") + "{\"word\":" + Quoted(word.Word) + ",\"does\":" + Quoted(word.Does);
+    // The names the page offers for KEY=, in the circle's order, then ANY.
+    if (word.Word.starts_with(KeyWordPrefix)) {
+      out += ",\"values\":[";
+      for (const MajorKey& key : MajorKeys) out += Quoted(key.Name) + ",";
+      out += Quoted(AnyKeyName) + "]";
+    }
+    out += "}";
+  }
   return out + "]";
 }
 

@@ -16,7 +16,8 @@ std::string HistoryChartJson(std::string_view historyCsv, std::string_view quest
 // else one line saying what is wrong and where. A name that is none of the three is refused too.
 std::string DriveFileTrouble(std::string_view name, std::string_view text);
 
-// The program words the page offers as practice words, as a JSON array of { word, does }.
+// The program words the page offers as practice words, as a JSON array of { word, does }, with
+// the values to choose from (values) for a word that takes one of a few (KEY=NAME).
 std::string PracticeWordsJson();
 
 }  // namespace host

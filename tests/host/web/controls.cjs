@@ -1,7 +1,9 @@
 // The page's controls: the MIDI pickers move the connection and are remembered across a reload
 // and a port that goes and comes back; the practice words chosen on the page reach the program
 // at its next start, and FOCUS there chooses the notes as the script host's FOCUS does on the same
-// history, which no run without FOCUS repeats.
+// history, which no run without FOCUS repeats; a key chosen on the page is drawn as the script
+// host draws it; a key the program cannot read, in the address or kept by the page, stops the
+// start with the line that says why, and the page lets it be chosen again.
 'use strict';
 
 const fs = require('fs');
@@ -169,7 +171,84 @@ async function focusFromThePage() {
   await t.closePage(session);
 }
 
+const keyChoice = '#practice-words select[data-word="KEY="]';
+const keyNames = ['C', 'G', 'D', 'A', 'E', 'B', 'F#', 'C#', 'F', 'Bb', 'Eb', 'Ab', 'Db', 'Gb', 'Cb'];
+const noSuchKey = 'clavimar: no such key: KEY=H (keys: ' + keyNames.join(' ') + ', or ANY)';
+
+// What the page's practice words show: the key chosen and the words ticked.
+const wordsShown = (session) => session.page.evaluate((keyChoice) => ({
+  key: document.querySelector(keyChoice).value,
+  ticked: [...document.querySelectorAll('#practice-words input[type=checkbox]')].filter((box) => box.checked).map((box) => box.dataset.word),
+}), keyChoice);
+
+async function keyFromThePage() {
+  const session = await t.openPage({ midi: { ports: ['Keystation 49'] } });
+  await waitFor(session, (keyChoice) => document.querySelector(keyChoice), keyChoice, 'the page offers no KEY= choice');
+  const offered = await session.page.$$eval(keyChoice + ' option', (options) => options.map((option) => option.value));
+  t.check(t.same(offered, ['', ...keyNames, 'ANY']), 'the KEY= choice offers ' + JSON.stringify(offered));
+  t.check((await wordsShown(session)).key === '', 'before any choice the key is ' + (await wordsShown(session)).key);
+
+  await session.page.select(keyChoice, 'Bb');
+  await session.page.click('#practice-words input[data-word=ACCIDENTALS]');
+  const note = await t.lineOf(session, 'words-note');
+  t.check(note === 'The program reads its words at its start: KEY=Bb ACCIDENTALS from the next start.',
+    'choosing Bb and ACCIDENTALS says: ' + note);
+  await Promise.all([session.page.waitForNavigation({ waitUntil: 'load' }), session.page.click('#words-restart')]);
+  await t.waitRunning(session);
+  const program = await t.lineOf(session, 'program');
+  t.check(program === 'program words KEY=Bb, ACCIDENTALS', 'after starting again the program line says: ' + JSON.stringify(program));
+  await waitFor(session, (keyChoice) => document.querySelector(keyChoice), keyChoice, 'after the start the page offers no KEY= choice');
+  const shown = await wordsShown(session);
+  t.check(shown.key === 'Bb' && t.same(shown.ticked, ['ACCIDENTALS']), 'after the start the words show ' + JSON.stringify(shown));
+  t.ok('KEY=Bb and ACCIDENTALS chosen on the page reach the program at its next start (' + program + ') and stay chosen');
+
+  // The question's screen has the signature of B flat major after both clefs, as the script host
+  // draws it with the same words.
+  await t.pressForScreen(session, 'KeyC');
+  const question = await t.canvasPicture(session);
+  const start = await t.findStart(['key "c"'], question, 'key-bb-question', { words: ['KEY=Bb', 'ACCIDENTALS'] });
+  t.ok('the question in B flat major is the script host\'s with KEY=Bb ACCIDENTALS (its program started at ' + start.clock + ')');
+
+  await t.reload(session);
+  await waitFor(session, (keyChoice) => document.querySelector(keyChoice), keyChoice, 'after a reload the page offers no KEY= choice');
+  const again = await wordsShown(session);
+  t.check(again.key === 'Bb' && t.same(again.ticked, ['ACCIDENTALS']), 'after a reload the words show ' + JSON.stringify(again));
+  t.check(await t.lineOf(session, 'program') === 'program words KEY=Bb, ACCIDENTALS', 'after a reload the program line says ' +
+    await t.lineOf(session, 'program'));
+  t.ok('a reload starts with the remembered KEY=Bb and ACCIDENTALS');
+  t.noPageErrors(session, 'a key from the page');
+  await t.closePage(session);
+}
+
+async function keyThatNamesNone() {
+  const session = await t.openPage({ words: ['KEY=H'], ends: true });
+  const program = await t.lineOf(session, 'program'), ended = await t.lineOf(session, 'midi');
+  t.check(program === noSuchKey, 'with ?KEY=H the program line says: ' + JSON.stringify(program));
+  t.check(ended.startsWith('Clavimar stopped (exit code 2).'), 'with ?KEY=H the page says: ' + ended);
+  t.ok('?KEY=H stops the start with: ' + program);
+
+  // A key kept by the page that the program cannot read stops the start the same way; the page
+  // then drops it, and the next start runs.
+  await session.page.evaluate(() => localStorage.setItem('clavimar.practice-words', JSON.stringify(['KEY=H', 'FOCUS'])));
+  await session.page.goto(session.page.url().replace(/\?.*$/, '?--keyboard-strip=off'), { waitUntil: 'load' });
+  await t.waitEnded(session);
+  t.check(await t.lineOf(session, 'program') === noSuchKey, 'with KEY=H kept the program line says: ' + await t.lineOf(session, 'program'));
+  await waitFor(session, (keyChoice) => document.querySelector(keyChoice), keyChoice, 'after the refused start the page offers no KEY= choice');
+  const shown = await wordsShown(session);
+  const kept = await session.page.evaluate(() => localStorage.getItem('clavimar.practice-words'));
+  t.check(shown.key === '' && t.same(shown.ticked, ['FOCUS']) && kept === '["FOCUS"]',
+    'after the refused start the words show ' + JSON.stringify(shown) + ' and the page keeps ' + kept);
+  await Promise.all([session.page.waitForNavigation({ waitUntil: 'load' }), session.page.click('#words-restart')]);
+  await t.waitRunning(session);
+  t.check(await t.lineOf(session, 'program') === 'program words FOCUS', 'the next start says: ' + await t.lineOf(session, 'program'));
+  t.ok('a kept KEY=H stops the start, is dropped from the words, and the next start runs with FOCUS alone');
+  t.noPageErrors(session, 'a key that names none');
+  await t.closePage(session);
+}
+
 t.runChecks([
   ['the MIDI pickers', portsPickedAndRemembered],
   ['FOCUS from the page', focusFromThePage],
+  ['a key from the page', keyFromThePage],
+  ['a key that names none', keyThatNamesNone],
 ]);

@@ -5,6 +5,7 @@
 # the page on a free port of 127.0.0.1 and runs each tests/host/web/*.cjs.
 #
 #   tests/host/web/run.sh
+#   ONLY=controls tests/host/web/run.sh     (only tests/host/web/controls.cjs)
 #
 # Exit 0 on success, 1 on a failure, 77 (skipped) when Chromium cannot run here.
 # KEEP=1 keeps the pictures (the canvas's, the expected, the page's) in the work folder.
@@ -72,7 +73,7 @@ export WEB_TEST_URL=http://127.0.0.1:$port WEB_TEST_WORK=$work CHROMIUM=$chromiu
 export CLAVIMAR=$root/$native_dir/clavimar CLAVIMAR_SCALE_PICTURE=$root/$native_dir/clavimar_scale_picture
 export NODE_PATH=$root/$web_dir/test-tools/node_modules
 status=0
-for test in "$here"/*.cjs; do
+for test in "$here"/${ONLY:-*}.cjs; do
   node "$test" || status=1
 done
 

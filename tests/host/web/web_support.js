@@ -109,7 +109,7 @@ function installRefusingStorage(how) {
 // waits until the program runs. Options: words (the address's), width, height, scale (device
 // pixels to a CSS pixel), midi (installFakeMidi's config), storage ('throws' or 'errors'), base
 // (another server's address than run.sh's), strip (the strip of piano keys below the picture; off
-// unless asked, so the canvas is the picture's).
+// unless asked, so the canvas is the picture's), ends (wait until the program has ended instead).
 async function openPage(options = {}) {
   const context = await (await launch()).createBrowserContext();
   const page = await context.newPage();
@@ -121,7 +121,8 @@ async function openPage(options = {}) {
   if (options.storage) await page.evaluateOnNewDocument(installRefusingStorage, options.storage);
   const words = (options.strip ? [] : ['--keyboard-strip=off']).concat(options.words || []);
   await page.goto((options.base || baseUrl) + '/?' + words.join('&'), { waitUntil: 'load' });
-  await waitRunning(session);
+  if (options.ends) await waitEnded(session);
+  else await waitRunning(session);
   if (options.canvas) await fitCanvas(session, options.canvas);
   return session;
 }
@@ -147,6 +148,11 @@ async function fitCanvas(session, [width, height]) {
 async function waitRunning(session) {
   await session.page.waitForFunction(() => window.clavimarPage && window.clavimarPage.running && window.clavimarPage.frames > 0,
     { timeout: 20000 });
+}
+
+// For a start that ends at once (the program refused its words, say).
+async function waitEnded(session) {
+  await session.page.waitForFunction(() => window.clavimarPage && window.clavimarPage.ended, { timeout: 20000 });
 }
 
 async function reload(session) {
@@ -472,7 +478,7 @@ async function askedNote(clock, lines, options = {}) {
 }
 
 module.exports = {
-  placed, findStart, askedNote, launch, waitRunning,
+  placed, findStart, askedNote, launch, waitRunning, waitEnded,
   work, sleep, ok, check, runChecks, openPage, reload, closePage, noPageErrors, lineOf, press, pressForScreen, sent, answerRight, driveFile, storedFile, historyLine, waitSent,
   messagesOf, rightSound, wrongSound, same, verdictsIn, scriptHost, dump, readPng, writePng, canvasPicture,
   scaledLikeThePage, repeated, differingPixels, canvasShows,
