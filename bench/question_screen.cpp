@@ -1,4 +1,5 @@
-// Cost of drawing one whole question screen at 1024 x 768: clear, score lines, note, staff.
+// Cost of drawing one whole question screen at 1024 x 768: clear, score lines, note, staff; and
+// the same in C sharp major with signs before the notes, the most a signature draws.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -7,7 +8,9 @@
 
 #include "graphics/graphics_start.h"
 #include "pc/pc.h"
+#include "practice/accidental_signs.h"
 #include "practice/grand_staff.h"
+#include "practice/key_signature.h"
 #include "practice/practice_range.h"
 #include "practice/program_state.h"
 #include "practice/session_clock.h"
@@ -24,7 +27,11 @@ double MicrosecondsPerScreen() {
     pc::ClearDevice();
     DrawScoreLines();
     StaffStep step = ChooseStaffStep();
-    DrawNote(step, ChooseClef(step));
+    const bool bass = ChooseClef(step);
+    const Accidental sign = ChooseAccidental(step);
+    DrawNote(step, bass);
+    DrawAccidental(step, bass, sign);
+    DrawKeySignature();
     DrawGrandStaff();
   }
   std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
@@ -49,10 +56,13 @@ int main() {
   }
   ScreenMetrics = {pc::GetMaxX(), pc::GetMaxY()};
 
-  MicrosecondsPerScreen();  // warm up
-  std::array<double, Rounds> rounds{};
-  for (double& round : rounds) round = MicrosecondsPerScreen();
-  std::sort(rounds.begin(), rounds.end());
-  std::printf("question screen at %d x %d: best %.1f us, median %.1f us per screen (goal: under 1000 us)\n",
-              ScreenMetrics.MaxX + 1, ScreenMetrics.MaxY + 1, rounds.front(), rounds[Rounds / 2]);
+  for (const char* words : {"", " in C# major with signs"}) {
+    PracticeKey = {.Given = *words != 0, .Key = *words != 0 ? *KeyByName("C#") : KeyOfC, .Accidentals = *words != 0};
+    MicrosecondsPerScreen();  // warm up
+    std::array<double, Rounds> rounds{};
+    for (double& round : rounds) round = MicrosecondsPerScreen();
+    std::sort(rounds.begin(), rounds.end());
+    std::printf("question screen at %d x %d%s: best %.1f us, median %.1f us per screen (goal: under 1000 us)\n",
+                ScreenMetrics.MaxX + 1, ScreenMetrics.MaxY + 1, words, rounds.front(), rounds[Rounds / 2]);
+  }
 }
