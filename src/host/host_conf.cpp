@@ -1,7 +1,6 @@
 #include "host/host_conf.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -35,29 +34,8 @@ std::string ParseRefusal(const std::vector<std::string>& args) {
   return error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
 }
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-  return upper;
-}
-
-// The program word that `word` is, in any case; a word that takes a value (KEY=NAME) is matched
-// by its name and "=", whatever the value.
-const ProgramWord* FindProgramWord(std::string_view word) {
-  std::string upper = Upper(word);
-  for (const ProgramWord& known : ProgramWordList()) {
-    size_t equals = known.Word.find('=');
-    if (equals == std::string_view::npos ? upper == known.Word : upper.starts_with(known.Word.substr(0, equals + 1)))
-      return &known;
-  }
-  return nullptr;
-}
-
 // Whether `word` is a practice word the program takes.
-bool IsPracticeWord(std::string_view word) {
-  const ProgramWord* known = FindProgramWord(word);
-  return known && !known->Graphics && ParseRefusal({std::string(word)}).empty();
-}
+bool IsPracticeWord(std::string_view word) { return !PracticeWordsInForce({std::string(word)}).empty(); }
 
 std::string PracticeWordNames() {
   std::string names;

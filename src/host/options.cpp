@@ -62,12 +62,6 @@ std::string Upper(std::string word) {
   return word;
 }
 
-const ProgramWord* FindWord(const std::string& word) {
-  for (const ProgramWord& known : ProgramWords)
-    if (known.Word == Upper(word)) return &known;
-  return nullptr;
-}
-
 // A KEY= word as the program reads it: KEY=Bb, KEY=ANY; empty for any other word.
 std::string KeyWordInForce(const std::string& word) {
   std::optional<std::string> name = KeyWordName(word);
@@ -79,6 +73,16 @@ std::string KeyWordInForce(const std::string& word) {
 }  // namespace
 
 std::span<const ProgramWord> ProgramWordList() { return ProgramWords; }
+
+const ProgramWord* FindProgramWord(std::string_view word) {
+  const std::string upper = Upper(std::string(word));
+  for (const ProgramWord& known : ProgramWords) {
+    size_t equals = known.Word.find('=');
+    if (equals == std::string_view::npos ? upper == known.Word : upper.starts_with(known.Word.substr(0, equals + 1)))
+      return &known;
+  }
+  return nullptr;
+}
 
 std::vector<std::string> PracticeWordsInForce(const std::vector<std::string>& words) {
   // FOCUS and ACCIDENTALS anywhere; of the KEY= words the last.
@@ -101,9 +105,9 @@ std::string WordsInForce(const std::vector<std::string>& words) {
   const ProgramWord* graphics = nullptr;
   std::vector<std::string> unknown;
   for (const std::string& word : words) {
-    const ProgramWord* known = FindWord(word);
+    const ProgramWord* known = FindProgramWord(word);
     if (known && known->Graphics) graphics = known;
-    else if (!known && KeyWordInForce(word).empty()) unknown.push_back(word);
+    else if (PracticeWordsInForce({word}).empty()) unknown.push_back(word);
   }
   std::string inForce;
   for (const std::string& word : PracticeWordsInForce(words)) inForce += (inForce.empty() ? "" : ", ") + word;

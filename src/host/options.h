@@ -50,6 +50,9 @@ struct ProgramWord {
   bool Graphics;  // chooses the graphics driver and mode, or the menus to choose them
 };
 std::span<const ProgramWord> ProgramWordList();
+// The program word that `word` is, in any case; a word that takes a value (KEY=NAME) by its
+// name and "=", whatever the value. None for any other word.
+const ProgramWord* FindProgramWord(std::string_view word);
 
 // The program words among `words` that change the practice, as the program reads them (in any
 // case, the last KEY= word): FOCUS, KEY=Bb, ACCIDENTALS.
