@@ -114,7 +114,7 @@ std::optional<SessionRecord> ReadSessionLine(std::string_view line) {
       ++at;
     }
   }
-  if (at < f->size() && next() == EndedEarlyField) {
+  if (next() == EndedEarlyField) {
     r.EndedEarly = true;
     ++at;
   }
