@@ -125,9 +125,8 @@
 
   function say(id, text) { element(id).textContent = text; }
 
-  // A word written NAME=VALUE takes a value, chosen from its values where the program gives them
-  // (KEY=: none, the fifteen keys, ANY), else written; the others are on or off. Each control
-  // gives its word, or none.
+  // A word written NAME=VALUE takes one of the values the program gives for it (KEY=: none, the
+  // fifteen keys, ANY); the others are on or off. Each control gives its word, or none.
   const wordControls = [];
 
   function valueChoice(prefix, values, taken, title) {
@@ -154,38 +153,24 @@
     for (const { word, does, values } of known) {
       const equals = word.indexOf('=');
       const prefix = equals < 0 ? word : word.slice(0, equals + 1);
-      const name = equals < 0 ? word : word.slice(0, equals);
       const taken = chosen.find((w) => (equals < 0 ? w.toUpperCase() === word.toUpperCase() : w.toUpperCase().startsWith(prefix.toUpperCase())));
       const label = document.createElement('label');
       label.title = does;
-      if (equals >= 0 && Array.isArray(values)) {
-        label.append(prefix, valueChoice(prefix, values, taken, does));
+      if (equals >= 0) {
+        label.append(prefix, valueChoice(prefix, Array.isArray(values) ? values : [], taken, does));
         box.append(label, ' ');
         continue;
       }
       const check = document.createElement('input');
       check.type = 'checkbox';
-      check.dataset.word = prefix;
-      label.append(check, ' ' + name);
+      check.dataset.word = word;
+      label.append(check, ' ' + word);
       check.checked = Boolean(taken);
-      let value = null;
-      if (equals >= 0) {
-        value = document.createElement('input');
-        value.type = 'text';
-        value.size = 6;
-        value.placeholder = word.slice(equals + 1);
-        value.value = taken ? taken.slice(equals + 1) : '';
-        value.addEventListener('change', () => {
-          check.checked = value.value.trim() !== '';
-          wordsChanged();
-        });
-        label.append('=', value);
-      }
       check.addEventListener('change', () => {
         wordsChanged();
-        if (!value) backToScreen();
+        backToScreen();
       });
-      wordControls.push(() => (!check.checked ? null : !value ? prefix : value.value.trim() ? prefix + value.value.trim() : null));
+      wordControls.push(() => (check.checked ? word : null));
       box.append(label, ' ');
     }
     // A kept word the page no longer offers (a key it cannot read, say) is dropped, and the next
