@@ -430,4 +430,21 @@ TEST(NoteColumnWithSigns, GivenASignatureOfOneSignWhenTheQuestionIsDrawnThenTheN
   }
 }
 
+// --- Staff lines over the signs ------------------------------------------------------------------
+
+// The staff is drawn last, so its lines run whole through a flat's hollow bowl as through the note
+// head: seven flats, three of them on lines of each staff.
+TEST(StaffOverSigns, GivenSevenFlatsWhenTheQuestionIsDrawnThenEveryStaffLineRunsWholeAcrossTheirBowls) {
+  const ScreenCase& screen = Vga2.Screen;
+  std::optional<Picture> picture = QuestionPicture(Vga2, {.Words = {"KEY=Cb"}}, "lines-through-flats");
+  ASSERT_TRUE(picture);
+  for (int line = 0; line < 12; ++line) {
+    if (line == 5 || line == 6) continue;  // the gap between the staves
+    const int y = screen.T + line * screen.G;
+    int unlit = 0;
+    for (int x = 0; x <= screen.X / 2; ++x) unlit += picture->Lit(x, y) ? 0 : 1;
+    EXPECT_EQ(unlit, 0) << "the line at y " << y;
+  }
+}
+
 }  // namespace
