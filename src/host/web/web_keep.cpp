@@ -47,7 +47,14 @@ std::optional<LeftPractice> PracticeToKeep() {
                       .History = HistoryLine(true)};
 }
 
-bool PracticeUnderWay() { return PracticeHistory.Started && !PracticeHistory.Kept; }
+std::optional<LeftPractice> PracticeReported() {
+  if (!PracticeHistory.Started || !PracticeHistory.Kept || SessionScore.Asked == 0) return std::nullopt;
+  return LeftPractice{.Started = PracticeHistory.StartedText,
+                      .QuestionsName = QuestionsFilePath(),
+                      .HistoryName = HistoryFilePath(),
+                      .Questions = QuestionLines(),
+                      .History = HistoryLine()};
+}
 
 std::string AddLeftPractices(const std::filesystem::path& folder, const std::vector<LeftPractice>& practices) {
   if (practices.empty()) return {};

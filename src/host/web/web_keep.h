@@ -35,8 +35,9 @@ PracticeProgress CurrentProgress();
 // The practice under way that the exit chain would add now, from the program's own functions;
 // none before the first question answered right and once its lines were written or tried.
 std::optional<LeftPractice> PracticeToKeep();
-// Whether a practice is on show and not yet kept: leaving now would end it early.
-bool PracticeUnderWay();
+// A practice seen to its report, with the lines its report's save wrote: its copy stands in for
+// them until they are in the browser's storage.
+std::optional<LeftPractice> PracticeReported();
 
 // Adds each practice not yet in its History.csv (a line there starting with its start time) to
 // the files of the drive at `folder`, all or nothing each, as the exit chain adds one. Gives the

@@ -41,7 +41,7 @@ std::string ChristmasEveUpTo(const std::string& last) {
 }
 
 constexpr int TerminatedExit = 143;
-std::optional<host::LeftPractice> Caught;
+std::optional<host::LeftPractice> Caught, Reported;
 
 // Where the script runs out, what the page would keep, then the program ended through its exit
 // chain as a desktop ends it on a signal.
@@ -53,6 +53,7 @@ void ProgramEndedWhereScriptRunsOut() {
     throw;
   } catch (...) {
     Caught = host::PracticeToKeep();
+    Reported = host::PracticeReported();
     pc::Halt(TerminatedExit);
   }
 }
@@ -61,6 +62,7 @@ void RunEnded(const fs::path& drive, const std::string& script) {
   host::HostOptions options;
   options.DriveC = drive.string();
   Caught.reset();
+  Reported.reset();
   host::ScriptRun run = host::RunScript(script, &ProgramEndedWhereScriptRunsOut, options);
   ASSERT_EQ(run.ExitCode, TerminatedExit) << run.Errors;
 }
@@ -74,34 +76,35 @@ struct CutCase {
   const char* Name;
   const char* Last;  // the script's last line before the program is ended
   bool Kept;         // the page keeps a practice there
+  bool Reported;     // the report's save has written it
 };
 void PrintTo(const CutCase& c, std::ostream* os) { *os << c.Name; }
 
 class LeftPracticeLines : public testing::TestWithParam<CutCase> {};
 
-// The page's copy, added to a drive at the next start, leaves the files as the exit chain leaves
-// a drive that held none of the practice.
+// The page's copy, added to a drive at the next start, leaves the files as the exit chain (or the
+// report's save before it) leaves a drive that held none of the practice.
 TEST_P(LeftPracticeLines, GivenPracticeEndedThereWhenItsCopyIsAddedThenTheFilesAreTheExitChainsEndedEarly) {
   const CutCase& c = GetParam();
   pc_test::TempFolder desktop, page;
   RunEnded(desktop.Path, ChristmasEveUpTo(c.Last));
 
   ASSERT_EQ(Caught.has_value(), c.Kept);
-  if (!Caught) return;
-  EXPECT_EQ(host::AddLeftPractices(page.Path, {*Caught}), "");
+  ASSERT_EQ(Reported.has_value(), c.Reported);
+  if (!Caught && !Reported) return;
+  EXPECT_EQ(host::AddLeftPractices(page.Path, {Caught ? *Caught : *Reported}), "");
   EXPECT_EQ(FileIn(page.Path, "History.csv"), FileIn(desktop.Path, "History.csv"));
   EXPECT_EQ(FileIn(page.Path, "Questions.csv"), FileIn(desktop.Path, "Questions.csv"));
-  EXPECT_EQ(Caught->History.substr(Caught->History.size() - 13), "ended early\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ChristmasEve, LeftPracticeLines,
-    testing::Values(CutCase{"AtTheMenu", "clock 2026-12-24 09:30:00.00", false},
-                    CutCase{"BeforeAnyAnswer", "wait 5s", false},
-                    CutCase{"AfterTheFirstRightAnswer", "expect-gtext 479 17 \"1 out of 1 (100 percent)\"", true},
-                    CutCase{"AfterWrongTriesAtTheSecond", "midi 90 39 40", true},
-                    CutCase{"AfterTheSecondRightAnswer", "wait 2s", true},
-                    CutCase{"AtTheReport", "expect-gtext 319 47 \"an average of 4.00 seconds per question\"", false}),
+    testing::Values(CutCase{"AtTheMenu", "clock 2026-12-24 09:30:00.00", false, false},
+                    CutCase{"BeforeAnyAnswer", "wait 5s", false, false},
+                    CutCase{"AfterTheFirstRightAnswer", "expect-gtext 479 17 \"1 out of 1 (100 percent)\"", true, false},
+                    CutCase{"AfterWrongTriesAtTheSecond", "midi 90 39 40", true, false},
+                    CutCase{"AfterTheSecondRightAnswer", "wait 2s", true, false},
+                    CutCase{"AtTheReport", "expect-gtext 319 47 \"an average of 4.00 seconds per question\"", false, true}),
     [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.Name); });
 
 host::LeftPractice ChristmasEvePractice() {
