@@ -26,6 +26,8 @@
     endedLine: null,
     startNow: null,
     frames: 0,          // pictures handed to the canvas, for the tests and benchmarks
+    framesBeforeRun: 0,
+    runFrameAt: null,   // the first picture of the run under way
     midiAccess: null,
     input: null,
     output: null,
@@ -62,6 +64,7 @@
       }
       page.lastFrameAt = performance.now();
       if (!page.frames) page.firstFrameAt = page.lastFrameAt;
+      if (page.frames === page.framesBeforeRun) page.runFrameAt = page.lastFrameAt;
       page.frames++;
     },
 
@@ -117,9 +120,12 @@
       page.running = true;
       page.ended = false;
       page.runs++;
+      page.framesBeforeRun = page.frames;
       document.body.classList.remove('ended');
       if (page.endedLine !== null) say('midi', page.endedLine);
       page.endedLine = null;
+      // Asked for while this run was on its way: it gives way to one with the words chosen now.
+      if (page.startAsked) Module._clavimar_end_program();
       placeCanvas();
       Module._clavimar_resize(canvas.width, canvas.height);
       page.listeners.started.forEach((listener) => listener());

@@ -155,6 +155,13 @@ async function waitEnded(session) {
   await session.page.waitForFunction(() => window.clavimarPage && window.clavimarPage.ended, { timeout: 20000 });
 }
 
+// After the program's end, or a start asked for: the run of this page that has started, in place.
+async function waitStartedAgain(session, runs, what) {
+  await session.page.waitForFunction((runs) => window.clavimarPage.runs === runs && window.clavimarPage.running &&
+    !window.clavimarPage.ended, { timeout: 10000 }, runs)
+    .catch(() => { throw new Error(what + ': the program did not start again in the page'); });
+}
+
 async function reload(session) {
   await session.page.reload({ waitUntil: 'load' });
   await waitRunning(session);
@@ -478,7 +485,7 @@ async function askedNote(clock, lines, options = {}) {
 }
 
 module.exports = {
-  placed, findStart, askedNote, launch, waitRunning, waitEnded,
+  placed, findStart, askedNote, launch, waitRunning, waitEnded, waitStartedAgain,
   work, sleep, ok, check, runChecks, openPage, reload, closePage, noPageErrors, lineOf, press, pressForScreen, sent, answerRight, driveFile, storedFile, historyLine, waitSent,
   messagesOf, rightSound, wrongSound, same, verdictsIn, scriptHost, dump, readPng, writePng, canvasPicture,
   scaledLikeThePage, repeated, differingPixels, canvasShows,
