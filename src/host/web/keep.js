@@ -128,29 +128,33 @@
 
   // --- A start refused for a word of the address ---
 
-  const without = element('start-without');
+  const refused = element('refused'), without = element('start-without');
   const addressParts = () => location.search.slice(1).split('&').filter((part) => part);
   const decoded = (part) => {
     try { return decodeURIComponent(part.replace(/\+/g, ' ')); } catch (error) { return part; }
   };
 
+  // A word of the practice words the page keeps is dropped by the controls: a start again then
+  // runs without it. One of the address would be refused again, so it goes from the address.
+  let dropped = null;
   page.listen('ended', () => {
-    const word = page.refusal && page.refusal.word;
-    const inAddress = word !== null && word !== undefined && addressParts().some((part) => decoded(part) === word);
-    without.hidden = !inAddress;
-    // Starting again with the same address would be refused again.
-    element('end').style.display = inAddress ? 'none' : '';
-    if (inAddress) without.textContent = 'Start without ' + word;
+    if (!page.refusal) return;
+    const word = page.refusal.word;
+    dropped = addressParts().some((part) => decoded(part) === word) ? word : null;
+    element('refused-why').textContent = 'Clavimar did not start: ' + page.refusal.said + '.';
+    without.textContent = dropped === null ? 'Start again' : 'Start without ' + word;
+    refused.hidden = false;
+    element('end').style.display = dropped === null ? '' : 'none';
+    without.focus();
   });
   page.listen('starting', () => {
-    without.hidden = true;
+    refused.hidden = true;
     element('end').style.display = '';
   });
 
   without.addEventListener('click', () => {
-    const word = page.refusal && page.refusal.word;
     const parts = addressParts();
-    const at = parts.findIndex((part) => decoded(part) === word);
+    const at = parts.findIndex((part) => decoded(part) === dropped);
     if (at >= 0) parts.splice(at, 1);
     history.replaceState(history.state, '', location.pathname + (parts.length ? '?' + parts.join('&') : '') + location.hash);
     page.startAgain();

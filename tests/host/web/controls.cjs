@@ -238,7 +238,8 @@ async function keyThatNamesNone() {
   const kept = await session.page.evaluate(() => localStorage.getItem('clavimar.practice-words'));
   t.check(shown.key === '' && t.same(shown.ticked, ['FOCUS']) && kept === '["FOCUS"]',
     'after the refused start the words show ' + JSON.stringify(shown) + ' and the page keeps ' + kept);
-  t.check(await session.page.$eval('#start-without', (button) => button.hidden), 'a kept word is offered as one of the address');
+  t.check(await session.page.$eval('#start-without', (button) => button.textContent) === 'Start again',
+    'for a kept word the page offers ' + await session.page.$eval('#start-without', (button) => button.textContent));
   await session.page.click('#words-restart');
   await t.waitStartedAgain(session, 1, 'Start again without the kept KEY=H');
   t.check(await t.lineOf(session, 'program') === 'program words FOCUS', 'the next start says: ' + await t.lineOf(session, 'program'));

@@ -167,11 +167,13 @@ async function badWord() {
   const said = await t.lineOf(session, 'midi');
   t.check(said === 'Clavimar did not start: KEY=H names no key: the keys are C, G, D, A, E, B, F#, C#, F, Bb, Eb, Ab, Db, Gb, ' +
     'Cb, or ANY.', 'with ?KEY=H the page says: ' + said);
-  const buttons = await session.page.evaluate(() => ({
-    without: !document.getElementById('start-without').hidden && document.getElementById('start-without').textContent,
+  const shown = await session.page.evaluate(() => ({
+    why: !document.getElementById('refused').hidden && document.getElementById('refused-why').textContent,
+    without: document.getElementById('start-without').textContent,
     again: getComputedStyle(document.getElementById('end')).display !== 'none',
   }));
-  t.check(buttons.without === 'Start without KEY=H' && !buttons.again, 'with ?KEY=H the page offers ' + JSON.stringify(buttons));
+  t.check(shown.why === said && shown.without === 'Start without KEY=H' && !shown.again,
+    'with ?KEY=H the PC\'s screen shows ' + JSON.stringify(shown));
   await session.page.evaluate(() => { window.notReloaded = true; });
   await session.page.click('#start-without');
   await t.waitRunning(session);
@@ -179,7 +181,7 @@ async function badWord() {
   t.check(address === '?--keyboard-strip=off&FOCUS', 'the start without KEY=H left the address ' + address);
   t.check(await session.page.evaluate(() => window.notReloaded === true), 'the start without KEY=H loaded the page again');
   t.check(await t.lineOf(session, 'program') === 'program words FOCUS', 'the start without KEY=H says: ' + await t.lineOf(session, 'program'));
-  t.check(await session.page.$eval('#start-without', (button) => button.hidden), 'once started the page still offers a start without KEY=H');
+  t.check(await session.page.$eval('#refused', (box) => box.hidden), 'once started the page still offers a start without KEY=H');
   t.ok('?KEY=H says: ' + said + '; the start without it runs in place with FOCUS');
   t.noPageErrors(session, 'a bad word');
   await t.closePage(session);
