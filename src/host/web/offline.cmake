@@ -22,11 +22,17 @@ endforeach()
 add_custom_target(clavimar_icons ALL DEPENDS ${CLAVIMAR_ICONS})
 
 # Runs at every build, after every other target of the build (which may put files in the site
-# folder); it rewrites sw.js only when a file changed.
+# folder); it rewrites sw.js only when a file changed. Then each file's gzipped copy, made again
+# where the file changed, and the sizes measured (site-sizes.txt).
+find_program(CLAVIMAR_GZIP gzip)
+set(CLAVIMAR_SITE_SIZES ${CMAKE_BINARY_DIR}/site-sizes.txt)
 add_custom_target(clavimar_offline ALL
   COMMAND ${CMAKE_COMMAND} -DSITE=${CLAVIMAR_SITE} -DWORKER=${CMAKE_CURRENT_LIST_DIR}/sw.js
           -P ${CMAKE_CURRENT_LIST_DIR}/offline_files.cmake
-  COMMENT "Listing the site's files for the service worker")
+  COMMAND ${CMAKE_COMMAND} -DSITE=${CLAVIMAR_SITE} -DGZIP=${CLAVIMAR_GZIP} -DSIZES=${CLAVIMAR_SITE_SIZES}
+          -DSOUNDFONT=default-GM.sf2 -DSYNTH=js-synthesizer.js,js-synthesizer.worklet.js,libfluidsynth.js
+          -P ${CMAKE_CURRENT_LIST_DIR}/compressed_files.cmake
+  COMMENT "Listing the site's files for the service worker, compressing and measuring them")
 function(clavimar_offline_after_the_rest)
   get_property(targets DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
   list(REMOVE_ITEM targets clavimar_offline)
