@@ -19,6 +19,12 @@ foreach(size 192 512)
     COMMENT "Drawing the page's icon at ${size} pixels")
   list(APPEND CLAVIMAR_ICONS ${CLAVIMAR_SITE}/icon-${size}.png)
 endforeach()
+# The same drawing inside the safe zone, for systems that cut icons into a shape of their own.
+add_custom_command(OUTPUT ${CLAVIMAR_SITE}/icon-maskable-512.png
+  COMMAND make_icon 512 ${CLAVIMAR_SITE}/icon-maskable-512.png maskable
+  DEPENDS make_icon
+  COMMENT "Drawing the page's maskable icon")
+list(APPEND CLAVIMAR_ICONS ${CLAVIMAR_SITE}/icon-maskable-512.png)
 add_custom_target(clavimar_icons ALL DEPENDS ${CLAVIMAR_ICONS})
 
 # Runs at every build, after every other target of the build (which may put files in the site
