@@ -27,9 +27,9 @@
     storageWorks: true,
     // What the page's other parts (its scripts loaded after this one) listen to: each message the
     // program sends, each message the student plays (the input port and the page's own keys),
-    // each change of the ports in use, the program's start and its end, and each change to drive
-    // C: kept.
-    listeners: { sent: [], heard: [], ports: [], started: [], ended: [], drive: [] },
+    // each change of the ports in use, the program's start, its first picture and its end, and each
+    // change to drive C: kept.
+    listeners: { sent: [], heard: [], ports: [], started: [], ended: [], drive: [], shown: [] },
     driveFolder,
     listen(what, listener) { page.listeners[what].push(listener); },
     // Words the page's parts add to the command line before the program starts.
@@ -54,7 +54,10 @@
         context.putImageData(new ImageData(part, w, h), x, y);
       }
       page.lastFrameAt = performance.now();
-      if (!page.frames) page.firstFrameAt = page.lastFrameAt;
+      if (!page.frames) {
+        page.firstFrameAt = page.lastFrameAt;
+        setTimeout(() => page.listeners.shown.forEach((listener) => listener()), 0);
+      }
       page.frames++;
     },
 
@@ -127,6 +130,7 @@
       say('midi', what + ' Start again to practise once more.');
       if (lost) say('trouble', lost.trim().replace(/\n/g, ' '));
       page.listeners.ended.forEach((listener) => listener());
+      page.loading.end('program');
     },
 
     // --- Events for the program ---
@@ -334,25 +338,66 @@
     return location.search.slice(1).split('&').filter((word) => word).map((word) => decodeURIComponent(word.replace(/\+/g, ' ')));
   }
 
+  // The program's code, its bytes counted for the loading bar as they come.
+  function instantiate(imports, receive) {
+    const file = 'clavimar.wasm';
+    const compiled = async () => {
+      if (WebAssembly.instantiateStreaming) {
+        const response = await fetch(file, { credentials: 'same-origin' });
+        page.loading.watch('program', file, response);
+        try {
+          return (await WebAssembly.instantiateStreaming(response, imports)).instance;
+        } catch (error) {
+          // A host that sends it as another type: compiled from its bytes.
+          console.warn('clavimar.wasm compiled from its bytes: ' + (error.message || error));
+        }
+      }
+      const response = await fetch(file, { credentials: 'same-origin' });
+      if (!response.ok) throw new Error(file + ': ' + response.status + ' ' + response.statusText);
+      page.loading.watch('program', file, response);
+      return (await WebAssembly.instantiate(await response.arrayBuffer(), imports)).instance;
+    };
+    compiled().then((instance) => receive(instance), (error) => {
+      say('trouble', 'Clavimar\'s program could not be loaded (' + (error.message || error) + ').');
+      page.loading.end('program');
+    });
+    return {};
+  }
+
   async function start() {
     placeCanvas();
     const waited = new Promise((resolve) => setTimeout(resolve, midiWaitMillis));
-    await Promise.race([startMidi(), waited]);
-    if (!page.midiAccess && line('midi').textContent.startsWith('Starting')) say('midi', 'Waiting for MIDI access; play on the letter rows meanwhile.');
+    // The program's files come while the browser asks about MIDI: the program starts once it has
+    // answered, or the wait is over.
+    const midiSettled = Promise.race([startMidi(), waited]).then(() => {
+      if (!page.midiAccess && line('midi').textContent.startsWith('Starting')) say('midi', 'Waiting for MIDI access; play on the letter rows meanwhile.');
+    });
+    const waitForMidi = () => {
+      Module.addRunDependency('midi');
+      midiSettled.then(() => Module.removeRunDependency('midi'));
+    };
+    page.loading.expect('program', ['clavimar.js', 'clavimar.wasm']);
+    page.listen('shown', () => page.loading.end('program'));
     window.Module = {
       arguments: page.startWords.concat(words()),
-      preRun: [mountStorage],
+      preRun: [mountStorage, waitForMidi],
+      instantiateWasm: instantiate,
       print(text) { console.log(text); },
       printErr(text) { console.warn(text); },
       onAbort(what) {
         page.running = false;
         document.body.classList.add('ended');
         say('trouble', 'Clavimar stopped: ' + what);
+        page.loading.end('program');
       },
     };
     const script = document.createElement('script');
     script.src = 'clavimar.js';
-    script.onerror = () => say('trouble', 'Clavimar\'s program could not be loaded.');
+    script.onload = () => page.loading.got('program', 'clavimar.js');
+    script.onerror = () => {
+      say('trouble', 'Clavimar\'s program could not be loaded.');
+      page.loading.end('program');
+    };
     document.body.appendChild(script);
     canvas.focus();
   }
