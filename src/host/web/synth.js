@@ -61,8 +61,8 @@
     if (mode === 'off') return 'silent: synth off';
     if (sound.failed) return 'silent: ' + sound.failed;
     if (!sound.ready) {
-      const share = page.loading.progress('synth').share;
-      return 'silent: synth loading' + (share ? ' ' + Math.floor((share * 100) / loadingStep) * loadingStep + ' %' : '');
+      const percent = Math.floor((page.loading.progress('synth').share * 100) / loadingStep) * loadingStep;
+      return 'silent: synth loading' + (percent > 0 ? ' ' + percent + ' %' : '');
     }
     if (!sound.started) return 'silent: sound starts at your first key or click';
     return 'answers on the built-in synth';
