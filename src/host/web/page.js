@@ -116,7 +116,10 @@
     outputReachesDevice() { return page.output !== null; },
 
     sayProgram(text) { say('program', text); },
-    sayPianoKeys(text) { say('keys', text + (text.startsWith('piano keys on') ? ' · PgUp/PgDn octave' : '')); },
+    sayPianoKeys(text) {
+      page.pianoKeysState = text;
+      say('keys', text + (text.startsWith('piano keys on') ? ' · PgUp/PgDn octave' : ''));
+    },
     inputReachesDevice() { return page.input !== null; },
 
     showEnd(code, lost) {
@@ -124,7 +127,7 @@
       page.ended = true;
       document.body.classList.add('ended');
       const what = code === 0 ? 'Clavimar has ended.' : 'Clavimar stopped (exit code ' + code + ').';
-      say('midi', what + ' Start again to practise once more.');
+      say('end', what + ' Start again to practise once more.');
       if (lost) say('trouble', lost.trim().replace(/\n/g, ' '));
       page.listeners.ended.forEach((listener) => listener());
     },
@@ -137,7 +140,13 @@
   };
   window.clavimarPage = page;
 
-  function say(id, text) { line(id).textContent = text; }
+  // The bar (bar.js) shows each line and keeps its one status line current.
+  function say(id, text) {
+    if (page.sayLine) page.sayLine(id, text);
+    else if (line(id)) line(id).textContent = text;
+  }
+  // Where the student plays without a MIDI keyboard: the strip on a touch screen.
+  const playHere = () => (page.touchScreen && page.touchScreen() ? 'play on the strip' : 'play on the letter rows');
 
   function storageFailed(what, error) {
     page.storageWorks = false;
@@ -207,8 +216,9 @@
 
   function key(event, down) {
     if (!page.running || event.metaKey || event.isComposing) return;
-    // What is typed into the page's own fields is theirs.
-    if (event.target instanceof Element && event.target.matches('input:not([type=checkbox]):not([type=button]), select, textarea')) return;
+    // A control's keys are its own (access.js says which are the program's).
+    if (page.keyForProgram ? !page.keyForProgram(event, down) :
+      event.target instanceof Element && event.target.matches('input, select, textarea, button')) return;
     // Called straight, the strings on the program's stack for the call: while the program waits,
     // ccall would hand back a promise rather than whether the program took the key.
     const stack = Module.stackSave();
@@ -243,7 +253,8 @@
 
   line('piano-keys').addEventListener('click', () => {
     if (page.running) Module._clavimar_toggle_piano_keys();
-    canvas.focus();
+    if (page.backToScreen) page.backToScreen();
+    else canvas.focus();
     page.poke();
   });
   line('end').addEventListener('click', () => location.reload());
@@ -253,7 +264,7 @@
   function midiLine() {
     const input = page.input ? 'MIDI input from ' + page.input.name : 'no MIDI input';
     const output = page.output ? 'answers on ' + page.output.name : 'no MIDI output';
-    say('midi', input + ', ' + output + (page.input ? '' : ': play on the letter rows'));
+    say('midi', input + ', ' + output + (page.input ? '' : ': ' + playHere()));
   }
 
   function firstDevice(ports, preferred) {
@@ -293,14 +304,16 @@
 
   async function startMidi() {
     if (!navigator.requestMIDIAccess) {
-      say('midi', 'This browser has no Web MIDI: play on the letter rows (the piano keys).');
+      page.midiRefused = true;
+      say('midi', 'This browser has no Web MIDI: ' + playHere() + '.');
       return;
     }
     let access;
     try {
       access = await navigator.requestMIDIAccess({ sysex: false });
     } catch (error) {
-      say('midi', 'MIDI was not allowed (' + (error.message || error.name) + '): play on the letter rows (the piano keys).');
+      page.midiRefused = true;
+      say('midi', 'MIDI was not allowed (' + (error.message || error.name) + '): ' + playHere() + '.');
       return;
     }
     page.midiAccess = access;
@@ -338,7 +351,7 @@
     placeCanvas();
     const waited = new Promise((resolve) => setTimeout(resolve, midiWaitMillis));
     await Promise.race([startMidi(), waited]);
-    if (!page.midiAccess && line('midi').textContent.startsWith('Starting')) say('midi', 'Waiting for MIDI access; play on the letter rows meanwhile.');
+    if (!page.midiAccess && !page.midiRefused) say('midi', 'Waiting for MIDI access; ' + playHere() + ' meanwhile.');
     window.Module = {
       arguments: page.startWords.concat(words()),
       preRun: [mountStorage],
