@@ -80,6 +80,16 @@
   }
   page.showStatus = showStatus;
 
+  // The strip's row, drawn by the program, says what to touch as well.
+  const tellTouch = () => {
+    if (page.running && typeof Module._clavimar_set_touch === 'function') {
+      Module._clavimar_set_touch(touchScreen.matches ? 1 : 0);
+      page.poke();
+    }
+  };
+  page.listen('started', () => setTimeout(tellTouch, 0));
+  touchScreen.addEventListener('change', tellTouch);
+
   page.listen('ports', showStatus);
   page.listen('started', showStatus);
   page.listen('ended', showStatus);

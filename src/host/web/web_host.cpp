@@ -202,6 +202,11 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     Given = true;
   }
   bool Sounds(int note) const { return Midi.Sounding().Sounds(note); }
+  void SetTouch(bool touch) {
+    if (!Strip) return;
+    Strip->SetTouch(touch);
+    Given = true;
+  }
 
  private:
   bool PianoActive() const { return Piano.On && Machine->Graphics.OnShow(); }
@@ -411,6 +416,11 @@ EMSCRIPTEN_KEEPALIVE int clavimar_strip_canvas_height(int boxWidth, int boxHeigh
 // What plays the answers changed (the page's soundState()), for the strip's row.
 EMSCRIPTEN_KEEPALIVE void clavimar_sound_changed() {
   if (host::Session) host::Session->SoundChanged();
+}
+
+// The page is on a touch screen (its pointer is coarse): the strip's row says what to touch.
+EMSCRIPTEN_KEEPALIVE void clavimar_set_touch(int touch) {
+  if (host::Session) host::Session->SetTouch(touch != 0);
 }
 
 // Whether a note sounds now, from any source: the input port, the piano keys, the strip.
