@@ -26,6 +26,8 @@
   window.addEventListener('keydown', (event) => {
     document.body.classList.add('typing');
     if (event.key === 'Tab' && event.target !== canvas) byPointer = false;
+    // Before the program runs and after it ended, page.js hands no keys over: F6 works all the same.
+    if (!page.running) page.keyForProgram(event, true);
   }, true);
 
   const typedInto = (target) => target instanceof Element &&

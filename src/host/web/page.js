@@ -118,7 +118,8 @@
     sayProgram(text) { say('program', text); },
     sayPianoKeys(text) {
       page.pianoKeysState = text;
-      say('keys', text + (text.startsWith('piano keys on') ? ' · PgUp/PgDn octave' : ''));
+      const octaveKeys = text.startsWith('piano keys on') && !(page.touchScreen && page.touchScreen());
+      say('keys', text + (octaveKeys ? ' · PgUp/PgDn octave' : ''));
     },
     inputReachesDevice() { return page.input !== null; },
 
