@@ -68,7 +68,9 @@
   function statusLine() {
     if (said.end) return said.end;
     if (!page.running) return 'Starting\u2026';
-    return [touchWords(), playWords(), soundWords()].filter((part) => part).join(' \u00B7 ');
+    // On a narrow touch screen the sound matters more than where to play: the strip is in sight.
+    const parts = touchScreen.matches ? [touchWords(), soundWords(), playWords()] : [playWords(), soundWords()];
+    return parts.filter((part) => part).join(' \u00B7 ');
   }
 
   function showStatus() {
