@@ -119,7 +119,11 @@
     outputReachesDevice() { return page.output !== null; },
 
     sayProgram(text) { say('program', text); },
-    sayPianoKeys(text) { say('keys', text + (text.startsWith('piano keys on') ? ' · PgUp/PgDn octave' : '')); },
+    sayPianoKeys(text) {
+      page.pianoKeysState = text;
+      const octaveKeys = text.startsWith('piano keys on') && !(page.touchScreen && page.touchScreen());
+      say('keys', text + (octaveKeys ? ' · PgUp/PgDn octave' : ''));
+    },
     inputReachesDevice() { return page.input !== null; },
 
     showEnd(code, lost) {
@@ -127,7 +131,7 @@
       page.ended = true;
       document.body.classList.add('ended');
       const what = code === 0 ? 'Clavimar has ended.' : 'Clavimar stopped (exit code ' + code + ').';
-      say('midi', what + ' Start again to practise once more.');
+      say('end', what + ' Start again to practise once more.');
       if (lost) say('trouble', lost.trim().replace(/\n/g, ' '));
       page.listeners.ended.forEach((listener) => listener());
       page.loading.end('program');
@@ -141,7 +145,13 @@
   };
   window.clavimarPage = page;
 
-  function say(id, text) { line(id).textContent = text; }
+  // The bar (bar.js) shows each line and keeps its one status line current.
+  function say(id, text) {
+    if (page.sayLine) page.sayLine(id, text);
+    else if (line(id)) line(id).textContent = text;
+  }
+  // Where the student plays without a MIDI keyboard: the strip on a touch screen.
+  const playHere = () => (page.touchScreen && page.touchScreen() ? 'play on the strip' : 'play on the letter rows');
 
   function storageFailed(what, error) {
     page.storageWorks = false;
@@ -211,8 +221,9 @@
 
   function key(event, down) {
     if (!page.running || event.metaKey || event.isComposing) return;
-    // What is typed into the page's own fields is theirs.
-    if (event.target instanceof Element && event.target.matches('input:not([type=checkbox]):not([type=button]), select, textarea')) return;
+    // A control's keys are its own (access.js says which are the program's).
+    if (page.keyForProgram ? !page.keyForProgram(event, down) :
+      event.target instanceof Element && event.target.matches('input, select, textarea, button')) return;
     // Called straight, the strings on the program's stack for the call: while the program waits,
     // ccall would hand back a promise rather than whether the program took the key.
     const stack = Module.stackSave();
@@ -247,7 +258,8 @@
 
   line('piano-keys').addEventListener('click', () => {
     if (page.running) Module._clavimar_toggle_piano_keys();
-    canvas.focus();
+    if (page.backToScreen) page.backToScreen();
+    else canvas.focus();
     page.poke();
   });
   line('end').addEventListener('click', () => location.reload());
@@ -257,7 +269,7 @@
   function midiLine() {
     const input = page.input ? 'MIDI input from ' + page.input.name : 'no MIDI input';
     const output = page.output ? 'answers on ' + page.output.name : 'no MIDI output';
-    say('midi', input + ', ' + output + (page.input ? '' : ': play on the letter rows'));
+    say('midi', input + ', ' + output + (page.input ? '' : ': ' + playHere()));
   }
 
   function firstDevice(ports, preferred) {
@@ -297,14 +309,16 @@
 
   async function startMidi() {
     if (!navigator.requestMIDIAccess) {
-      say('midi', 'This browser has no Web MIDI: play on the letter rows (the piano keys).');
+      page.midiRefused = true;
+      say('midi', 'This browser has no Web MIDI: ' + playHere() + '.');
       return;
     }
     let access;
     try {
       access = await navigator.requestMIDIAccess({ sysex: false });
     } catch (error) {
-      say('midi', 'MIDI was not allowed (' + (error.message || error.name) + '): play on the letter rows (the piano keys).');
+      page.midiRefused = true;
+      say('midi', 'MIDI was not allowed (' + (error.message || error.name) + '): ' + playHere() + '.');
       return;
     }
     page.midiAccess = access;
@@ -370,7 +384,7 @@
     // The program's files come while the browser asks about MIDI: the program starts once it has
     // answered, or the wait is over.
     const midiSettled = Promise.race([startMidi(), waited]).then(() => {
-      if (!page.midiAccess && line('midi').textContent.startsWith('Starting')) say('midi', 'Waiting for MIDI access; play on the letter rows meanwhile.');
+      if (!page.midiAccess && !page.midiRefused) say('midi', 'Waiting for MIDI access; ' + playHere() + ' meanwhile.');
     });
     const waitForMidi = () => {
       Module.addRunDependency('midi');
