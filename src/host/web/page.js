@@ -23,7 +23,6 @@
     runs: 0,            // the program's starts in this page: each end of its own starts it again
     practising: false,  // a practice is on show and not yet kept: leaving would end it early
     refusal: null,      // the word that stopped the start, and what is wrong with it
-    endedLine: null,
     startNow: null,
     frames: 0,          // pictures handed to the canvas, for the tests and benchmarks
     framesBeforeRun: 0,
@@ -34,11 +33,10 @@
     storageWorks: true,
     // What the page's other parts (its scripts loaded after this one) listen to: each message the
     // program sends, each message the student plays (the input port and the page's own keys),
-    // each change of the ports in use, the program's start and its end, and each change to drive
-    // C: kept.
-    // Before each start the page's parts may change the words it starts with ('starting'); after
-    // each copy of drive C: that the browser's storage took ('stored').
-    listeners: { sent: [], heard: [], ports: [], starting: [], started: [], ended: [], drive: [], stored: [] },
+    // each change of the ports in use, the program's start, its first picture and its end, and each
+    // change to drive C: kept. Before each start the page's parts may change the words it starts
+    // with ('starting'); after each copy of drive C: that the browser's storage took ('stored').
+    listeners: { sent: [], heard: [], ports: [], starting: [], started: [], ended: [], drive: [], shown: [], stored: [] },
     driveFolder,
     listen(what, listener) { page.listeners[what].push(listener); },
     // Words the page's parts add to the command line before the program starts.
@@ -63,7 +61,10 @@
         context.putImageData(new ImageData(part, w, h), x, y);
       }
       page.lastFrameAt = performance.now();
-      if (!page.frames) page.firstFrameAt = page.lastFrameAt;
+      if (!page.frames) {
+        page.firstFrameAt = page.lastFrameAt;
+        setTimeout(() => page.listeners.shown.forEach((listener) => listener()), 0);
+      }
       if (page.frames === page.framesBeforeRun) page.runFrameAt = page.lastFrameAt;
       page.frames++;
     },
@@ -122,8 +123,7 @@
       page.runs++;
       page.framesBeforeRun = page.frames;
       document.body.classList.remove('ended');
-      if (page.endedLine !== null) say('midi', page.endedLine);
-      page.endedLine = null;
+      say('end', '');
       // Asked for while this run was on its way: it gives way to one with the words chosen now.
       if (page.startAsked) Module._clavimar_end_program();
       placeCanvas();
@@ -135,7 +135,11 @@
     outputReachesDevice() { return page.output !== null; },
 
     sayProgram(text) { say('program', text); },
-    sayPianoKeys(text) { say('keys', text + (text.startsWith('piano keys on') ? ' · PgUp/PgDn octave' : '')); },
+    sayPianoKeys(text) {
+      page.pianoKeysState = text;
+      const octaveKeys = text.startsWith('piano keys on') && !(page.touchScreen && page.touchScreen());
+      say('keys', text + (octaveKeys ? ' · PgUp/PgDn octave' : ''));
+    },
     inputReachesDevice() { return page.input !== null; },
 
     showEnd(code, lost) {
@@ -146,11 +150,11 @@
       if (code !== 0 || page.refusal) {
         page.ended = true;
         document.body.classList.add('ended');
-        page.endedLine = line('midi').textContent;
-        say('midi', page.refusal ? 'Clavimar did not start: ' + page.refusal.said + '.'
+        say('end', page.refusal ? 'Clavimar did not start: ' + page.refusal.said + '.'
           : 'Clavimar stopped (exit code ' + code + '). Start again to practise once more.');
       }
       page.listeners.ended.forEach((listener) => listener());
+      page.loading.end('program');
     },
 
     // Resolves with the words of the next start: at once after the program's own end, else once
@@ -188,7 +192,13 @@
   };
   window.clavimarPage = page;
 
-  function say(id, text) { line(id).textContent = text; }
+  // The bar (bar.js) shows each line and keeps its one status line current.
+  function say(id, text) {
+    if (page.sayLine) page.sayLine(id, text);
+    else if (line(id)) line(id).textContent = text;
+  }
+  // Where the student plays without a MIDI keyboard: the strip on a touch screen.
+  const playHere = () => (page.touchScreen && page.touchScreen() ? 'play on the strip' : 'play on the letter rows');
 
   function storageFailed(what, error) {
     page.storageWorks = false;
@@ -258,8 +268,9 @@
 
   function key(event, down) {
     if (!page.running || event.metaKey || event.isComposing) return;
-    // What is typed into the page's own fields is theirs.
-    if (event.target instanceof Element && event.target.matches('input:not([type=checkbox]):not([type=button]), select, textarea')) return;
+    // A control's keys are its own (access.js says which are the program's).
+    if (page.keyForProgram ? !page.keyForProgram(event, down) :
+      event.target instanceof Element && event.target.matches('input, select, textarea, button')) return;
     // Called straight, the strings on the program's stack for the call: while the program waits,
     // ccall would hand back a promise rather than whether the program took the key.
     const stack = Module.stackSave();
@@ -294,7 +305,8 @@
 
   line('piano-keys').addEventListener('click', () => {
     if (page.running) Module._clavimar_toggle_piano_keys();
-    canvas.focus();
+    if (page.backToScreen) page.backToScreen();
+    else canvas.focus();
     page.poke();
   });
   line('end').addEventListener('click', () => {
@@ -307,7 +319,7 @@
   function midiLine() {
     const input = page.input ? 'MIDI input from ' + page.input.name : 'no MIDI input';
     const output = page.output ? 'answers on ' + page.output.name : 'no MIDI output';
-    say('midi', input + ', ' + output + (page.input ? '' : ': play on the letter rows'));
+    say('midi', input + ', ' + output + (page.input ? '' : ': ' + playHere()));
   }
 
   function firstDevice(ports, preferred) {
@@ -347,14 +359,16 @@
 
   async function startMidi() {
     if (!navigator.requestMIDIAccess) {
-      say('midi', 'This browser has no Web MIDI: play on the letter rows (the piano keys).');
+      page.midiRefused = true;
+      say('midi', 'This browser has no Web MIDI: ' + playHere() + '.');
       return;
     }
     let access;
     try {
       access = await navigator.requestMIDIAccess({ sysex: false });
     } catch (error) {
-      say('midi', 'MIDI was not allowed (' + (error.message || error.name) + '): play on the letter rows (the piano keys).');
+      page.midiRefused = true;
+      say('midi', 'MIDI was not allowed (' + (error.message || error.name) + '): ' + playHere() + '.');
       return;
     }
     page.midiAccess = access;
@@ -389,14 +403,50 @@
     return location.search.slice(1).split('&').filter((word) => word).map((word) => decodeURIComponent(word.replace(/\+/g, ' ')));
   }
 
+  // The program's code, its bytes counted for the loading bar as they come.
+  function instantiate(imports, receive) {
+    const file = 'clavimar.wasm';
+    const compiled = async () => {
+      if (WebAssembly.instantiateStreaming) {
+        const response = await fetch(file, { credentials: 'same-origin' });
+        page.loading.watch('program', file, response);
+        try {
+          return (await WebAssembly.instantiateStreaming(response, imports)).instance;
+        } catch (error) {
+          // A host that sends it as another type: compiled from its bytes.
+          console.warn('clavimar.wasm compiled from its bytes: ' + (error.message || error));
+        }
+      }
+      const response = await fetch(file, { credentials: 'same-origin' });
+      if (!response.ok) throw new Error(file + ': ' + response.status + ' ' + response.statusText);
+      page.loading.watch('program', file, response);
+      return (await WebAssembly.instantiate(await response.arrayBuffer(), imports)).instance;
+    };
+    compiled().then((instance) => receive(instance), (error) => {
+      say('trouble', 'Clavimar\'s program could not be loaded (' + (error.message || error) + ').');
+      page.loading.end('program');
+    });
+    return {};
+  }
+
   async function start() {
     placeCanvas();
     const waited = new Promise((resolve) => setTimeout(resolve, midiWaitMillis));
-    await Promise.race([startMidi(), waited]);
-    if (!page.midiAccess && line('midi').textContent.startsWith('Starting')) say('midi', 'Waiting for MIDI access; play on the letter rows meanwhile.');
+    // The program's files come while the browser asks about MIDI: the program starts once it has
+    // answered, or the wait is over.
+    const midiSettled = Promise.race([startMidi(), waited]).then(() => {
+      if (!page.midiAccess && !page.midiRefused) say('midi', 'Waiting for MIDI access; ' + playHere() + ' meanwhile.');
+    });
+    const waitForMidi = () => {
+      Module.addRunDependency('midi');
+      midiSettled.then(() => Module.removeRunDependency('midi'));
+    };
+    page.loading.expect('program', ['clavimar.js', 'clavimar.wasm']);
+    page.listen('shown', () => page.loading.end('program'));
     window.Module = {
       arguments: page.startWords.concat(words()),
-      preRun: [mountStorage],
+      preRun: [mountStorage, waitForMidi],
+      instantiateWasm: instantiate,
       print(text) { console.log(text); },
       printErr(text) { console.warn(text); },
       onAbort(what) {
@@ -404,11 +454,16 @@
         page.aborted = true;
         document.body.classList.add('ended');
         say('trouble', 'Clavimar stopped: ' + what);
+        page.loading.end('program');
       },
     };
     const script = document.createElement('script');
     script.src = 'clavimar.js';
-    script.onerror = () => say('trouble', 'Clavimar\'s program could not be loaded.');
+    script.onload = () => page.loading.got('program', 'clavimar.js');
+    script.onerror = () => {
+      say('trouble', 'Clavimar\'s program could not be loaded.');
+      page.loading.end('program');
+    };
     document.body.appendChild(script);
     canvas.focus();
   }

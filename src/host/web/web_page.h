@@ -31,6 +31,11 @@ void FinishStorage();
 void SayStatus(const std::string& line);
 // The piano keys' state, "piano keys on, Z is C3", for the page's line about the keys.
 void SayPianoKeys(const std::string& state);
+// The words on the PC's screen, line by line, for the page's screen readers, each time they
+// change; `graphics` while a graphics screen is on show.
+void SayScreen(const std::string& text, bool graphics);
+// The verdict on an answer in a few words: "right", "wrong: E4".
+void SayVerdict(const std::string& words);
 // The canvas is to be placed again: the strip came or went.
 void PlaceCanvas();
 // What plays the answers, for the strip's row: "answers on NAME", or why nothing does.

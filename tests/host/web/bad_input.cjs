@@ -50,7 +50,8 @@ async function midiFlood() {
 
 const letters = [...'ABCDEFGHIJKLMNOPQRSTUVWXYZ'].map((letter) => 'Key' + letter);
 const digits = [...'0123456789'].map((digit) => 'Digit' + digit);
-const functionKeys = Array.from({ length: 12 }, (_, i) => 'F' + (i + 1));
+// F6 is the page's, from the PC's screen to the controls: the storms are the program's.
+const functionKeys = Array.from({ length: 12 }, (_, i) => 'F' + (i + 1)).filter((key) => key !== 'F6');
 const moving = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown', 'Tab'];
 const editing = ['Backspace', 'Delete', 'Insert', 'Space', 'Minus', 'Equal', 'Comma', 'Period', 'Slash', 'Semicolon',
   'Quote', 'BracketLeft', 'BracketRight', 'Backslash', 'Backquote', 'Numpad0', 'Numpad7', 'NumpadAdd'];

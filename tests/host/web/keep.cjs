@@ -44,7 +44,6 @@ const acceptLeaving = (session) => session.page.on('dialog', (dialog) => dialog.
 
 async function reloaded() {
   const session = await t.openPage({ midi: { ports: ['Keystation 49'] } });
-  acceptLeaving(session);
   const note = await answeredOnce(session, 'before the reload');
   await t.reload(session);
   const line = await leftPracticeKept(session, note, 'after a reload');
@@ -116,7 +115,7 @@ async function leavingAsks(session) {
 async function startedAgainInPlace() {
   const session = await t.openPage({ midi: { ports: ['Keystation 49'] } });
   await session.page.evaluate(() => { window.notReloaded = true; });
-  await session.page.click('#history-open');
+  await t.clickControl(session, '#history-open');
   const table = () => t.lineOf(session, 'history-table');
 
   // The report, then Space: the program ends and its range menu comes again at once.
@@ -129,8 +128,8 @@ async function startedAgainInPlace() {
   const menu = await t.canvasPicture(session);
   const expected = await t.dump([], 'keep-menu.png');
   await t.canvasShows(session, await t.scaledLikeThePage(expected, menu.width, menu.height), 'keep-menu');
-  t.check(await t.lineOf(session, 'midi') === 'MIDI input from Keystation 49, answers on Keystation 49',
-    'after the end the line says: ' + await t.lineOf(session, 'midi'));
+  t.check((await t.lineOf(session, 'status')).startsWith('playing on Keystation 49'),
+    'after the end the bar says: ' + await t.lineOf(session, 'status'));
   t.ok('after the report the range menu comes again in the same page');
 
   await answeredOnce(session, 'the second practice');
@@ -146,8 +145,8 @@ async function startedAgainInPlace() {
   await t.press(session, 'Space');
   await session.page.waitForFunction(() => window.clavimarPage.runs === 3 && window.clavimarPage.running, { timeout: 5000 });
   await answeredOnce(session, 'the third practice');
-  await session.page.click('#practice-words input[data-word=FOCUS]');
-  await session.page.click('#words-restart');
+  await t.clickControl(session, '#practice-words input[data-word=FOCUS]');
+  await t.clickControl(session, '#words-restart');
   await session.page.waitForFunction(() => window.clavimarPage.runs === 4 && window.clavimarPage.running, { timeout: 5000 })
     .catch(() => { throw new Error('Start again did not start the program again'); });
   t.check(await t.lineOf(session, 'program') === 'program words FOCUS', 'the start again says: ' + await t.lineOf(session, 'program'));
@@ -164,7 +163,7 @@ async function startedAgainInPlace() {
 
 async function badWord() {
   const session = await t.openPage({ words: ['KEY=H', 'FOCUS'], ends: true });
-  const said = await t.lineOf(session, 'midi');
+  const said = await t.lineOf(session, 'status');
   t.check(said === 'Clavimar did not start: KEY=H names no key: the keys are C, G, D, A, E, B, F#, C#, F, Bb, Eb, Ab, Db, Gb, ' +
     'Cb, or ANY.', 'with ?KEY=H the page says: ' + said);
   const shown = await session.page.evaluate(() => ({

@@ -163,7 +163,10 @@ async function waitStartedAgain(session, runs, what) {
 }
 
 async function reload(session) {
-  await session.page.reload({ waitUntil: 'load' });
+  // Leaving mid-practice asks first; the reload goes on.
+  const leave = (dialog) => dialog.type() === 'beforeunload' && dialog.accept();
+  session.page.on('dialog', leave);
+  await session.page.reload({ waitUntil: 'load' }).finally(() => session.page.off('dialog', leave));
   await waitRunning(session);
 }
 
@@ -176,6 +179,14 @@ function noPageErrors(session, what) {
 }
 
 const lineOf = (session, id) => session.page.$eval('#' + id, (element) => element.textContent);
+
+// Clicks a control in the bar's panel, opening the panel first where it is closed.
+async function clickControl(session, selector) {
+  await session.page.evaluate(() => {
+    if (document.getElementById('controls').hidden) document.getElementById('controls-open').click();
+  });
+  await session.page.click(selector);
+}
 
 // --- Keys and MIDI ------------------------------------------------------------------------------
 
@@ -486,7 +497,7 @@ async function askedNote(clock, lines, options = {}) {
 
 module.exports = {
   placed, findStart, askedNote, launch, waitRunning, waitEnded, waitStartedAgain,
-  work, sleep, ok, check, runChecks, openPage, reload, closePage, noPageErrors, lineOf, press, pressForScreen, sent, answerRight, driveFile, storedFile, historyLine, waitSent,
+  work, sleep, ok, check, runChecks, openPage, reload, closePage, noPageErrors, lineOf, clickControl, press, pressForScreen, sent, answerRight, driveFile, storedFile, historyLine, waitSent,
   messagesOf, rightSound, wrongSound, same, verdictsIn, scriptHost, dump, readPng, writePng, canvasPicture,
   scaledLikeThePage, repeated, differingPixels, canvasShows,
 };
