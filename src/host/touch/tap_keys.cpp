@@ -109,57 +109,73 @@ std::optional<Keystroke> HelpKeyAt(const TextScreen& screen, const Lines& lines,
 
 // A menu waits with its cursor hidden at the first column of the highlighted line, whose bar
 // spans the box; the box's other rows are in the normal colours.
-std::optional<std::vector<Keystroke>> MenuKeys(const TextScreen& screen, int column, int row) {
+struct Menu {
+  int Left = 0, Right = 0, Bar = 0;
+  uint8_t Normal = 0;
+  Lines Rows;
+};
+
+std::optional<Menu> FindMenu(const TextScreen& screen) {
   if (screen.CursorShown) return std::nullopt;
-  const int bar = screen.CursorRow, left = screen.CursorColumn;
-  if (!TextScreen::OnScreen(left, bar)) return std::nullopt;
-  const uint8_t highlight = screen.Attribute(left, bar);
-  int right = left;
-  while (right + 1 < pc::TextColumns && screen.Attribute(right + 1, bar) == highlight) ++right;
+  Menu menu{.Left = screen.CursorColumn, .Right = screen.CursorColumn, .Bar = screen.CursorRow, .Normal = 0,
+            .Rows = {screen.CursorRow, screen.CursorRow}};
+  if (!TextScreen::OnScreen(menu.Left, menu.Bar)) return std::nullopt;
+  const uint8_t highlight = screen.Attribute(menu.Left, menu.Bar);
+  while (menu.Right + 1 < pc::TextColumns && screen.Attribute(menu.Right + 1, menu.Bar) == highlight) ++menu.Right;
   std::optional<uint8_t> normal;
-  for (int beside : {bar + 1, bar - 1})
-    if (!normal && beside >= 0 && beside < pc::TextRows && IsHighlightOf(highlight, screen.Attribute(left, beside)) &&
-        screen.AllAttribute(beside, left, right, screen.Attribute(left, beside)))
-      normal = screen.Attribute(left, beside);
+  for (int beside : {menu.Bar + 1, menu.Bar - 1})
+    if (!normal && beside >= 0 && beside < pc::TextRows &&
+        IsHighlightOf(highlight, screen.Attribute(menu.Left, beside)) &&
+        screen.AllAttribute(beside, menu.Left, menu.Right, screen.Attribute(menu.Left, beside)))
+      normal = screen.Attribute(menu.Left, beside);
   if (!normal) return std::nullopt;
+  menu.Normal = *normal;
   auto isLine = [&](int at) {
-    return at >= 0 && at < pc::TextRows && screen.AllAttribute(at, left, right, *normal) && !screen.Blank(at, left, right);
+    return at >= 0 && at < pc::TextRows && screen.AllAttribute(at, menu.Left, menu.Right, menu.Normal) &&
+           !screen.Blank(at, menu.Left, menu.Right);
   };
-  Lines lines{bar, bar};
-  while (isLine(lines.First - 1)) --lines.First;
-  while (isLine(lines.Last + 1)) ++lines.Last;
-  if (column < left || column > right) return std::vector<Keystroke>{};
-  if (!lines.Holds(row)) {
-    std::optional<Keystroke> key = screen.AllAttribute(row, left, right, *normal)
-                                       ? HelpKeyAt(screen, lines, column, row)
+  while (isLine(menu.Rows.First - 1)) --menu.Rows.First;
+  while (isLine(menu.Rows.Last + 1)) ++menu.Rows.Last;
+  return menu;
+}
+
+std::vector<Keystroke> MenuKeys(const TextScreen& screen, const Menu& menu, int column, int row) {
+  if (column < menu.Left || column > menu.Right) return {};
+  if (!menu.Rows.Holds(row)) {
+    std::optional<Keystroke> key = screen.AllAttribute(row, menu.Left, menu.Right, menu.Normal)
+                                       ? HelpKeyAt(screen, menu.Rows, column, row)
                                        : std::nullopt;
     return key ? std::vector<Keystroke>{*key} : std::vector<Keystroke>{};
   }
   // " K. text ": a line's hot key; a menu takes letters in capitals, and with two equal hot keys
   // the later line.
   auto hotKey = [&](int at) -> std::optional<char> {
-    char key = screen.Character(left + 1, at);
-    if (screen.Character(left, at) != ' ' || key == ' ' || screen.Character(left + 2, at) != '.' ||
-        screen.Character(left + 3, at) != ' ')
+    char key = screen.Character(menu.Left + 1, at);
+    if (screen.Character(menu.Left, at) != ' ' || key == ' ' || screen.Character(menu.Left + 2, at) != '.' ||
+        screen.Character(menu.Left + 3, at) != ' ')
       return std::nullopt;
     return key;
   };
   std::optional<char> key = hotKey(row);
   if (key && !std::islower(static_cast<unsigned char>(*key))) {
     bool later = false;
-    for (int at = row + 1; at <= lines.Last; ++at) later = later || hotKey(at) == key;
+    for (int at = row + 1; at <= menu.Rows.Last; ++at) later = later || hotKey(at) == key;
     if (!later)
-      if (std::optional<Keystroke> stroke = KeyForCharacter(*key)) return std::vector<Keystroke>{*stroke};
+      if (std::optional<Keystroke> stroke = KeyForCharacter(*key)) return {*stroke};
   }
-  std::vector<Keystroke> keys = Moves(bar - lines.First, row - lines.First, lines.Count());
+  std::vector<Keystroke> keys = Moves(menu.Bar - menu.Rows.First, row - menu.Rows.First, menu.Rows.Count());
   keys.push_back(Enter);
   return keys;
 }
 
 // A form edits one field at a time, the cursor in it, the field in the highlight colours and
-// its label beside it in the normal ones. A tap on another field's row moves there; a tap on the
-// field being edited, or on a value's text, types nothing: the keys and the number keyboard do.
-std::optional<std::vector<Keystroke>> FormKeys(const TextScreen& screen, int column, int row) {
+// its label beside it in the normal ones.
+struct Form {
+  Lines Fields;
+  int Current = 0;
+};
+
+std::optional<Form> FindForm(const TextScreen& screen) {
   if (!screen.CursorShown || !TextScreen::OnScreen(screen.CursorColumn, screen.CursorRow)) return std::nullopt;
   const int current = screen.CursorRow;
   const uint8_t highlight = screen.Attribute(screen.CursorColumn, current);
@@ -172,10 +188,17 @@ std::optional<std::vector<Keystroke>> FormKeys(const TextScreen& screen, int col
     return at >= 0 && at < pc::TextRows && screen.Attribute(fieldLeft - 1, at) == normal &&
            !screen.Blank(at, 0, fieldLeft - 1);
   };
-  Lines fields{current, current};
-  while (isField(fields.First - 1)) --fields.First;
-  while (isField(fields.Last + 1)) ++fields.Last;
-  if (fields.Holds(row)) return Moves(current - fields.First, row - fields.First, fields.Count());
+  Form form{.Fields = {current, current}, .Current = current};
+  while (isField(form.Fields.First - 1)) --form.Fields.First;
+  while (isField(form.Fields.Last + 1)) ++form.Fields.Last;
+  return form;
+}
+
+// A tap on another field's row moves there; a tap on the field being edited, or on a value's
+// text, types nothing: the keys and the number keyboard do.
+std::vector<Keystroke> FormKeys(const TextScreen& screen, const Form& form, int column, int row) {
+  const Lines& fields = form.Fields;
+  if (fields.Holds(row)) return Moves(form.Current - fields.First, row - fields.First, fields.Count());
   std::optional<Keystroke> key = HelpKeyAt(screen, fields, column, row);
   return key ? std::vector<Keystroke>{*key} : std::vector<Keystroke>{};
 }
@@ -189,8 +212,8 @@ std::optional<std::vector<Keystroke>> ChooserKeys(const TextScreen& screen, int 
   if (prompt.rfind(ChooserPrompt, 0) != 0 || end == std::string::npos) return std::nullopt;
   std::string line = screen.Row(row);
   size_t digits = line.find_first_not_of(' ');
-  size_t dot = line.find_first_not_of("0123456789", digits);
-  if (row >= screen.CursorRow || digits == 0 || digits == std::string::npos || dot == digits ||
+  size_t dot = digits == std::string::npos ? digits : line.find_first_not_of("0123456789", digits);
+  if (row >= screen.CursorRow || digits == 0 || dot == std::string::npos || dot == digits ||
       line.compare(dot, 2, ". ") != 0)
     return std::vector<Keystroke>{};
   int typed = std::max(screen.CursorColumn - static_cast<int>(end + ChooserPromptEnd.size()), 0);
@@ -205,8 +228,8 @@ std::vector<Keystroke> TextScreenKeys(const pc::Machine& machine, int column, in
   TextScreen screen(machine);
   for (std::string_view text : ContinueTexts)
     if (screen.Shows(text)) return {Space};
-  if (auto keys = MenuKeys(screen, column, row)) return *keys;
-  if (auto keys = FormKeys(screen, column, row)) return *keys;
+  if (std::optional<Menu> menu = FindMenu(screen)) return MenuKeys(screen, *menu, column, row);
+  if (std::optional<Form> form = FindForm(screen)) return FormKeys(screen, *form, column, row);
   if (auto keys = ChooserKeys(screen, row)) return *keys;
   for (std::string_view text : EnterNotices)
     if (screen.CursorShown && screen.Shows(text)) return {Enter};
@@ -219,14 +242,24 @@ int Part(double fraction, int parts) { return std::clamp(static_cast<int>(fracti
 
 std::vector<Keystroke> KeysForTap(const pc::Machine& machine, TapPoint point) {
   if (point.Across < 0 || point.Across >= 1 || point.Down < 0 || point.Down >= 1) return {};
-  if (machine.Graphics.OnShow()) {
-    // The report is the graphics screen that waits for a key; any key on the question screen is
-    // a wrong try.
-    for (const pc::DrawnText& text : machine.Graphics.TextsOnShow())
-      if (text.Text == ContinueTexts[0]) return {Space};
-    return {};
-  }
+  // The report is the graphics screen that waits for a key; any key on the question screen is
+  // a wrong try.
+  if (machine.Graphics.OnShow()) return KindOfScreen(machine) == ScreenKind::Report ? std::vector{Space} : std::vector<Keystroke>{};
   return TextScreenKeys(machine, Part(point.Across, pc::TextColumns), Part(point.Down, pc::TextRows));
+}
+
+ScreenKind KindOfScreen(const pc::Machine& machine) {
+  if (machine.Graphics.OnShow()) {
+    for (const pc::DrawnText& text : machine.Graphics.TextsOnShow())
+      if (text.Text == ContinueTexts[0]) return ScreenKind::Report;
+    return ScreenKind::Question;
+  }
+  TextScreen screen(machine);
+  for (std::string_view text : ContinueTexts)
+    if (screen.Shows(text)) return ScreenKind::Message;
+  if (FindMenu(screen)) return ScreenKind::Menu;
+  if (FindForm(screen)) return ScreenKind::Form;
+  return ScreenKind::Other;
 }
 
 }  // namespace host

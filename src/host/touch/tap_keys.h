@@ -32,4 +32,10 @@ struct TapPoint {
 //     for Enter: Enter.
 std::vector<pc::Keystroke> KeysForTap(const pc::Machine& machine, TapPoint point);
 
+// What kind of screen the PC shows, for a host's keys and hints: a menu, a form (whose values
+// are typed), a message box or "Press any key" screen, the question screen, the report, or
+// another text screen (a start-up notice, the graphics chooser).
+enum class ScreenKind { Other, Menu, Form, Message, Question, Report };
+ScreenKind KindOfScreen(const pc::Machine& machine);
+
 }  // namespace host

@@ -30,6 +30,10 @@ EM_JS(void, clavimar_say_status, (const char* line), { clavimarPage.sayProgram(U
 
 EM_JS(void, clavimar_say_piano_keys, (const char* state), { clavimarPage.sayPianoKeys(UTF8ToString(state)); });
 
+EM_JS(void, clavimar_say_screen, (const char* kind), {
+  if (clavimarPage.sayScreen) clavimarPage.sayScreen(UTF8ToString(kind));
+});
+
 EM_JS(void, clavimar_place_canvas, (), {
   if (clavimarPage.placeCanvas) clavimarPage.placeCanvas();
 });
@@ -51,6 +55,8 @@ void PutPixels(const uint8_t* rgba, int width, int height, PixelRect part) {
 }
 
 void WaitForEvent(int millis) { clavimar_wait_for_event(millis); }
+
+void SayScreen(const char* kind) { clavimar_say_screen(kind); }
 
 void SendMidi(std::span<const uint8_t> message) {
   clavimar_send_midi(message.data(), static_cast<int>(message.size()));

@@ -31,6 +31,9 @@ void FinishStorage();
 void SayStatus(const std::string& line);
 // The piano keys' state, "piano keys on, Z is C3", for the page's line about the keys.
 void SayPianoKeys(const std::string& state);
+// The kind of screen the program shows now ("menu", "form", "message", "question", "report",
+// "other"), for the page's row of keys.
+void SayScreen(const char* kind);
 // The canvas is to be placed again: the strip came or went.
 void PlaceCanvas();
 // What plays the answers, for the strip's row: "answers on NAME", or why nothing does.

@@ -197,6 +197,42 @@ INSTANTIATE_TEST_SUITE_P(
                       .Text = "Your computer"}),
     [](const testing::TestParamInfo<ScreenTapCase>& info) { return std::string(info.param.Name); });
 
+// --- What kind of screen the host sees ----------------------------------------------------------
+
+struct KindCase {
+  const char* Name = "";
+  std::vector<std::string> Words{};
+  bool Interface = true;
+  std::vector<std::vector<Keystroke>> Before{};
+  host::ScreenKind Kind = host::ScreenKind::Other;
+};
+void PrintTo(const KindCase& c, std::ostream* out) { *out << c.Name; }
+
+class ScreenKindShown : public testing::TestWithParam<KindCase> {};
+
+TEST_P(ScreenKindShown, GivenProgramScreenWhenLookedAtThenItsKind) {
+  const KindCase& c = GetParam();
+  TapSession session(c.Words, c.Interface);
+  for (const auto& keys : c.Before) session.Type(keys);
+  std::optional<host::ScreenKind> kind;
+  session.Look([&] { kind = host::KindOfScreen(session.Machine); });
+  session.Run();
+  ASSERT_TRUE(kind);
+  EXPECT_EQ(static_cast<int>(*kind), static_cast<int>(c.Kind));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScreenKindShown,
+    testing::Values(KindCase{.Name = "RangeMenu", .Kind = host::ScreenKind::Menu},
+                    KindCase{.Name = "OptionsForm", .Before = {ToForm}, .Kind = host::ScreenKind::Form},
+                    KindCase{.Name = "EditHelp", .Before = {ToForm, {key::F1}}, .Kind = host::ScreenKind::Message},
+                    KindCase{.Name = "LowNotesNotice", .Before = {{Three}}, .Kind = host::ScreenKind::Message},
+                    KindCase{.Name = "Question", .Before = {ToQuestion}, .Kind = host::ScreenKind::Question},
+                    KindCase{.Name = "Report", .Before = {ToQuestion, {key::Esc}}, .Kind = host::ScreenKind::Report},
+                    KindCase{.Name = "NoInterfaceNotice", .Interface = false, .Kind = host::ScreenKind::Other},
+                    KindCase{.Name = "Chooser", .Words = {"MAN"}, .Before = {ToQuestion}, .Kind = host::ScreenKind::Other}),
+    [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.Name); });
+
 // --- What the keys do -----------------------------------------------------------------------------
 
 // A tap on a range line starts that range's practice: the range as chosen, the question on show.
