@@ -385,13 +385,13 @@ EMSCRIPTEN_KEEPALIVE void clavimar_mouse_button(int button, int down) {
 // whether it meant keys there (a click that did not is the PC's mouse button).
 EMSCRIPTEN_KEEPALIVE int clavimar_tap(int x, int y) { return host::Session && host::Session->Tap(x, y); }
 
-// Where the PC's picture stands in the canvas, in its device pixels: part 0 its left, 1 its top,
-// 2 its width, 3 its height.
-EMSCRIPTEN_KEEPALIVE int clavimar_picture_place(int part) {
+// Where the PC's picture stands in the canvas, in its device pixels: `which` 0 gives its left,
+// 1 its top, 2 its width, 3 its height.
+EMSCRIPTEN_KEEPALIVE int clavimar_picture_place(int which) {
   if (!host::Session) return 0;
   host::ScreenRect place = host::Session->PicturePlace();
-  const int parts[] = {place.X, place.Y, place.Width, place.Height};
-  return part >= 0 && part < 4 ? parts[part] : 0;
+  const int sides[] = {place.X, place.Y, place.Width, place.Height};
+  return which >= 0 && which < 4 ? sides[which] : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void clavimar_resize(int width, int height) {

@@ -36,7 +36,7 @@ const canvasSize = (session) =>
 // is taller than the picture and its place.
 async function pictureIn(session) {
   const [canvasWidth, canvasHeight] = await canvasSize(session);
-  const [x, y, width, height] = await session.page.evaluate(() => [0, 1, 2, 3].map((part) => Module._clavimar_picture_place(part)));
+  const [x, y, width, height] = await session.page.evaluate(() => [0, 1, 2, 3].map((which) => Module._clavimar_picture_place(which)));
   const stripShown = await session.page.evaluate(() => Module._clavimar_strip_on() === 1) && y + height < canvasHeight &&
     y === 0;
   return { x, y, width, height, stripShown, canvasWidth, canvasHeight };
