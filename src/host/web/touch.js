@@ -20,7 +20,7 @@
 
   page.screenKind = 'other';
   if (!page.listeners.screen) page.listeners.screen = [];
-  page.sayScreen = (kind) => {
+  page.sayScreenKind = (kind) => {
     page.screenKind = kind;
     page.listeners.screen.forEach((listener) => listener(kind));
   };

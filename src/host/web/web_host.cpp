@@ -20,6 +20,7 @@
 #include "host/machine_config.h"
 #include "host/options.h"
 #include "host/shared/mouse_buttons.h"
+#include "host/shared/screen_reader_text.h"
 #include "host/touch/tap_keys.h"
 #include "host/web/web_keys.h"
 #include "host/web/web_midi.h"
@@ -58,7 +59,10 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     Strip.emplace(machine, Piano, Midi.Sounding(), Options, [this](int note, bool on) { PlayNote(note, on); });
     Strip->SetPianoUsable(PianoUsable);
     Strip->SetSound(page::SoundState());
-    AnswerVerdictListener = [this](const AnswerVerdict& verdict) { Strip->Hear(verdict, Steady::now()); };
+    AnswerVerdictListener = [this](const AnswerVerdict& verdict) {
+      Strip->Hear(verdict, Steady::now());
+      page::SayVerdict(VerdictWords(verdict));
+    };
     Presenter.emplace(machine, page::PutPixels, &*Strip);
     page::SayPianoKeys(PianoState());
   }
@@ -196,6 +200,7 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     return Piano.On;
   }
   std::string PianoState() const { return PianoUsable ? Piano.State() : "piano keys off (no MIDI interface)"; }
+  bool PianoKeysOn() const { return Piano.On; }
 
   // The strip's pointers, at points of the canvas in its device pixels; each gives whether the
   // strip took the event, which the PC's mouse then does not see.
@@ -225,6 +230,11 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     Given = true;
   }
   bool Sounds(int note) const { return Midi.Sounding().Sounds(note); }
+  void SetTouch(bool touch) {
+    if (!Strip) return;
+    Strip->SetTouch(touch);
+    Given = true;
+  }
 
  private:
   bool PianoActive() const { return Piano.On && Machine->Graphics.OnShow(); }
@@ -265,7 +275,7 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     if (kind == Kind) return;
     Kind = kind;
     static constexpr const char* Names[] = {"other", "menu", "form", "message", "question", "report"};
-    page::SayScreen(Names[static_cast<size_t>(kind)]);
+    page::SayScreenKind(Names[static_cast<size_t>(kind)]);
   }
 
   void ServiceIfDue() {
@@ -279,7 +289,25 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     LastService = now;
     if (Midi.Feed()) Given = true;
     if (!HeldPianoKeys.empty() && !PianoActive()) EndPianoNotes();
-    if (Presenter && Presenter->FrameDue(now)) Presenter->Present(now);
+    if (Presenter && Presenter->FrameDue(now)) {
+      Presenter->Present(now);
+      TellScreen();
+    }
+  }
+
+  // The screen's words for the page's screen readers, each time they change.
+  void TellScreen() {
+    std::string reading = ScreenReading(Machine->Video, Machine->Graphics);
+    bool graphics = Machine->Graphics.OnShow();
+    if (reading == SaidScreen && graphics == SaidGraphics) return;
+    SaidScreen = std::move(reading);
+    SaidGraphics = graphics;
+    page::SayScreen(SaidScreen, graphics);
+  }
+
+  static std::string VerdictWords(const AnswerVerdict& verdict) {
+    if (verdict.Right) return "right";
+    return verdict.Played ? "wrong: " + NoteName(*verdict.Played) : "wrong";
   }
 
   // How long an idle poll may wait: until the next frame of what changed, the next turn of a
@@ -308,6 +336,8 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   std::optional<WebPresenter> Presenter;
   Steady::time_point LastService{};
   uint64_t KeptChanges = 0;
+  std::string SaidScreen;
+  bool SaidGraphics = false;
   bool Given = false;  // input given since the last idle poll: the program looks before a wait
   bool WaitingForUser = false;  // in an idle poll's wait: the screen is what the student sees
   std::deque<pc::Keystroke> TapKeys;  // a tap's keys still to type
@@ -405,6 +435,8 @@ EMSCRIPTEN_KEEPALIVE void clavimar_midi_in(int byte) {
 // Gives whether the piano keys are on now.
 EMSCRIPTEN_KEEPALIVE int clavimar_toggle_piano_keys() { return host::Session && host::Session->TogglePianoKeys(); }
 
+EMSCRIPTEN_KEEPALIVE int clavimar_piano_keys_on() { return host::Session && host::Session->PianoKeysOn(); }
+
 // The strip of piano keys: a pointer (the mouse, a finger: its pointerId) at a point of the canvas
 // in its device pixels; `button` 0 is the main one. Each gives whether the strip took the event.
 EMSCRIPTEN_KEEPALIVE int clavimar_strip_down(int pointer, int x, int y, int button) {
@@ -440,6 +472,11 @@ EMSCRIPTEN_KEEPALIVE int clavimar_strip_canvas_height(int boxWidth, int boxHeigh
 // What plays the answers changed (the page's soundState()), for the strip's row.
 EMSCRIPTEN_KEEPALIVE void clavimar_sound_changed() {
   if (host::Session) host::Session->SoundChanged();
+}
+
+// The page is on a touch screen (its pointer is coarse): the strip's row says what to touch.
+EMSCRIPTEN_KEEPALIVE void clavimar_set_touch(int touch) {
+  if (host::Session) host::Session->SetTouch(touch != 0);
 }
 
 // Whether a note sounds now, from any source: the input port, the piano keys, the strip.

@@ -33,7 +33,12 @@ void SayStatus(const std::string& line);
 void SayPianoKeys(const std::string& state);
 // The kind of screen the program shows now ("menu", "form", "message", "question", "report",
 // "other"), for the page's row of keys.
-void SayScreen(const char* kind);
+void SayScreenKind(const char* kind);
+// The words on the PC's screen, line by line, for the page's screen readers, each time they
+// change; `graphics` while a graphics screen is on show.
+void SayScreen(const std::string& text, bool graphics);
+// The verdict on an answer in a few words: "right", "wrong: E4".
+void SayVerdict(const std::string& words);
 // The canvas is to be placed again: the strip came or went.
 void PlaceCanvas();
 // What plays the answers, for the strip's row: "answers on NAME", or why nothing does.

@@ -218,8 +218,9 @@ async function rowOnADesktop() {
   const session = await t.openPage({ width: 1366, height: 900 });
   await waitKind(session, ['menu'], 'at the start');
   t.check(await session.page.$eval('#touch-keys', (row) => row.hidden), 'the row of keys shows without a touch screen');
-  await session.page.click('#touch-keys-on');
+  await t.clickControl(session, '#touch-keys-on');
   t.check(await session.page.$eval('#touch-keys', (row) => !row.hidden), 'the box does not show the row of keys');
+  await session.page.evaluate(() => window.clavimarPage.toScreen());
   await t.sleep(300);
   const before = await t.canvasPicture(session);
   const down = await session.page.$eval('#touch-keys [data-key="ArrowDown"]', (button) => {

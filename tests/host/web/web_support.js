@@ -171,6 +171,14 @@ function noPageErrors(session, what) {
 
 const lineOf = (session, id) => session.page.$eval('#' + id, (element) => element.textContent);
 
+// Clicks a control in the bar's panel, opening the panel first where it is closed.
+async function clickControl(session, selector) {
+  await session.page.evaluate(() => {
+    if (document.getElementById('controls').hidden) document.getElementById('controls-open').click();
+  });
+  await session.page.click(selector);
+}
+
 // --- Keys and MIDI ------------------------------------------------------------------------------
 
 // Keys in the script host's names, pressed one at a time as a person would, each let go before
@@ -480,7 +488,7 @@ async function askedNote(clock, lines, options = {}) {
 
 module.exports = {
   placed, findStart, askedNote, launch, waitRunning, waitEnded,
-  work, sleep, ok, check, runChecks, openPage, reload, closePage, noPageErrors, lineOf, press, pressForScreen, sent, answerRight, driveFile, storedFile, historyLine, waitSent,
+  work, sleep, ok, check, runChecks, openPage, reload, closePage, noPageErrors, lineOf, clickControl, press, pressForScreen, sent, answerRight, driveFile, storedFile, historyLine, waitSent,
   messagesOf, rightSound, wrongSound, same, verdictsIn, scriptHost, dump, readPng, writePng, canvasPicture,
   scaledLikeThePage, repeated, differingPixels, canvasShows,
 };
