@@ -271,15 +271,22 @@
     // A control's keys are its own (access.js says which are the program's).
     if (page.keyForProgram ? !page.keyForProgram(event, down) :
       event.target instanceof Element && event.target.matches('input, select, textarea, button')) return;
+    const taken = page.sendKey(event.key, event.code, modifiers(event, event.repeat), down);
+    if (taken || (keptKeys.has(event.key) && !event.ctrlKey)) event.preventDefault();
+  }
+
+  // A key for the program by its KeyboardEvent key and code, pressed or let go: the page's keys
+  // and the on-screen keys (touch.js) alike. Gives whether the program took it.
+  page.sendKey = (name, code, bits, down) => {
     // Called straight, the strings on the program's stack for the call: while the program waits,
     // ccall would hand back a promise rather than whether the program took the key.
     const stack = Module.stackSave();
     const taken = (down ? Module._clavimar_key_down : Module._clavimar_key_up)(
-      Module.allocateUTF8OnStack(event.key), Module.allocateUTF8OnStack(event.code), modifiers(event, event.repeat));
+      Module.allocateUTF8OnStack(name), Module.allocateUTF8OnStack(code), bits);
     Module.stackRestore(stack);
-    if (taken || (keptKeys.has(event.key) && !event.ctrlKey)) event.preventDefault();
     page.poke();
-  }
+    return taken;
+  };
   window.addEventListener('keydown', (event) => key(event, true), true);
   window.addEventListener('keyup', (event) => key(event, false), true);
   window.addEventListener('blur', () => {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <cstdint>
 #include <limits>
@@ -20,6 +21,7 @@
 #include "host/options.h"
 #include "host/shared/mouse_buttons.h"
 #include "host/shared/screen_reader_text.h"
+#include "host/touch/tap_keys.h"
 #include "host/web/web_keep.h"
 #include "host/web/web_keep_page.h"
 #include "host/web/web_keys.h"
@@ -79,11 +81,20 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     Service(now);
     KeepDrive();
     KeepPractice();
+    SayScreenKind();
+    if (!TapKeys.empty()) {
+      Machine->Keyboard.Push(TapKeys.front());
+      TapKeys.pop_front();
+      Given = false;
+      return;
+    }
     if (Given) {
       Given = false;
       return;
     }
+    WaitingForUser = true;
     page::WaitForEvent(SleepMillis(Steady::now()));
+    WaitingForUser = false;
     Given = false;
   }
 
@@ -185,6 +196,23 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     else PressedButtons.Release(button);
     Given = true;
   }
+  // A tap or a main-button click on the PC's picture, at a point of the canvas in its device
+  // pixels: the keys it means there, one at each wait of the program. False where it means
+  // nothing (a click is then the PC's mouse button). While the program is busy, or still takes
+  // an earlier tap's keys, a tap that means something is let go: the screen it aimed at may be
+  // gone.
+  bool Tap(int x, int y) {
+    if (!Presenter) return false;
+    std::optional<TapPoint> point = Presenter->OnPicture(x, y);
+    std::vector<pc::Keystroke> keys = point ? KeysForTap(*Machine, *point) : std::vector<pc::Keystroke>{};
+    if (keys.empty()) return false;
+    if (!WaitingForUser || !TapKeys.empty() || !Machine->Keyboard.Empty()) return true;
+    Machine->Keyboard.Push(keys.front());
+    TapKeys.assign(keys.begin() + 1, keys.end());
+    Given = true;
+    return true;
+  }
+  ScreenRect PicturePlace() const { return Presenter ? Presenter->PicturePlace() : ScreenRect{}; }
   void Resize(int width, int height) {
     if (Presenter) Presenter->Resize(width, height);
     Given = true;
@@ -276,6 +304,17 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     HeldPianoKeys.clear();
   }
 
+  // The page's keys and hints follow the kind of screen the settled program shows.
+  void SayScreenKind() {
+    if (Machine->Seen.Total() == KindSeenAt) return;
+    KindSeenAt = Machine->Seen.Total();
+    ScreenKind kind = KindOfScreen(*Machine);
+    if (kind == Kind) return;
+    Kind = kind;
+    static constexpr const char* Names[] = {"other", "menu", "form", "message", "question", "report"};
+    page::SayScreenKind(Names[static_cast<size_t>(kind)]);
+  }
+
   void ServiceIfDue() {
     Steady::time_point now = Steady::now();
     if (now - LastService >= BusyServiceInterval) Service(now);
@@ -340,6 +379,10 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   PracticeProgress Progress;
   bool Keeping = false;  // this run's practice has a copy in the browser's storage
   bool EndAsked = false, Halting = false;
+  bool WaitingForUser = false;  // in an idle poll's wait: the screen is what the student sees
+  std::deque<pc::Keystroke> TapKeys;  // a tap's keys still to type
+  std::optional<ScreenKind> Kind;
+  uint64_t KindSeenAt = ~uint64_t{0};
 };
 
 WebSession* Session = nullptr;  // for the page's events, while a program runs
@@ -430,6 +473,19 @@ EMSCRIPTEN_KEEPALIVE void clavimar_mouse_move(double dy) {
 
 EMSCRIPTEN_KEEPALIVE void clavimar_mouse_button(int button, int down) {
   if (host::Session) host::Session->MouseButton(static_cast<uint8_t>(button), down != 0);
+}
+
+// A tap, or a click of the main button, at a point of the canvas in its device pixels; gives
+// whether it meant keys there (a click that did not is the PC's mouse button).
+EMSCRIPTEN_KEEPALIVE int clavimar_tap(int x, int y) { return host::Session && host::Session->Tap(x, y); }
+
+// Where the PC's picture stands in the canvas, in its device pixels: `which` 0 gives its left,
+// 1 its top, 2 its width, 3 its height.
+EMSCRIPTEN_KEEPALIVE int clavimar_picture_place(int which) {
+  if (!host::Session) return 0;
+  host::ScreenRect place = host::Session->PicturePlace();
+  const int sides[] = {place.X, place.Y, place.Width, place.Height};
+  return which >= 0 && which < 4 ? sides[which] : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void clavimar_resize(int width, int height) {

@@ -30,6 +30,10 @@ EM_JS(void, clavimar_say_status, (const char* line), { clavimarPage.sayProgram(U
 
 EM_JS(void, clavimar_say_piano_keys, (const char* state), { clavimarPage.sayPianoKeys(UTF8ToString(state)); });
 
+EM_JS(void, clavimar_say_screen_kind, (const char* kind), {
+  if (clavimarPage.sayScreenKind) clavimarPage.sayScreenKind(UTF8ToString(kind));
+});
+
 EM_JS(void, clavimar_say_screen, (const char* text, int graphics), {
   if (clavimarPage.sayScreen) clavimarPage.sayScreen(UTF8ToString(text), graphics !== 0);
 });
@@ -59,6 +63,8 @@ void PutPixels(const uint8_t* rgba, int width, int height, PixelRect part) {
 }
 
 void WaitForEvent(int millis) { clavimar_wait_for_event(millis); }
+
+void SayScreenKind(const char* kind) { clavimar_say_screen_kind(kind); }
 
 void SendMidi(std::span<const uint8_t> message) {
   clavimar_send_midi(message.data(), static_cast<int>(message.size()));

@@ -107,7 +107,8 @@ function installRefusingStorage(how) {
 
 // Opens the page in a context of its own (its own storage, kept across reloads of this page) and
 // waits until the program runs. Options: words (the address's), width, height, scale (device
-// pixels to a CSS pixel), midi (installFakeMidi's config), storage ('throws' or 'errors'), base
+// pixels to a CSS pixel), touch (a touch screen, as a phone's or a tablet's), midi
+// (installFakeMidi's config), storage ('throws' or 'errors'), base
 // (another server's address than run.sh's), strip (the strip of piano keys below the picture; off
 // unless asked, so the canvas is the picture's), ends (wait until the program has ended instead).
 async function openPage(options = {}) {
@@ -116,7 +117,7 @@ async function openPage(options = {}) {
   const session = { page, context, errors: [], options };
   page.on('pageerror', (error) => session.errors.push(error.message));
   await page.setViewport({ width: options.width || 1280, height: options.height || 1100,
-    deviceScaleFactor: options.scale || 1 });
+    deviceScaleFactor: options.scale || 1, isMobile: !!options.touch, hasTouch: !!options.touch });
   if (options.midi) await page.evaluateOnNewDocument(installFakeMidi, options.midi);
   if (options.storage) await page.evaluateOnNewDocument(installRefusingStorage, options.storage);
   const words = (options.strip ? [] : ['--keyboard-strip=off']).concat(options.words || []);
