@@ -19,8 +19,14 @@
 
   const page = {
     running: false,
-    ended: false,
+    ended: false,       // ended and waiting for a start the student asks for
+    runs: 0,            // the program's starts in this page: each end of its own starts it again
+    practising: false,  // a practice is on show and not yet kept: leaving would end it early
+    refusal: null,      // the word that stopped the start, and what is wrong with it
+    startNow: null,
     frames: 0,          // pictures handed to the canvas, for the tests and benchmarks
+    framesBeforeRun: 0,
+    runFrameAt: null,   // the first picture of the run under way
     midiAccess: null,
     input: null,
     output: null,
@@ -28,8 +34,9 @@
     // What the page's other parts (its scripts loaded after this one) listen to: each message the
     // program sends, each message the student plays (the input port and the page's own keys),
     // each change of the ports in use, the program's start, its first picture and its end, and each
-    // change to drive C: kept.
-    listeners: { sent: [], heard: [], ports: [], started: [], ended: [], drive: [], shown: [] },
+    // change to drive C: kept. Before each start the page's parts may change the words it starts
+    // with ('starting'); after each copy of drive C: that the browser's storage took ('stored').
+    listeners: { sent: [], heard: [], ports: [], starting: [], started: [], ended: [], drive: [], shown: [], stored: [] },
     driveFolder,
     listen(what, listener) { page.listeners[what].push(listener); },
     // Words the page's parts add to the command line before the program starts.
@@ -58,6 +65,7 @@
         page.firstFrameAt = page.lastFrameAt;
         setTimeout(() => page.listeners.shown.forEach((listener) => listener()), 0);
       }
+      if (page.frames === page.framesBeforeRun) page.runFrameAt = page.lastFrameAt;
       page.frames++;
     },
 
@@ -97,6 +105,7 @@
         page.syncing = false;
         if (error) storageFailed('the last change could not be kept in the browser\'s storage', error);
         if (page.syncAgain) return page.keepStorage();
+        if (!error) page.listeners.stored.forEach((listener) => listener());
         const waiting = page.storageWaiters || [];
         page.storageWaiters = [];
         waiting.forEach((resolve) => resolve());
@@ -110,6 +119,13 @@
 
     started() {
       page.running = true;
+      page.ended = false;
+      page.runs++;
+      page.framesBeforeRun = page.frames;
+      document.body.classList.remove('ended');
+      say('end', '');
+      // Asked for while this run was on its way: it gives way to one with the words chosen now.
+      if (page.startAsked) Module._clavimar_end_program();
       placeCanvas();
       Module._clavimar_resize(canvas.width, canvas.height);
       page.listeners.started.forEach((listener) => listener());
@@ -128,14 +144,45 @@
 
     showEnd(code, lost) {
       page.running = false;
-      page.ended = true;
-      document.body.classList.add('ended');
-      const what = code === 0 ? 'Clavimar has ended.' : 'Clavimar stopped (exit code ' + code + ').';
-      say('end', what + ' Start again to practise once more.');
+      page.practising = false;
       if (lost) say('trouble', lost.trim().replace(/\n/g, ' '));
+      // The program's own end brings its range menu again at once.
+      if (code !== 0 || page.refusal) {
+        page.ended = true;
+        document.body.classList.add('ended');
+        say('end', page.refusal ? 'Clavimar did not start: ' + page.refusal.said + '.'
+          : 'Clavimar stopped (exit code ' + code + '). Start again to practise once more.');
+      }
       page.listeners.ended.forEach((listener) => listener());
       page.loading.end('program');
     },
+
+    // Resolves with the words of the next start: at once after the program's own end, else once
+    // the student starts it again.
+    nextStart(code) {
+      return new Promise((resolve) => {
+        page.startNow = () => {
+          page.startNow = null;
+          page.startAsked = false;
+          page.refusal = null;
+          page.listeners.starting.forEach((listener) => listener());
+          resolve(page.startWords.concat(words()));
+        };
+        if ((code === 0 && !page.refusal) || page.startAsked) page.startNow();
+      });
+    },
+
+    // Starts the program again in this page, ending the run under way first; after a crash the
+    // page is loaded again.
+    startAgain() {
+      if (page.aborted) return location.reload();
+      if (page.startNow) return page.startNow();
+      page.startAsked = true;
+      if (page.running) Module._clavimar_end_program();
+      page.poke();
+    },
+
+    refused(word, said) { page.refusal = { word, said }; },
 
     // --- Events for the program ---
 
@@ -269,7 +316,10 @@
     else canvas.focus();
     page.poke();
   });
-  line('end').addEventListener('click', () => location.reload());
+  line('end').addEventListener('click', () => {
+    page.startAgain();
+    canvas.focus();
+  });
 
   // --- Web MIDI ---
 
@@ -355,6 +405,7 @@
   }
 
   // The address's words (?FOCUS&--adapter=ega) are the command line.
+  page.addressWords = words;
   function words() {
     return location.search.slice(1).split('&').filter((word) => word).map((word) => decodeURIComponent(word.replace(/\+/g, ' ')));
   }
@@ -407,6 +458,7 @@
       printErr(text) { console.warn(text); },
       onAbort(what) {
         page.running = false;
+        page.aborted = true;
         document.body.classList.add('ended');
         say('trouble', 'Clavimar stopped: ' + what);
         page.loading.end('program');

@@ -22,14 +22,18 @@
 #include "host/shared/mouse_buttons.h"
 #include "host/shared/screen_reader_text.h"
 #include "host/touch/tap_keys.h"
+#include "host/web/web_keep.h"
+#include "host/web/web_keep_page.h"
 #include "host/web/web_keys.h"
 #include "host/web/web_midi.h"
 #include "host/web/web_page.h"
 #include "host/web/web_presenter.h"
+#include "host/web/web_start.h"
 #include "host/web/web_strip.h"
 #include "pc/machine.h"
 #include "practice/answer_verdict.h"
 #include "practice/clavimar_main.h"
+#include "practice/program_state.h"
 
 namespace host {
 
@@ -73,8 +77,10 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   // browser's storage, then wait until an event or the next deadline.
   void IdlePoll() override {
     Steady::time_point now = Steady::now();
+    HaltIfAsked();
     Service(now);
     KeepDrive();
+    KeepPractice();
     SayScreenKind();
     if (!TapKeys.empty()) {
       Machine->Keyboard.Push(TapKeys.front());
@@ -105,6 +111,7 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     Steady::time_point end = Steady::now() + std::chrono::microseconds(std::max<int64_t>(micros, 0));
     for (;;) {
       Steady::time_point now = Steady::now();
+      HaltIfAsked();
       Service(now);
       if (now >= end) return;
       int64_t left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
@@ -118,6 +125,30 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     if (Machine->Drive.Changes() == KeptChanges) return;
     KeptChanges = Machine->Drive.Changes();
     page::KeepStorage();
+  }
+
+  // After each answer, the practice as the exit chain would add it now, in the browser's storage;
+  // once its report's save wrote it, those lines, until they are in the storage too.
+  void KeepPractice() {
+    PracticeProgress now = CurrentProgress();
+    if (now == Progress) return;
+    Progress = now;
+    if (std::optional<LeftPractice> practice = PracticeToKeep()) {
+      page::KeepPractice(*practice);
+      Keeping = true;
+    } else if (Keeping) {
+      if (std::optional<LeftPractice> reported = PracticeReported()) page::KeepPractice(*reported);
+      page::DropPractice();
+      Keeping = false;
+    }
+    // Leaving asks first while it would lose answers.
+    page::SayPractising(Keeping);
+  }
+
+  // The page starts the program again: it ends first, as a closed window ends it on a desktop.
+  void AskEnd() {
+    EndAsked = true;
+    Given = true;
   }
 
   int16_t TakeVerticalMotion() override { return Mouse.TakeVerticalMotion(); }
@@ -237,6 +268,12 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   }
 
  private:
+  void HaltIfAsked() {
+    if (!EndAsked || Halting) return;
+    Halting = true;
+    Machine->Halt(0);
+  }
+
   bool PianoActive() const { return Piano.On && Machine->Graphics.OnShow(); }
 
   bool PianoKeyDown(const BrowserKey& key, bool repeat) {
@@ -339,6 +376,9 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   std::string SaidScreen;
   bool SaidGraphics = false;
   bool Given = false;  // input given since the last idle poll: the program looks before a wait
+  PracticeProgress Progress;
+  bool Keeping = false;  // this run's practice has a copy in the browser's storage
+  bool EndAsked = false, Halting = false;
   bool WaitingForUser = false;  // in an idle poll's wait: the screen is what the student sees
   std::deque<pc::Keystroke> TapKeys;  // a tap's keys still to type
   std::optional<ScreenKind> Kind;
@@ -347,11 +387,27 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
 
 WebSession* Session = nullptr;  // for the page's events, while a program runs
 
+// Practices that pages which went left unkept go into drive C:'s files before the program
+// reads them.
+void TakeLeftPractices() {
+  std::vector<LeftPractice> left = page::LeftPractices();
+  if (left.empty()) return;
+  std::string lost = AddLeftPractices(std::filesystem::path(page::DriveFolder), left);
+  page::KeepStorage();
+  page::FinishStorage();
+  if (!lost.empty()) page::SayTrouble(lost);
+  page::LeftPracticesAdded();
+}
+
+// One run of the program on a fresh machine, its modules at their start values.
 int Run(const std::vector<std::string>& args) {
+  ResetProgramState();
+  TakeLeftPractices();
   HostOptions options;
   std::string error;
   if (!ParseOptions(args, options, error)) {
     page::SayStatus(error);
+    if (std::optional<StartRefusal> refusal = RefusalOf(args)) page::Refused(*refusal);
     page::ShowEnd(ExitBadOption, "");
     return ExitBadOption;
   }
@@ -372,6 +428,9 @@ int Run(const std::vector<std::string>& args) {
   // What the program wrote on its way out is kept before the page says it ended.
   session.KeepDrive();
   page::FinishStorage();
+  // The exit chain has kept the practice, as far as it went.
+  page::DropPractice();
+  page::SayPractising(false);
   page::ShowEnd(code, LostFilesReport(machine.Drive));
   return code;
 }
@@ -397,6 +456,11 @@ EMSCRIPTEN_KEEPALIVE int clavimar_key_down(const char* key, const char* code, in
 EMSCRIPTEN_KEEPALIVE int clavimar_key_up(const char* key, const char* code, int modifiers) {
   using namespace host;
   return Session && Session->KeyUp(KeyOf(key, code, modifiers));
+}
+
+// The page starts the program again: the run under way ends first.
+EMSCRIPTEN_KEEPALIVE void clavimar_end_program() {
+  if (host::Session) host::Session->AskEnd();
 }
 
 EMSCRIPTEN_KEEPALIVE void clavimar_keys_lost() {
@@ -484,5 +548,8 @@ EMSCRIPTEN_KEEPALIVE int clavimar_note_sounds(int note) { return host::Session &
 
 }  // extern "C"
 
-// The page gives the words of its address as the command line.
-int main(int argc, char** argv) { return host::Run(std::vector<std::string>(argv + 1, argv + argc)); }
+// The page gives the words of its address as the command line, and those of each start again.
+int main(int argc, char** argv) {
+  std::vector<std::string> words(argv + 1, argv + argc);
+  for (;;) words = host::page::NextStart(host::Run(words));
+}

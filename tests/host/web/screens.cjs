@@ -86,8 +86,10 @@ async function screensAt(size) {
   t.ok(name('the report') + ' is the script host\'s dump' + (size.whole ? ', pixel for pixel' : ' scaled natively'));
 
   await t.press(session, 'Space');
-  await session.page.waitForFunction(() => window.clavimarPage.ended, { timeout: 5000 });
-  t.check((await t.lineOf(session, 'status')).startsWith('Clavimar has ended.'), 'the page does not say Clavimar has ended');
+  await t.waitStartedAgain(session, 2, name('Space at the report'));
+  await t.canvasShows(session, await t.scaledLikeThePage(await t.dump([], stem('menu again') + '.png', options), first.width,
+    first.height), stem('menu again'));
+  t.ok(name('the range menu') + ' comes again after the report');
   t.noPageErrors(session, name('the screens'));
   await t.closePage(session);
 }

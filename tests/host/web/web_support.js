@@ -156,8 +156,18 @@ async function waitEnded(session) {
   await session.page.waitForFunction(() => window.clavimarPage && window.clavimarPage.ended, { timeout: 20000 });
 }
 
+// After the program's end, or a start asked for: the run of this page that has started, in place.
+async function waitStartedAgain(session, runs, what) {
+  await session.page.waitForFunction((runs) => window.clavimarPage.runs === runs && window.clavimarPage.running &&
+    !window.clavimarPage.ended, { timeout: 10000 }, runs)
+    .catch(() => { throw new Error(what + ': the program did not start again in the page'); });
+}
+
 async function reload(session) {
-  await session.page.reload({ waitUntil: 'load' });
+  // Leaving mid-practice asks first; the reload goes on.
+  const leave = (dialog) => dialog.type() === 'beforeunload' && dialog.accept();
+  session.page.on('dialog', leave);
+  await session.page.reload({ waitUntil: 'load' }).finally(() => session.page.off('dialog', leave));
   await waitRunning(session);
 }
 
@@ -487,7 +497,7 @@ async function askedNote(clock, lines, options = {}) {
 }
 
 module.exports = {
-  placed, findStart, askedNote, launch, waitRunning, waitEnded,
+  placed, findStart, askedNote, launch, waitRunning, waitEnded, waitStartedAgain,
   work, sleep, ok, check, runChecks, openPage, reload, closePage, noPageErrors, lineOf, clickControl, press, pressForScreen, sent, answerRight, driveFile, storedFile, historyLine, waitSent,
   messagesOf, rightSound, wrongSound, same, verdictsIn, scriptHost, dump, readPng, writePng, canvasPicture,
   scaledLikeThePage, repeated, differingPixels, canvasShows,
