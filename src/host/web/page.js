@@ -29,7 +29,7 @@
     // program sends, each message the student plays (the input port and the page's own keys),
     // each change of the ports in use, the program's start and its end, and each change to drive
     // C: kept.
-    listeners: { sent: [], heard: [], ports: [], started: [], ended: [], drive: [] },
+    listeners: { sent: [], heard: [], ports: [], started: [], ended: [], drive: [], strip: [] },
     driveFolder,
     listen(what, listener) { page.listeners[what].push(listener); },
     // Words the page's parts add to the command line before the program starts.
@@ -116,7 +116,18 @@
     outputReachesDevice() { return page.output !== null; },
 
     sayProgram(text) { say('program', text); },
-    sayPianoKeys(text) { say('keys', text + (text.startsWith('piano keys on') ? ' · PgUp/PgDn octave' : '')); },
+    sayPianoKeys(text) {
+      page.keysText = text + (text.startsWith('piano keys on') ? ' · PgUp/PgDn octave' : '');
+      sayKeys();
+    },
+    // Why the strip of piano keys is hidden, in the student's words; '' while it shows or is off.
+    // Kept in stripWhy, and told to the 'strip' listeners.
+    stripWhy: '',
+    sayStrip(why) {
+      page.stripWhy = why;
+      sayKeys();
+      page.listeners.strip.forEach((listener) => listener(why));
+    },
     inputReachesDevice() { return page.input !== null; },
 
     showEnd(code, lost) {
@@ -138,6 +149,7 @@
   window.clavimarPage = page;
 
   function say(id, text) { line(id).textContent = text; }
+  function sayKeys() { say('keys', [page.keysText, page.stripWhy].filter((text) => text).join(' · ')); }
 
   function storageFailed(what, error) {
     page.storageWorks = false;
@@ -155,9 +167,10 @@
     const across = Math.floor(Math.min(box.clientWidth, (box.clientHeight * 4) / 3) * ratio);
     let width = Math.max(across, 4);
     let height = Math.max(Math.floor((width * 3) / 4), 3);
-    // The strip of piano keys (strip.js) may take rows below the picture: [width, height] or null.
+    // The program lays out the picture on show and the strip of piano keys (strip.js) under it:
+    // [width, height], or null before it runs.
     const fitted = page.fitCanvas &&
-      page.fitCanvas(Math.floor(box.clientWidth * ratio), Math.floor(box.clientHeight * ratio));
+      page.fitCanvas(Math.floor(box.clientWidth * ratio), Math.floor(box.clientHeight * ratio), ratio);
     if (fitted) [width, height] = fitted;
     canvas.style.width = width / ratio + 'px';
     canvas.style.height = height / ratio + 'px';

@@ -171,13 +171,23 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
 
   // The strip's pointers, at points of the canvas in its device pixels; each gives whether the
   // strip took the event, which the PC's mouse then does not see.
-  bool StripPress(int pointer, int x, int y, bool mainButton) {
-    if (!Presenter || !Strip->Press(pointer, x, y, mainButton, Presenter->Width(), Presenter->Height())) return false;
+  bool StripPress(int pointer, int x, int y, bool mainButton, bool finger) {
+    if (!Presenter || !Strip->Press(pointer, x, y, mainButton, finger, Steady::now())) return false;
     Given = true;
     return true;
   }
-  bool StripMove(int pointer, int x, int y) {
-    return Presenter && Strip->Move(pointer, x, y, Presenter->Width(), Presenter->Height());
+  bool StripMove(int pointer, int x, int y) { return Presenter && Strip->Move(pointer, x, y, Steady::now()); }
+  // The canvas for a box of the page's device pixels, `ratio` of them to a CSS pixel.
+  WindowSize Canvas(int boxWidth, int boxHeight, double ratio) {
+    if (!Strip) return {};
+    PlaceAsked = false;
+    WindowSize canvas = Strip->LayOut(CanvasRoom{boxWidth, boxHeight, ratio}).Canvas;
+    // A canvas that keeps its size is not resized by the page: its new layout is taken here.
+    if (Presenter && canvas == WindowSize{Presenter->Width(), Presenter->Height()}) {
+      Presenter->Resize(canvas.Width, canvas.Height);
+      Given = true;
+    }
+    return canvas;
   }
   bool StripLift(int pointer) { return Strip && Strip->Lift(pointer); }
   // The page's Strip button, as F11 in the window; the page places its canvas again for it.
@@ -240,6 +250,18 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     LastService = now;
     if (Midi.Feed()) Given = true;
     if (!HeldPianoKeys.empty() && !PianoActive()) EndPianoNotes();
+    if (Strip) {
+      Strip->Settle(now);
+      // Another screen or another practice: the page lays its canvas out again.
+      if (Strip->LayoutChanged() && !PlaceAsked) {
+        PlaceAsked = true;
+        page::PlaceCanvas();
+      }
+      if (Strip->Why() != SaidWhy) {
+        SaidWhy = Strip->Why();
+        page::SayStrip(SaidWhy);
+      }
+    }
     if (Presenter && Presenter->FrameDue(now)) Presenter->Present(now);
   }
 
@@ -269,6 +291,8 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   std::optional<WebPresenter> Presenter;
   Steady::time_point LastService{};
   uint64_t KeptChanges = 0;
+  bool PlaceAsked = false;  // the page was asked to place its canvas again, and has not yet
+  std::string SaidWhy;      // why the strip is hidden, as the page last said
   bool Given = false;  // input given since the last idle poll: the program looks before a wait
 };
 
@@ -351,8 +375,9 @@ EMSCRIPTEN_KEEPALIVE int clavimar_toggle_piano_keys() { return host::Session && 
 
 // The strip of piano keys: a pointer (the mouse, a finger: its pointerId) at a point of the canvas
 // in its device pixels; `button` 0 is the main one. Each gives whether the strip took the event.
-EMSCRIPTEN_KEEPALIVE int clavimar_strip_down(int pointer, int x, int y, int button) {
-  return host::Session && host::Session->StripPress(pointer, x, y, button == 0);
+// A finger's slides wait for it to rest on a key; the mouse glides.
+EMSCRIPTEN_KEEPALIVE int clavimar_strip_down(int pointer, int x, int y, int button, int finger) {
+  return host::Session && host::Session->StripPress(pointer, x, y, button == 0, finger != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE int clavimar_strip_move(int pointer, int x, int y) {
@@ -366,19 +391,14 @@ EMSCRIPTEN_KEEPALIVE int clavimar_set_strip(int on) { return host::Session && ho
 
 EMSCRIPTEN_KEEPALIVE int clavimar_strip_on() { return host::Session && host::Session->StripOn(); }
 
-// The canvas for a box of this size in device pixels while the strip is on: the largest that
-// holds the whole 4:3 picture and the strip under it. 0 where the strip would not show there, or
-// is off: the canvas is then the picture's alone.
-EMSCRIPTEN_KEEPALIVE int clavimar_strip_canvas_width(int boxWidth, int boxHeight) {
-  if (!host::Session || !host::Session->StripOn()) return 0;
-  std::optional<host::WindowSize> size = host::PictureAndStripSize(boxWidth, boxHeight);
-  return size ? size->Width : 0;
+// The canvas for a box of the page of this size in device pixels, `ratio` of them to a CSS pixel:
+// the picture on show and, where it shows, the strip under it. 0 before the program runs.
+EMSCRIPTEN_KEEPALIVE int clavimar_strip_canvas_width(int boxWidth, int boxHeight, double ratio) {
+  return host::Session ? host::Session->Canvas(boxWidth, boxHeight, ratio).Width : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE int clavimar_strip_canvas_height(int boxWidth, int boxHeight) {
-  if (!host::Session || !host::Session->StripOn()) return 0;
-  std::optional<host::WindowSize> size = host::PictureAndStripSize(boxWidth, boxHeight);
-  return size ? size->Height : 0;
+EMSCRIPTEN_KEEPALIVE int clavimar_strip_canvas_height(int boxWidth, int boxHeight, double ratio) {
+  return host::Session ? host::Session->Canvas(boxWidth, boxHeight, ratio).Height : 0;
 }
 
 // What plays the answers changed (the page's soundState()), for the strip's row.

@@ -30,9 +30,12 @@ EM_JS(void, clavimar_say_status, (const char* line), { clavimarPage.sayProgram(U
 
 EM_JS(void, clavimar_say_piano_keys, (const char* state), { clavimarPage.sayPianoKeys(UTF8ToString(state)); });
 
+// After the program's call returns: placing the canvas calls into the program again.
 EM_JS(void, clavimar_place_canvas, (), {
-  if (clavimarPage.placeCanvas) clavimarPage.placeCanvas();
+  setTimeout(() => { if (clavimarPage.placeCanvas) clavimarPage.placeCanvas(); }, 0);
 });
+
+EM_JS(void, clavimar_say_strip, (const char* why), { clavimarPage.sayStrip(UTF8ToString(why)); });
 
 EM_JS(void, clavimar_sound_state, (char* text, int size), {
   stringToUTF8(clavimarPage.soundState ? String(clavimarPage.soundState()) : "", text, size);
@@ -63,6 +66,7 @@ void FinishStorage() { clavimar_finish_storage(); }
 void SayStatus(const std::string& line) { clavimar_say_status(line.c_str()); }
 void SayPianoKeys(const std::string& state) { clavimar_say_piano_keys(state.c_str()); }
 void PlaceCanvas() { clavimar_place_canvas(); }
+void SayStrip(const std::string& why) { clavimar_say_strip(why.c_str()); }
 
 std::string SoundState() {
   // Longer than any row shows.
