@@ -110,7 +110,8 @@ void DrawKeyboardStrip(const StripPixels& window, const KeyboardStrip& strip, co
     uint32_t colour = MarkOn(note, marks).value_or(notes.Sounds(note) ? LitWhite : WhiteKey);
     // A line of the edge colour between neighbours.
     Fill(window, {key.X + 1, key.Y, std::max(1, key.Width - 1), key.Height}, colour);
-    int scale = std::max(1, key.Width / (TextGlyphWidth * 3));
+    // A third of the key's width, and a third of its length for the two lines of a C.
+    int scale = std::max(1, std::min(key.Width / (TextGlyphWidth * 3), key.Height / (TextGlyphHeight * 3)));
     int line = (TextGlyphHeight + LabelGap) * scale, glyph = TextGlyphWidth * scale;
     int bottom = key.Y + key.Height;
     bool isC = note % 12 == 0;

@@ -192,7 +192,10 @@
   try {
     new ResizeObserver((entries) => {
       const size = entries[0].devicePixelContentBoxSize && entries[0].devicePixelContentBoxSize[0];
-      if (size) sizeCanvas(size.inlineSize, size.blockSize);
+      // Only a pixel's rounding apart: an emulated phone reports its CSS pixels here.
+      const near = (a, b) => Math.abs(a - b) <= 2;
+      if (size && near(size.inlineSize, canvas.width) && near(size.blockSize, canvas.height))
+        sizeCanvas(size.inlineSize, size.blockSize);
     }).observe(canvas, { box: 'device-pixel-content-box' });
   } catch (error) {
     // Without device-pixel boxes the size from the ratio stands.

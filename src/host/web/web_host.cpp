@@ -200,6 +200,26 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     return Strip->On();
   }
   bool StripOn() const { return Strip && Strip->On(); }
+  std::string StripJson() const {
+    if (!Strip || !Strip->Keys().Shown()) return "{}";
+    const KeyboardStrip& keys = Strip->Keys();
+    auto number = [](int value) { return std::to_string(value); };
+    std::string json = "{\"top\":" + number(keys.Top()) + ",\"rowTop\":" + number(keys.RowTop()) +
+                       ",\"height\":" + number(keys.StripHeight()) + ",\"lowest\":" + number(keys.Lowest()) +
+                       ",\"highest\":" + number(keys.Highest()) + ",\"keys\":{";
+    for (int note = keys.Lowest(); note <= keys.Highest(); ++note) {
+      PixelRect r = keys.KeyRect(note);
+      json += (note > keys.Lowest() ? ",\"" : "\"") + number(note) + "\":[" + number(r.X) + "," + number(r.Y) + "," +
+              number(r.Width) + "," + number(r.Height) + "]";
+    }
+    json += "},\"buttons\":[";
+    for (int direction : {-1, 1}) {
+      PixelRect r = keys.ButtonRect(direction);
+      json += (direction > 0 ? ",[" : "[") + number(r.X) + "," + number(r.Y) + "," + number(r.Width) + "," +
+              number(r.Height) + "]";
+    }
+    return json + "]}";
+  }
   // What plays the answers changed, for the strip's row.
   void SoundChanged() {
     if (!Strip) return;
@@ -399,6 +419,14 @@ EMSCRIPTEN_KEEPALIVE int clavimar_strip_canvas_width(int boxWidth, int boxHeight
 
 EMSCRIPTEN_KEEPALIVE int clavimar_strip_canvas_height(int boxWidth, int boxHeight, double ratio) {
   return host::Session ? host::Session->Canvas(boxWidth, boxHeight, ratio).Height : 0;
+}
+
+// Where the strip's keys are in the canvas, as JSON for the page's tests: the strip's rows, its
+// notes, and each key's rectangle; {} while it is hidden.
+EMSCRIPTEN_KEEPALIVE const char* clavimar_strip_layout() {
+  static std::string json;
+  json = host::Session ? host::Session->StripJson() : "{}";
+  return json.c_str();
 }
 
 // What plays the answers changed (the page's soundState()), for the strip's row.

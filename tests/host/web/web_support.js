@@ -116,7 +116,7 @@ async function openPage(options = {}) {
   const session = { page, context, errors: [], options };
   page.on('pageerror', (error) => session.errors.push(error.message));
   await page.setViewport({ width: options.width || 1280, height: options.height || 1100,
-    deviceScaleFactor: options.scale || 1 });
+    deviceScaleFactor: options.scale || 1, isMobile: !!options.touch, hasTouch: !!options.touch });
   if (options.midi) await page.evaluateOnNewDocument(installFakeMidi, options.midi);
   if (options.storage) await page.evaluateOnNewDocument(installRefusingStorage, options.storage);
   const words = (options.strip ? [] : ['--keyboard-strip=off']).concat(options.words || []);
