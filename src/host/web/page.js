@@ -175,6 +175,8 @@
     canvas.style.width = width / ratio + 'px';
     canvas.style.height = height / ratio + 'px';
     sizeCanvas(width, height);
+    // The program takes a layout of the same size without a resize.
+    page.poke();
   }
 
   // The canvas's backing store takes the device pixels it covers, so every one is drawn once.

@@ -37,6 +37,8 @@ using Steady = std::chrono::steady_clock;
 constexpr int ExitBadOption = 2;
 // While the program is at work, the page's events are looked at this often.
 constexpr std::chrono::microseconds BusyServiceInterval{1000};
+// How long a new screen waits for the page to lay its canvas out before it shows all the same.
+constexpr std::chrono::milliseconds PlaceWait{100};
 constexpr uint8_t NoteOnStatus = 0x90, NoteOffStatus = 0x80, KeyVelocity = 100;
 constexpr int Modifier(int bits, int bit) { return (bits >> bit) & 1; }
 constexpr int ShiftBit = 0, CtrlBit = 1, AltBit = 2, RepeatBit = 3;
@@ -275,6 +277,7 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
       // Another screen or another practice: the page lays its canvas out again.
       if (Strip->LayoutChanged() && !PlaceAsked) {
         PlaceAsked = true;
+        PlaceAskedAt = now;
         page::PlaceCanvas();
       }
       if (Strip->Why() != SaidWhy) {
@@ -282,7 +285,9 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
         page::SayStrip(SaidWhy);
       }
     }
-    if (Presenter && Presenter->FrameDue(now)) Presenter->Present(now);
+    // The new screen waits a moment for its layout, rather than showing once in the old one.
+    bool placing = PlaceAsked && now - PlaceAskedAt < PlaceWait;
+    if (Presenter && !placing && Presenter->FrameDue(now)) Presenter->Present(now);
   }
 
   // How long an idle poll may wait: until the next frame of what changed, the next turn of a
@@ -312,6 +317,7 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   Steady::time_point LastService{};
   uint64_t KeptChanges = 0;
   bool PlaceAsked = false;  // the page was asked to place its canvas again, and has not yet
+  Steady::time_point PlaceAskedAt{};
   std::string SaidWhy;      // why the strip is hidden, as the page last said
   bool Given = false;  // input given since the last idle poll: the program looks before a wait
 };
