@@ -1,6 +1,8 @@
 // The page's figures in headless Chromium: start to the range menu drawn and the size of what
-// it loads, the tab's CPU while it waits on four screens, a note-on to the verdict's bytes, and
-// a full redraw at 1920 x 1440 device pixels. Printed, never asserted.
+// it loads; the first picture and the synth's readiness on a first visit over a throttled
+// connection; the tab's CPU while it waits on four screens, a note-on to the verdict's bytes, and
+// a full redraw at 1920 x 1440 device pixels. Printed, never asserted. run.sh serves the site with
+// its gzipped copies, as a host with gzip_static does.
 //   NODE_PATH=.../node_modules node bench/web/page_bench.cjs URL SITE_FOLDER
 'use strict';
 const puppeteer = require('puppeteer-core');
@@ -35,6 +37,33 @@ function percentile(values, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 }
 const ms = (value) => value.toFixed(3) + ' ms';
+const seconds = (millis) => (millis / 1000).toFixed(2) + ' s';
+
+// A first visit (nothing in the browser's cache, no worker) over DevTools' network throttling:
+// when the range menu is drawn and when the synth has its soundfont, from the page's start.
+const networks = [
+  { name: '1.6 Mbit/s', bits: 1.6e6, latency: 150 },
+  { name: '10 Mbit/s', bits: 10e6, latency: 40 },
+];
+const throttledRuns = 2;
+async function throttledStart(browser, network) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(fakeMidi);
+    await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1 });
+    const client = await page.createCDPSession();
+    await client.send('Network.enable');
+    await client.send('Network.emulateNetworkConditions', { offline: false, latency: network.latency,
+      downloadThroughput: network.bits / 8, uploadThroughput: network.bits / 8 });
+    await page.goto(url, { waitUntil: 'domcontentloaded' });
+    await page.waitForFunction(() => window.clavimarPage && clavimarPage.frames > 0, { polling: 5, timeout: 120000 });
+    await page.waitForFunction(() => clavimarPage.sound.ready || clavimarPage.sound.failed, { polling: 20, timeout: 300000 });
+    return await page.evaluate(() => ({ picture: clavimarPage.firstFrameAt, synth: clavimarPage.sound.readyAt, failed: clavimarPage.sound.failed }));
+  } finally {
+    await context.close();
+  }
+}
 
 async function cpuOver(client, seconds) {
   const metric = async () => (await client.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
@@ -63,6 +92,15 @@ async function cpuOver(client, seconds) {
     console.log(`page start to the range menu drawn: median ${ms(percentile(starts, 50))}, worst ${ms(Math.max(...starts))} (goal under 1 s)`);
     console.log(`loaded, gzipped: wasm ${gzipped[0]} B, script ${gzipped[1]} B, page ${gzipped[2] + gzipped[3]} B; ` +
       `wasm and script ${((gzipped[0] + gzipped[1]) / 1048576).toFixed(2)} MB (goal under 1 MB)`);
+
+    for (const network of networks)
+      for (let run = 0; run < throttledRuns; run++) {
+        const start = await throttledStart(browser, network);
+        const synth = start.failed ? 'the synth failed: ' + start.failed
+          : `the synth ready at ${seconds(start.synth)}, ${seconds(start.synth - start.picture)} after it`;
+        console.log(`first visit at ${network.name}, ${network.latency} ms latency: the range menu drawn at ${seconds(start.picture)}, ` +
+          `${synth} (goal the menu under 3 s at 1.6 Mbit/s, the synth within 10 s after)`);
+      }
 
     // The tab's CPU while waiting.
     const client = await page.target().createCDPSession();

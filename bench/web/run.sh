@@ -11,7 +11,8 @@ clavimar_install_web_test_tools
 clavimar_build_web >/dev/null
 site=${WEB_BUILD_DIR:-build-web}/site
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server --bind 127.0.0.1 --directory "$site" "$port" >/dev/null 2>&1 &
+# With its gzipped copies, as a host with gzip_static sends the page.
+python3 tools/web/serve_site.py --bind 127.0.0.1 --directory "$site" "$port" >/dev/null 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null' EXIT
 for _ in $(seq 50); do

@@ -1,5 +1,6 @@
-// The browser page's icon as a PNG file at one size, drawn as the window's icon is:
-//   make_icon SIZE FILE.png
+// The browser page's icon as a PNG file at one size, drawn as the window's icon is, or as the
+// maskable icon that a system cuts into its own shape:
+//   make_icon SIZE FILE.png [maskable]
 // Built for Node with the web build (which has no libpng): Node's own zlib packs the pixels.
 #include <emscripten.h>
 
@@ -56,11 +57,12 @@ EM_JS(int, write_png, (const char* file, const uint8_t* pixels, int size), {
 });
 
 int main(int argc, char** argv) {
-  int size = argc == 3 ? std::atoi(argv[1]) : 0;
+  bool maskable = argc == 4 && std::string(argv[3]) == "maskable";
+  int size = argc == 3 || maskable ? std::atoi(argv[1]) : 0;
   if (size < 16 || size > 1024) {
-    std::fprintf(stderr, "usage: make_icon SIZE FILE.png (SIZE from 16 to 1024)\n");
+    std::fprintf(stderr, "usage: make_icon SIZE FILE.png [maskable] (SIZE from 16 to 1024)\n");
     return 2;
   }
-  std::vector<uint8_t> pixels = host::AppIconPixels(size);
+  std::vector<uint8_t> pixels = host::AppIconPixels(size, maskable ? host::IconShape::Maskable : host::IconShape::Rounded);
   return write_png(argv[2], pixels.data(), size) == 0 ? 0 : 1;
 }

@@ -49,11 +49,11 @@ std::string StripRowLine(const StripRowFacts& facts, int columns) {
       parts.push_back({facts.PianoToggle + (facts.PianoKeysOn ? " piano keys off" : " piano keys on"), PianoRank});
     else
       parts.push_back({facts.PianoKeysOn ? "piano keys on" : "piano keys off", PianoRank});
-    if (facts.PianoKeysOn)
+    if (facts.PianoKeysOn && !facts.Touch)
       parts.push_back({facts.Octave.empty() ? "PgUp/PgDn octave" : "PgUp/PgDn octave, " + facts.Octave, OctaveRank});
   }
   if (facts.StripKey) parts.push_back({"F11 strip", StripRank});
-  parts.push_back({"Esc ends", EscRank});
+  parts.push_back({facts.Touch ? "End ends" : "Esc ends", EscRank});
   if (!facts.Sound.empty()) parts.push_back({facts.Sound, SoundRank});
   std::string words;
   for (const std::string& word : facts.Words) words += (words.empty() ? "" : " ") + word;

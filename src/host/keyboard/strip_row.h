@@ -17,6 +17,9 @@ struct StripRowFacts {
   // The key that turns the piano keys on and off; where it is empty (a button does), the row
   // says whether they are on.
   std::string PianoToggle = "F12";
+  // A touch screen: the row names the on-screen key that ends the practice (End), and no keys
+  // that move the octave.
+  bool Touch = false;
 };
 
 // The line in UTF-8, its parts between " · ", at most `columns` characters. Where it is longer,

@@ -27,12 +27,8 @@ bool InEllipse(double x, double y, double rx, double ry, double degrees) {
   return (u * u) / (rx * rx) + (v * v) / (ry * ry) <= 1;
 }
 
-// The drawing at a point in its own units.
-Colour At(double x, double y) {
-  // Rounded corners: outside the circle of each corner nothing is drawn.
-  double cx = std::clamp(x, CornerRadius, Units - CornerRadius);
-  double cy = std::clamp(y, CornerRadius, Units - CornerRadius);
-  if (std::hypot(x - cx, y - cy) > CornerRadius) return Clear;
+// The staff and the note at a point in the drawing's units, on the blue.
+Colour Drawn(double x, double y) {
   if (InEllipse(x, y, 9, 6, -20)) return InEllipse(x, y, 4.5, 2.8, 40) ? Blue : White;
   bool onLine = false;
   for (int line = 0; line < LineCount; ++line) {
@@ -42,20 +38,40 @@ Colour At(double x, double y) {
   return onLine ? White : Blue;
 }
 
+// How far the maskable icon shrinks the drawing: the staff's corners, its furthest points from
+// the centre, a line's half width and a little more inside the safe zone.
+constexpr double SafeMargin = 1.5;
+double MaskableScale() {
+  double across = std::max(Units / 2 - LineLeft, LineRight - Units / 2);
+  double down = std::max(Units / 2 - (FirstLine - 1), (FirstLine + (LineCount - 1) * LineGap + 1) - Units / 2);
+  return (MaskableSafeRadius * Units - SafeMargin) / std::hypot(across, down);
+}
+
+// The icon at a point in the drawing's units.
+Colour At(double x, double y, IconShape shape, double scale) {
+  if (shape == IconShape::Maskable)
+    return Drawn(Units / 2 + (x - Units / 2) / scale, Units / 2 + (y - Units / 2) / scale);
+  // Rounded corners: outside the circle of each corner nothing is drawn.
+  double cx = std::clamp(x, CornerRadius, Units - CornerRadius);
+  double cy = std::clamp(y, CornerRadius, Units - CornerRadius);
+  if (std::hypot(x - cx, y - cy) > CornerRadius) return Clear;
+  return Drawn(x, y);
+}
+
 }  // namespace
 
-std::vector<uint8_t> AppIconPixels(int size) {
+std::vector<uint8_t> AppIconPixels(int size, IconShape shape) {
   std::vector<uint8_t> pixels;
   if (size <= 0) return pixels;
   pixels.reserve(size_t(size) * size * 4);
-  double unit = Units / size;
+  double unit = Units / size, scale = MaskableScale();
   for (int row = 0; row < size; ++row)
     for (int column = 0; column < size; ++column) {
       // The mean of the drawn samples' colours, and the share of samples drawn as the alpha.
       int r = 0, g = 0, b = 0, drawn = 0;
       for (int sy = 0; sy < Samples; ++sy)
         for (int sx = 0; sx < Samples; ++sx) {
-          Colour colour = At((column + (sx + 0.5) / Samples) * unit, (row + (sy + 0.5) / Samples) * unit);
+          Colour colour = At((column + (sx + 0.5) / Samples) * unit, (row + (sy + 0.5) / Samples) * unit, shape, scale);
           if (!colour.A) continue;
           r += colour.R, g += colour.G, b += colour.B, ++drawn;
         }

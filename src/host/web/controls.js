@@ -1,6 +1,6 @@
-// The page's controls around the PC's screen: the MIDI ports, the synth, the strip, full screen,
-// the practice words, and the status line of what is connected and what plays the answers. What
-// the student chooses is kept in the browser (localStorage) for the page's address.
+// The page's controls in the bar's panel: the MIDI ports, the synth, the strip, the piano keys,
+// full screen and the practice words. What the student chooses is kept in the browser
+// (localStorage) for the page's address; the bar (bar.js) says what is connected.
 'use strict';
 
 (function () {
@@ -25,7 +25,7 @@
   };
 
   const canvas = element('canvas');
-  const backToScreen = () => canvas.focus();
+  const backToScreen = () => page.backToScreen();
 
   // --- What is read before the program starts ---
 
@@ -195,41 +195,30 @@
   }
   element('words-restart').addEventListener('click', () => location.reload());
 
-  // --- The status line, as the desktop's start-up line ---
+  const showStatus = () => page.showStatus();
 
-  function synthState() {
-    if (typeof page.synthState !== 'function') return null;
-    try {
-      const state = page.synthState();
-      if (state === null || state === undefined || state === '') return null;
-      return typeof state === 'string' ? state : String(state.text || state.state || state);
-    } catch (error) {
-      return null;
+  // --- The piano keys, as F12 turns them on and off on a desktop ---
+
+  const pianoKeys = element('piano-keys');
+  const pianoKeysThere = () => typeof Module !== 'undefined' && typeof Module._clavimar_piano_keys_on === 'function';
+  const pianoKeysInAddress = () => location.search.slice(1).split('&').some((word) => decodeURIComponent(word).startsWith('--piano-keys='));
+  const showPianoKeys = () => pianoKeys.setAttribute('aria-pressed', String(pianoKeysThere() && Module._clavimar_piano_keys_on() !== 0));
+  // After page.js's own listener, which turns them on or off.
+  pianoKeys.addEventListener('click', () => {
+    if (!page.running || !pianoKeysThere()) return;
+    kept.set('piano-keys', Module._clavimar_piano_keys_on() ? 'on' : 'off');
+    showPianoKeys();
+  });
+  // The kept choice at the start, unless the address's --piano-keys has the last word.
+  function applyPianoKeys() {
+    if (!page.running || !pianoKeysThere()) return;
+    const wanted = kept.get('piano-keys');
+    if ((wanted === 'on' || wanted === 'off') && !pianoKeysInAddress() && (Module._clavimar_piano_keys_on() !== 0) !== (wanted === 'on')) {
+      Module._clavimar_toggle_piano_keys();
+      page.poke();
     }
+    showPianoKeys();
   }
-
-  function statusLine() {
-    let ports;
-    if (!navigator.requestMIDIAccess) ports = 'no Web MIDI in this browser';
-    else if (!page.midiAccess) ports = 'Web MIDI: no access';
-    else
-      ports = 'Web MIDI: input from ' + (page.input ? page.input.name : 'none (the letter rows play)') +
-        ', output to ' + (page.output ? page.output.name : 'none');
-    let answers;
-    const sound = synthState();
-    const synthToo = sound && !/^silent/.test(sound) && page.synthMode === 'on';
-    if (page.output) answers = 'the answers play on ' + page.output.name + (synthToo ? ' and the built-in synth' : '');
-    else if (sound && !/^silent/.test(sound)) answers = 'the answers play on the built-in synth';
-    else if (sound) answers = 'nothing plays the answers: ' + sound.replace(/^silent:\s*/, '');
-    else if (page.synthMode === 'off') answers = 'nothing plays the answers: no output device, and the built-in synth is off';
-    else answers = 'nothing plays the answers: no output device';
-    return ports + '; ' + answers;
-  }
-
-  function showStatus() { say('status', statusLine()); }
-  // The synth's state changes on its own (the browser lets its sound start on the first touch).
-  if (page.listeners.sound) page.listen('sound', showStatus);
-  showStatus();
 
   // --- Once the program runs ---
 
@@ -244,6 +233,7 @@
   // Called while the program is at work: the rest waits until it waits.
   page.listen('started', () => setTimeout(() => {
     applyStrip(true);
+    applyPianoKeys();
     strip.disabled = !stripThere();
     if (strip.disabled) strip.parentElement.title = 'This page has no strip';
     offerWords();

@@ -14,7 +14,12 @@
       console.info('Clavimar: no newer build looked for (' + (error.message || error.name) + ')');
     }
   };
-  // After the page's own loading, which it would otherwise share the network with.
-  if (document.readyState === 'complete') register();
-  else window.addEventListener('load', register, { once: true });
+  // After the page's own loading, the program's and the synth's files (loading.js), which the
+  // worker's copies of them would otherwise share the network with; the worker then finds most of
+  // them in the browser's cache.
+  const loaded = new Promise((resolve) => {
+    if (document.readyState === 'complete') resolve();
+    else window.addEventListener('load', resolve, { once: true });
+  });
+  Promise.all([loaded, window.clavimarPage && window.clavimarPage.loaded]).then(register);
 })();

@@ -27,9 +27,9 @@
     storageWorks: true,
     // What the page's other parts (its scripts loaded after this one) listen to: each message the
     // program sends, each message the student plays (the input port and the page's own keys),
-    // each change of the ports in use, the program's start and its end, and each change to drive
-    // C: kept.
-    listeners: { sent: [], heard: [], ports: [], started: [], ended: [], drive: [], strip: [] },
+    // each change of the ports in use, the program's start, its first picture and its end, each
+    // change to drive C: kept, and each change of why the strip is hidden.
+    listeners: { sent: [], heard: [], ports: [], started: [], ended: [], drive: [], shown: [], strip: [] },
     driveFolder,
     listen(what, listener) { page.listeners[what].push(listener); },
     // Words the page's parts add to the command line before the program starts.
@@ -54,7 +54,10 @@
         context.putImageData(new ImageData(part, w, h), x, y);
       }
       page.lastFrameAt = performance.now();
-      if (!page.frames) page.firstFrameAt = page.lastFrameAt;
+      if (!page.frames) {
+        page.firstFrameAt = page.lastFrameAt;
+        setTimeout(() => page.listeners.shown.forEach((listener) => listener()), 0);
+      }
       page.frames++;
     },
 
@@ -117,7 +120,9 @@
 
     sayProgram(text) { say('program', text); },
     sayPianoKeys(text) {
-      page.keysText = text + (text.startsWith('piano keys on') ? ' · PgUp/PgDn octave' : '');
+      page.pianoKeysState = text;
+      const octaveKeys = text.startsWith('piano keys on') && !(page.touchScreen && page.touchScreen());
+      page.keysText = text + (octaveKeys ? ' · PgUp/PgDn octave' : '');
       sayKeys();
     },
     // Why the strip of piano keys is hidden, in the student's words; '' while it shows or is off.
@@ -126,6 +131,7 @@
     sayStrip(why) {
       page.stripWhy = why;
       sayKeys();
+      if (page.barMessage) page.barMessage('strip', why);
       page.listeners.strip.forEach((listener) => listener(why));
     },
     inputReachesDevice() { return page.input !== null; },
@@ -135,9 +141,10 @@
       page.ended = true;
       document.body.classList.add('ended');
       const what = code === 0 ? 'Clavimar has ended.' : 'Clavimar stopped (exit code ' + code + ').';
-      say('midi', what + ' Start again to practise once more.');
+      say('end', what + ' Start again to practise once more.');
       if (lost) say('trouble', lost.trim().replace(/\n/g, ' '));
       page.listeners.ended.forEach((listener) => listener());
+      page.loading.end('program');
     },
 
     // --- Events for the program ---
@@ -148,7 +155,13 @@
   };
   window.clavimarPage = page;
 
-  function say(id, text) { line(id).textContent = text; }
+  // The bar (bar.js) shows each line and keeps its one status line current.
+  function say(id, text) {
+    if (page.sayLine) page.sayLine(id, text);
+    else if (line(id)) line(id).textContent = text;
+  }
+  // Where the student plays without a MIDI keyboard: the strip on a touch screen.
+  const playHere = () => (page.touchScreen && page.touchScreen() ? 'play on the strip' : 'play on the letter rows');
   function sayKeys() { say('keys', [page.keysText, page.stripWhy].filter((text) => text).join(' · ')); }
 
   function storageFailed(what, error) {
@@ -225,17 +238,25 @@
 
   function key(event, down) {
     if (!page.running || event.metaKey || event.isComposing) return;
-    // What is typed into the page's own fields is theirs.
-    if (event.target instanceof Element && event.target.matches('input:not([type=checkbox]):not([type=button]), select, textarea')) return;
+    // A control's keys are its own (access.js says which are the program's).
+    if (page.keyForProgram ? !page.keyForProgram(event, down) :
+      event.target instanceof Element && event.target.matches('input, select, textarea, button')) return;
+    const taken = page.sendKey(event.key, event.code, modifiers(event, event.repeat), down);
+    if (taken || (keptKeys.has(event.key) && !event.ctrlKey)) event.preventDefault();
+  }
+
+  // A key for the program by its KeyboardEvent key and code, pressed or let go: the page's keys
+  // and the on-screen keys (touch.js) alike. Gives whether the program took it.
+  page.sendKey = (name, code, bits, down) => {
     // Called straight, the strings on the program's stack for the call: while the program waits,
     // ccall would hand back a promise rather than whether the program took the key.
     const stack = Module.stackSave();
     const taken = (down ? Module._clavimar_key_down : Module._clavimar_key_up)(
-      Module.allocateUTF8OnStack(event.key), Module.allocateUTF8OnStack(event.code), modifiers(event, event.repeat));
+      Module.allocateUTF8OnStack(name), Module.allocateUTF8OnStack(code), bits);
     Module.stackRestore(stack);
-    if (taken || (keptKeys.has(event.key) && !event.ctrlKey)) event.preventDefault();
     page.poke();
-  }
+    return taken;
+  };
   window.addEventListener('keydown', (event) => key(event, true), true);
   window.addEventListener('keyup', (event) => key(event, false), true);
   window.addEventListener('blur', () => {
@@ -261,7 +282,8 @@
 
   line('piano-keys').addEventListener('click', () => {
     if (page.running) Module._clavimar_toggle_piano_keys();
-    canvas.focus();
+    if (page.backToScreen) page.backToScreen();
+    else canvas.focus();
     page.poke();
   });
   line('end').addEventListener('click', () => location.reload());
@@ -271,7 +293,7 @@
   function midiLine() {
     const input = page.input ? 'MIDI input from ' + page.input.name : 'no MIDI input';
     const output = page.output ? 'answers on ' + page.output.name : 'no MIDI output';
-    say('midi', input + ', ' + output + (page.input ? '' : ': play on the letter rows'));
+    say('midi', input + ', ' + output + (page.input ? '' : ': ' + playHere()));
   }
 
   function firstDevice(ports, preferred) {
@@ -311,14 +333,16 @@
 
   async function startMidi() {
     if (!navigator.requestMIDIAccess) {
-      say('midi', 'This browser has no Web MIDI: play on the letter rows (the piano keys).');
+      page.midiRefused = true;
+      say('midi', 'This browser has no Web MIDI: ' + playHere() + '.');
       return;
     }
     let access;
     try {
       access = await navigator.requestMIDIAccess({ sysex: false });
     } catch (error) {
-      say('midi', 'MIDI was not allowed (' + (error.message || error.name) + '): play on the letter rows (the piano keys).');
+      page.midiRefused = true;
+      say('midi', 'MIDI was not allowed (' + (error.message || error.name) + '): ' + playHere() + '.');
       return;
     }
     page.midiAccess = access;
@@ -352,25 +376,66 @@
     return location.search.slice(1).split('&').filter((word) => word).map((word) => decodeURIComponent(word.replace(/\+/g, ' ')));
   }
 
+  // The program's code, its bytes counted for the loading bar as they come.
+  function instantiate(imports, receive) {
+    const file = 'clavimar.wasm';
+    const compiled = async () => {
+      if (WebAssembly.instantiateStreaming) {
+        const response = await fetch(file, { credentials: 'same-origin' });
+        page.loading.watch('program', file, response);
+        try {
+          return (await WebAssembly.instantiateStreaming(response, imports)).instance;
+        } catch (error) {
+          // A host that sends it as another type: compiled from its bytes.
+          console.warn('clavimar.wasm compiled from its bytes: ' + (error.message || error));
+        }
+      }
+      const response = await fetch(file, { credentials: 'same-origin' });
+      if (!response.ok) throw new Error(file + ': ' + response.status + ' ' + response.statusText);
+      page.loading.watch('program', file, response);
+      return (await WebAssembly.instantiate(await response.arrayBuffer(), imports)).instance;
+    };
+    compiled().then((instance) => receive(instance), (error) => {
+      say('trouble', 'Clavimar\'s program could not be loaded (' + (error.message || error) + ').');
+      page.loading.end('program');
+    });
+    return {};
+  }
+
   async function start() {
     placeCanvas();
     const waited = new Promise((resolve) => setTimeout(resolve, midiWaitMillis));
-    await Promise.race([startMidi(), waited]);
-    if (!page.midiAccess && line('midi').textContent.startsWith('Starting')) say('midi', 'Waiting for MIDI access; play on the letter rows meanwhile.');
+    // The program's files come while the browser asks about MIDI: the program starts once it has
+    // answered, or the wait is over.
+    const midiSettled = Promise.race([startMidi(), waited]).then(() => {
+      if (!page.midiAccess && !page.midiRefused) say('midi', 'Waiting for MIDI access; ' + playHere() + ' meanwhile.');
+    });
+    const waitForMidi = () => {
+      Module.addRunDependency('midi');
+      midiSettled.then(() => Module.removeRunDependency('midi'));
+    };
+    page.loading.expect('program', ['clavimar.js', 'clavimar.wasm']);
+    page.listen('shown', () => page.loading.end('program'));
     window.Module = {
       arguments: page.startWords.concat(words()),
-      preRun: [mountStorage],
+      preRun: [mountStorage, waitForMidi],
+      instantiateWasm: instantiate,
       print(text) { console.log(text); },
       printErr(text) { console.warn(text); },
       onAbort(what) {
         page.running = false;
         document.body.classList.add('ended');
         say('trouble', 'Clavimar stopped: ' + what);
+        page.loading.end('program');
       },
     };
     const script = document.createElement('script');
     script.src = 'clavimar.js';
-    script.onerror = () => say('trouble', 'Clavimar\'s program could not be loaded.');
+    script.onload = () => page.loading.got('program', 'clavimar.js');
+    script.onerror = () => {
+      say('trouble', 'Clavimar\'s program could not be loaded.');
+      page.loading.end('program');
+    };
     document.body.appendChild(script);
     canvas.focus();
   }

@@ -13,6 +13,14 @@ const startPageUrl = urlOf('index.html');
 
 const hex = (buffer) => Array.from(new Uint8Array(buffer), (byte) => byte.toString(16).padStart(2, '0')).join('');
 
+// The host's headers for the file as kept: its own length, and no encoding of a copy sent
+// compressed.
+function fileHeaders(response) {
+  const headers = new Headers(response.headers);
+  for (const name of ['Content-Encoding', 'Content-Length', 'Transfer-Encoding']) headers.delete(name);
+  return headers;
+}
+
 // Each file as this build made it: one that differs (a copy to the host half done) fails the
 // install, and the page stays on the build it has. The start page is fetched at the page's own
 // address, as a student opens it.
@@ -25,8 +33,9 @@ async function keepBuild() {
       const response = await fetch(url === startPageUrl ? scope.href : url, { cache });
       if (!response.ok) throw new Error(name + ': ' + response.status + ' ' + response.statusText);
       const bytes = await response.arrayBuffer();
-      // Made anew: a response that came by a redirect cannot answer a start of the page.
-      if (hex(await crypto.subtle.digest('SHA-256', bytes)) === digest) return [url, new Response(bytes, { headers: response.headers })];
+      // Made anew: a response that came by a redirect cannot answer a start of the page. The
+      // bytes are the file itself, whether the host sent it gzipped or not.
+      if (hex(await crypto.subtle.digest('SHA-256', bytes)) === digest) return [url, new Response(bytes, { headers: fileHeaders(response) })];
     }
     throw new Error(name + ' is not the file of this build');
   }));

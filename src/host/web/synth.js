@@ -2,6 +2,7 @@
 // what the program sends and the notes the student plays, as the desktop's synth does.
 // clavimarPage.synthMode: 'auto' plays while no output port reaches a device, 'on' plays
 // anyway, 'off' never. clavimarPage.synthState() says in a few words what plays the answers.
+// Its files load after the program's first picture, so that they never hold the program up.
 'use strict';
 
 (function () {
@@ -21,6 +22,8 @@
   // Messages that set a channel up (programs, controllers) kept while the soundfont loads.
   const keptMax = 1024;
   const modes = ['auto', 'on', 'off'];
+  // The loading's share in the state's words, in steps of this many percent.
+  const loadingStep = 10;
 
   const sound = {
     context: null,
@@ -28,6 +31,7 @@
     synth: null,
     worklet: false,   // renders on the audio thread (an AudioWorklet)
     ready: false,     // the soundfont is in the synth
+    readyAt: null,    // when it was, for the benchmarks
     started: false,   // the browser let the sound start
     failed: '',       // why the synth cannot play, in a few words
     kept: [],
@@ -56,8 +60,11 @@
     if (page.outputReachesDevice()) return 'answers on ' + page.output.name;
     if (mode === 'off') return 'silent: synth off';
     if (sound.failed) return 'silent: ' + sound.failed;
+    if (!sound.ready) {
+      const percent = Math.floor((page.loading.progress('synth').share * 100) / loadingStep) * loadingStep;
+      return 'silent: synth loading' + (percent > 0 ? ' ' + percent + ' %' : '');
+    }
     if (!sound.started) return 'silent: sound starts at your first key or click';
-    if (!sound.ready) return 'silent: soundfont loading';
     return 'answers on the built-in synth';
   };
 
@@ -157,7 +164,10 @@
     return new Promise((resolve, reject) => {
       const script = document.createElement('script');
       script.src = file;
-      script.onload = resolve;
+      script.onload = () => {
+        page.loading.got('synth', file);
+        resolve();
+      };
       script.onerror = () => reject(new Error(file + ' could not be loaded'));
       document.head.appendChild(script);
     });
@@ -167,6 +177,7 @@
   async function loadFluidSynthHere() {
     const response = await fetch('libfluidsynth.js');
     if (!response.ok) throw new Error('libfluidsynth.js: ' + response.status);
+    page.loading.watch('synth', 'libfluidsynth.js', response);
     const fluidModule = new Function('Module', (await response.text()) + '\nreturn Module;')({});
     JSSynth.Synthesizer.initializeWithFluidSynthModule(fluidModule);
     await JSSynth.waitForReady();
@@ -177,7 +188,9 @@
     // An AudioWorklet only in a secure context (https, localhost): elsewhere the page's thread.
     if (context.audioWorklet && window.AudioWorkletNode) {
       await context.audioWorklet.addModule('libfluidsynth.js');
+      page.loading.got('synth', 'libfluidsynth.js');
       await context.audioWorklet.addModule('js-synthesizer.worklet.js');
+      page.loading.got('synth', 'js-synthesizer.worklet.js');
       const synth = new JSSynth.AudioWorkletNodeSynthesizer();
       synth.init(context.sampleRate);
       sound.output = synth.createAudioNode(context, settings);
@@ -193,6 +206,7 @@
 
   function fail(why, error) {
     sound.failed = why;
+    page.loading.end('synth');
     if (error) console.warn('the built-in synth: ' + why + ': ' + (error.message || error));
     changed();
   }
@@ -204,11 +218,6 @@
   async function start() {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return fail('no sound in this browser');
-    const soundFont = fetch(soundFontFile).then((response) => {
-      if (!response.ok) throw new Error(soundFontFile + ': ' + response.status + ' ' + response.statusText);
-      return response.arrayBuffer();
-    });
-    soundFont.catch(() => {});
     let context;
     try {
       context = sound.context = new Context({ latencyHint: workletLikely() ? smallestBuffer : 'interactive' });
@@ -224,6 +233,16 @@
     };
     context.addEventListener('statechange', running);
     running();
+    const worklet = Boolean(context.audioWorklet && window.AudioWorkletNode);
+    page.loading.expect('synth', ['js-synthesizer.js', 'libfluidsynth.js'].concat(worklet ? ['js-synthesizer.worklet.js'] : [], soundFontFile));
+    // The program first: its first picture, or its end where it never drew one.
+    await page.loading.after('program');
+    const soundFont = fetch(soundFontFile).then((response) => {
+      if (!response.ok) throw new Error(soundFontFile + ': ' + response.status + ' ' + response.statusText);
+      page.loading.watch('synth', soundFontFile, response);
+      return response.arrayBuffer();
+    });
+    soundFont.catch(() => {});
     try {
       sound.synth = await makeSynth(context);
       sound.output.connect(context.destination);
@@ -236,6 +255,8 @@
       return fail('no soundfont', error);
     }
     sound.ready = true;
+    sound.readyAt = performance.now();
+    page.loading.end('synth');
     sound.kept.splice(0).forEach(deliver);
     changed();
   }
@@ -247,6 +268,9 @@
   }
   gestures.forEach((name) => window.addEventListener(name, gesture, true));
 
+  page.loading.expect('synth');
+  // The state's words follow the loading's share.
+  page.loading.listen((stage) => stage === 'synth' && changed());
   changed();
   start();
 })();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <cstdint>
 #include <limits>
@@ -19,6 +20,8 @@
 #include "host/machine_config.h"
 #include "host/options.h"
 #include "host/shared/mouse_buttons.h"
+#include "host/shared/screen_reader_text.h"
+#include "host/touch/tap_keys.h"
 #include "host/web/web_keys.h"
 #include "host/web/web_midi.h"
 #include "host/web/web_page.h"
@@ -58,7 +61,10 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     Strip.emplace(machine, Piano, Midi.Sounding(), Options, [this](int note, bool on) { PlayNote(note, on); });
     Strip->SetPianoUsable(PianoUsable);
     Strip->SetSound(page::SoundState());
-    AnswerVerdictListener = [this](const AnswerVerdict& verdict) { Strip->Hear(verdict, Steady::now()); };
+    AnswerVerdictListener = [this](const AnswerVerdict& verdict) {
+      Strip->Hear(verdict, Steady::now());
+      page::SayVerdict(VerdictWords(verdict));
+    };
     Presenter.emplace(machine, page::PutPixels, &*Strip);
     page::SayPianoKeys(PianoState());
   }
@@ -71,11 +77,20 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     Steady::time_point now = Steady::now();
     Service(now);
     KeepDrive();
+    SayScreenKind();
+    if (!TapKeys.empty()) {
+      Machine->Keyboard.Push(TapKeys.front());
+      TapKeys.pop_front();
+      Given = false;
+      return;
+    }
     if (Given) {
       Given = false;
       return;
     }
+    WaitingForUser = true;
     page::WaitForEvent(SleepMillis(Steady::now()));
+    WaitingForUser = false;
     Given = false;
   }
 
@@ -152,6 +167,23 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     else PressedButtons.Release(button);
     Given = true;
   }
+  // A tap or a main-button click on the PC's picture, at a point of the canvas in its device
+  // pixels: the keys it means there, one at each wait of the program. False where it means
+  // nothing (a click is then the PC's mouse button). While the program is busy, or still takes
+  // an earlier tap's keys, a tap that means something is let go: the screen it aimed at may be
+  // gone.
+  bool Tap(int x, int y) {
+    if (!Presenter) return false;
+    std::optional<TapPoint> point = Presenter->OnPicture(x, y);
+    std::vector<pc::Keystroke> keys = point ? KeysForTap(*Machine, *point) : std::vector<pc::Keystroke>{};
+    if (keys.empty()) return false;
+    if (!WaitingForUser || !TapKeys.empty() || !Machine->Keyboard.Empty()) return true;
+    Machine->Keyboard.Push(keys.front());
+    TapKeys.assign(keys.begin() + 1, keys.end());
+    Given = true;
+    return true;
+  }
+  ScreenRect PicturePlace() const { return Presenter ? Presenter->PicturePlace() : ScreenRect{}; }
   void Resize(int width, int height) {
     if (Presenter) Presenter->Resize(width, height);
     Given = true;
@@ -170,6 +202,7 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     return Piano.On;
   }
   std::string PianoState() const { return PianoUsable ? Piano.State() : "piano keys off (no MIDI interface)"; }
+  bool PianoKeysOn() const { return Piano.On; }
 
   // The strip's pointers, at points of the canvas in its device pixels; each gives whether the
   // strip took the event, which the PC's mouse then does not see.
@@ -229,6 +262,11 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     Given = true;
   }
   bool Sounds(int note) const { return Midi.Sounding().Sounds(note); }
+  void SetTouch(bool touch) {
+    if (!Strip) return;
+    Strip->SetTouch(touch);
+    Given = true;
+  }
 
  private:
   bool PianoActive() const { return Piano.On && Machine->Graphics.OnShow(); }
@@ -261,6 +299,17 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     HeldPianoKeys.clear();
   }
 
+  // The page's keys and hints follow the kind of screen the settled program shows.
+  void SayScreenKind() {
+    if (Machine->Seen.Total() == KindSeenAt) return;
+    KindSeenAt = Machine->Seen.Total();
+    ScreenKind kind = KindOfScreen(*Machine);
+    if (kind == Kind) return;
+    Kind = kind;
+    static constexpr const char* Names[] = {"other", "menu", "form", "message", "question", "report"};
+    page::SayScreenKind(Names[static_cast<size_t>(kind)]);
+  }
+
   void ServiceIfDue() {
     Steady::time_point now = Steady::now();
     if (now - LastService >= BusyServiceInterval) Service(now);
@@ -287,7 +336,25 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     }
     // The new screen waits a moment for its layout, rather than showing once in the old one.
     bool placing = PlaceAsked && now - PlaceAskedAt < PlaceWait;
-    if (Presenter && !placing && Presenter->FrameDue(now)) Presenter->Present(now);
+    if (Presenter && !placing && Presenter->FrameDue(now)) {
+      Presenter->Present(now);
+      TellScreen();
+    }
+  }
+
+  // The screen's words for the page's screen readers, each time they change.
+  void TellScreen() {
+    std::string reading = ScreenReading(Machine->Video, Machine->Graphics);
+    bool graphics = Machine->Graphics.OnShow();
+    if (reading == SaidScreen && graphics == SaidGraphics) return;
+    SaidScreen = std::move(reading);
+    SaidGraphics = graphics;
+    page::SayScreen(SaidScreen, graphics);
+  }
+
+  static std::string VerdictWords(const AnswerVerdict& verdict) {
+    if (verdict.Right) return "right";
+    return verdict.Played ? "wrong: " + NoteName(*verdict.Played) : "wrong";
   }
 
   // How long an idle poll may wait: until the next frame of what changed, the next turn of a
@@ -319,7 +386,13 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   bool PlaceAsked = false;  // the page was asked to place its canvas again, and has not yet
   Steady::time_point PlaceAskedAt{};
   std::string SaidWhy;      // why the strip is hidden, as the page last said
+  std::string SaidScreen;
+  bool SaidGraphics = false;
   bool Given = false;  // input given since the last idle poll: the program looks before a wait
+  bool WaitingForUser = false;  // in an idle poll's wait: the screen is what the student sees
+  std::deque<pc::Keystroke> TapKeys;  // a tap's keys still to type
+  std::optional<ScreenKind> Kind;
+  uint64_t KindSeenAt = ~uint64_t{0};
 };
 
 WebSession* Session = nullptr;  // for the page's events, while a program runs
@@ -388,6 +461,19 @@ EMSCRIPTEN_KEEPALIVE void clavimar_mouse_button(int button, int down) {
   if (host::Session) host::Session->MouseButton(static_cast<uint8_t>(button), down != 0);
 }
 
+// A tap, or a click of the main button, at a point of the canvas in its device pixels; gives
+// whether it meant keys there (a click that did not is the PC's mouse button).
+EMSCRIPTEN_KEEPALIVE int clavimar_tap(int x, int y) { return host::Session && host::Session->Tap(x, y); }
+
+// Where the PC's picture stands in the canvas, in its device pixels: `which` 0 gives its left,
+// 1 its top, 2 its width, 3 its height.
+EMSCRIPTEN_KEEPALIVE int clavimar_picture_place(int which) {
+  if (!host::Session) return 0;
+  host::ScreenRect place = host::Session->PicturePlace();
+  const int sides[] = {place.X, place.Y, place.Width, place.Height};
+  return which >= 0 && which < 4 ? sides[which] : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE void clavimar_resize(int width, int height) {
   if (host::Session) host::Session->Resize(width, height);
 }
@@ -398,6 +484,8 @@ EMSCRIPTEN_KEEPALIVE void clavimar_midi_in(int byte) {
 
 // Gives whether the piano keys are on now.
 EMSCRIPTEN_KEEPALIVE int clavimar_toggle_piano_keys() { return host::Session && host::Session->TogglePianoKeys(); }
+
+EMSCRIPTEN_KEEPALIVE int clavimar_piano_keys_on() { return host::Session && host::Session->PianoKeysOn(); }
 
 // The strip of piano keys: a pointer (the mouse, a finger: its pointerId) at a point of the canvas
 // in its device pixels; `button` 0 is the main one. Each gives whether the strip took the event.
@@ -438,6 +526,11 @@ EMSCRIPTEN_KEEPALIVE const char* clavimar_strip_layout() {
 // What plays the answers changed (the page's soundState()), for the strip's row.
 EMSCRIPTEN_KEEPALIVE void clavimar_sound_changed() {
   if (host::Session) host::Session->SoundChanged();
+}
+
+// The page is on a touch screen (its pointer is coarse): the strip's row says what to touch.
+EMSCRIPTEN_KEEPALIVE void clavimar_set_touch(int touch) {
+  if (host::Session) host::Session->SetTouch(touch != 0);
 }
 
 // Whether a note sounds now, from any source: the input port, the piano keys, the strip.

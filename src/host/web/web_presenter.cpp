@@ -62,6 +62,14 @@ double WebPresenter::MickeysPerPixel() const {
   return place.Height > 0 ? static_cast<double>(PictureHeight) / place.Height : 1;
 }
 
+std::optional<TapPoint> WebPresenter::OnPicture(int x, int y) const {
+  ScreenRect place = Placed();
+  if (x < place.X || y < place.Y || x >= place.X + place.Width || y >= place.Y + place.Height) return std::nullopt;
+  // The middle of the canvas pixel, so that a pixel on a cell's edge counts in the cell it shows.
+  constexpr double Middle = 0.5;
+  return TapPoint{(x - place.X + Middle) / place.Width, (y - place.Y + Middle) / place.Height};
+}
+
 // A blink swaps pictures made once for what the screen holds and draws only the part that differs.
 bool WebPresenter::Present(Steady::time_point now) {
   NextFrame = now + FrameInterval;

@@ -110,6 +110,7 @@ void WebStrip::TurnOn(bool on) {
 StripRowFacts WebStrip::Row() const {
   StripRowFacts row{PianoUsable, Piano.On, "", false, Sound, Words};
   row.PianoToggle.clear();
+  row.Touch = Touch;
   return row;
 }
 

@@ -61,6 +61,11 @@ class WebStrip {
   // Whether the piano keys have an interface to play into; what plays the answers.
   void SetPianoUsable(bool usable) { PianoUsable = usable; }
   void SetSound(const std::string& sound) { Sound = sound; }
+  // A touch screen: the row says what to touch.
+  void SetTouch(bool touch) {
+    Dirty = Dirty || touch != Touch;
+    Touch = touch;
+  }
   void Hear(const AnswerVerdict& verdict, Steady::time_point now) { Verdict.Hear(verdict, now); }
 
   // The notes sounding, the piano keys, the verdict or the row changed since the strip was drawn.
@@ -100,6 +105,7 @@ class WebStrip {
   const SoundingNotes& Notes;
   bool Wanted = true;
   bool PianoUsable = false;
+  bool Touch = false;
   std::string Sound;
   std::vector<std::string> Words;
   StripPointers Pointers;

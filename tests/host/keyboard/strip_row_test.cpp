@@ -61,7 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"AButtonForThePianoKeysOff",
                 StripRowFacts{.PianoKeysUsable = true, .PianoKeysOn = false, .Octave = {}, .StripKey = false,
                               .Sound = {}, .Words = {}, .PianoToggle = {}},
-                80, "piano keys off · Esc ends"}),
+                80, "piano keys off · Esc ends"},
+        // On a touch screen the on-screen End key ends the practice; no keys move the octave.
+        RowCase{"ATouchScreenSaysWhatToTouch",
+                StripRowFacts{.PianoKeysUsable = true, .PianoKeysOn = true, .Octave = {}, .StripKey = false,
+                              .Sound = "answers on Synth", .Words = {}, .PianoToggle = {}, .Touch = true},
+                80, "piano keys on · End ends · answers on Synth"}),
     [](const testing::TestParamInfo<RowCase>& info) { return std::string(info.param.Name); });
 
 TEST(StripRow, GivenProgramWordsWhenThoseInForceAreTakenThenThePracticeWordsOnceInCapitals) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace {
 
 using host::AppIconPixels;
+using host::IconShape;
 using Rgba = std::array<uint8_t, 4>;
 
 constexpr Rgba Blue{0x00, 0x00, 0xAA, 0xFF}, White{0xFF, 0xFF, 0xFF, 0xFF}, Clear{0, 0, 0, 0};
@@ -56,6 +58,35 @@ TEST(AppIcon, TheRoundingSmoothsItsEdge) {
   EXPECT_EQ(edge[2], Blue[2]);
   EXPECT_GT(edge[3], 0);
   EXPECT_LT(edge[3], 255);
+}
+
+// A system cuts the maskable icon into its own shape, keeping at least the safe zone: the whole
+// square is blue and opaque, and the staff and the note lie inside the zone, yet fill most of it.
+TEST(AppIcon, MaskableDrawingStaysInsideTheSafeZoneAndFillsIt) {
+  for (int size : {192, 512}) {
+    std::vector<uint8_t> pixels = AppIconPixels(size, IconShape::Maskable);
+    ASSERT_EQ(pixels.size(), size_t(size) * size * 4) << size;
+    double centre = size / 2.0, safe = host::MaskableSafeRadius * size, furthestDrawn = 0;
+    int outsideNotBlue = 0, seeThrough = 0;
+    for (int row = 0; row < size; ++row)
+      for (int column = 0; column < size; ++column) {
+        Rgba pixel = PixelAt(pixels, size, column, row);
+        seeThrough += pixel[3] != 0xFF;
+        if (pixel == Blue) continue;
+        // The pixel's corner furthest from the centre.
+        double dx = std::max(std::abs(column - centre), std::abs(column + 1 - centre));
+        double dy = std::max(std::abs(row - centre), std::abs(row + 1 - centre));
+        double distance = std::hypot(dx, dy);
+        furthestDrawn = std::max(furthestDrawn, distance);
+        outsideNotBlue += distance > safe;
+      }
+    EXPECT_EQ(seeThrough, 0) << size;
+    EXPECT_EQ(outsideNotBlue, 0) << "drawn pixels past the safe zone at " << size;
+    EXPECT_GT(furthestDrawn, 0.85 * safe) << "the drawing shrunk to a corner of the zone at " << size;
+    // The middle staff line runs through the centre, white, and the note's hole stays blue.
+    EXPECT_EQ(PixelAt(pixels, size, size / 2 - size / 4, size / 2), White) << size;
+    EXPECT_EQ(PixelAt(pixels, size, size / 2, size / 2 - size / 16), Blue) << size;
+  }
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ async function reportAndEnd(session, what) {
   await t.press(session, 'Space');
   await session.page.waitForFunction(() => window.clavimarPage.ended, { timeout: 5000 })
     .catch(() => { throw new Error(what + ': Space at the report did not end the program'); });
-  const ended = await t.lineOf(session, 'midi');
+  const ended = await t.lineOf(session, 'status');
   t.check(ended.startsWith('Clavimar has ended.'), what + ': the program ended so: ' + ended);
   const history = ((await t.driveFile(session, 'History.csv')) || '').split('\r\n').filter((line) => line);
   t.check(history.length === 2 && t.historyLine.test(history[1]), what + ': History.csv holds ' + JSON.stringify(history));
@@ -52,7 +52,8 @@ async function midiFlood() {
 
 const letters = [...'ABCDEFGHIJKLMNOPQRSTUVWXYZ'].map((letter) => 'Key' + letter);
 const digits = [...'0123456789'].map((digit) => 'Digit' + digit);
-const functionKeys = Array.from({ length: 12 }, (_, i) => 'F' + (i + 1));
+// F6 is the page's, from the PC's screen to the controls: the storms are the program's.
+const functionKeys = Array.from({ length: 12 }, (_, i) => 'F' + (i + 1)).filter((key) => key !== 'F6');
 const moving = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown', 'Tab'];
 const editing = ['Backspace', 'Delete', 'Insert', 'Space', 'Minus', 'Equal', 'Comma', 'Period', 'Slash', 'Semicolon',
   'Quote', 'BracketLeft', 'BracketRight', 'Backslash', 'Backquote', 'Numpad0', 'Numpad7', 'NumpadAdd'];

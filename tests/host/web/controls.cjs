@@ -48,9 +48,9 @@ async function portsPickedAndRemembered() {
   ports = await inUse(session);
   t.check(ports.input === 'Oxygen 25' && ports.output === 'Oxygen 25' && t.same(ports.listening, ['Oxygen 25']),
     'after picking Oxygen 25 the page uses ' + JSON.stringify(ports));
-  const status = await t.lineOf(session, 'status');
-  t.check(status === 'Web MIDI: input from Oxygen 25, output to Oxygen 25; the answers play on Oxygen 25',
-    'the status line says: ' + status);
+  const status = await t.lineOf(session, 'status'), details = await t.lineOf(session, 'midi');
+  t.check(status === 'playing on Oxygen 25 \u00B7 answers on Oxygen 25', 'the status line says: ' + status);
+  t.check(details === 'MIDI input from Oxygen 25, answers on Oxygen 25', 'the panel\'s MIDI line says: ' + details);
   // What is played on the picked keyboard reaches the program, and what it sends goes there.
   await session.page.evaluate(() => { window.heardHere = []; window.clavimarPage.listen('heard', (bytes) => window.heardHere.push([...bytes])); });
   await session.page.evaluate(() => { window.fakeMidi.sent.length = 0; });
@@ -131,7 +131,7 @@ async function focusFromThePage() {
   fs.chmodSync(path.join(drive, 'Questions.csv'), 0o444);
 
   const session = await t.openPage({ midi: { ports: ['Keystation 49'] } });
-  await session.page.click('#history-open');
+  await t.clickControl(session, '#history-open');
   const input = await session.page.$('#load-input');
   await input.uploadFile(path.join(drive, 'Questions.csv'));
   await waitFor(session, () => document.getElementById('files-line').textContent.startsWith('Questions.csv loaded'), null,
@@ -139,11 +139,11 @@ async function focusFromThePage() {
   t.check(await t.driveFile(session, 'Questions.csv') === questions, 'the loaded Questions.csv is not the file on drive C:');
 
   await waitFor(session, () => document.querySelector('#practice-words input[data-word=FOCUS]'), null, 'the page offers no FOCUS');
-  await session.page.click('#practice-words input[data-word=FOCUS]');
+  await t.clickControl(session, '#practice-words input[data-word=FOCUS]');
   const note = await t.lineOf(session, 'words-note');
   t.check(/next start/.test(note) && await session.page.$eval('#words-restart', (button) => !button.hidden),
     'choosing FOCUS does not say it waits for the next start: ' + note);
-  await Promise.all([session.page.waitForNavigation({ waitUntil: 'load' }), session.page.click('#words-restart')]);
+  await Promise.all([session.page.waitForNavigation({ waitUntil: 'load' }), t.clickControl(session, '#words-restart')]);
   await session.page.waitForFunction(() => window.clavimarPage.running && window.clavimarPage.frames > 0, { timeout: 20000 });
   const program = await t.lineOf(session, 'program');
   t.check(program === 'program words FOCUS', 'after starting again the program line says: ' + JSON.stringify(program));
@@ -189,11 +189,11 @@ async function keyFromThePage() {
   t.check((await wordsShown(session)).key === '', 'before any choice the key is ' + (await wordsShown(session)).key);
 
   await session.page.select(keyChoice, 'Bb');
-  await session.page.click('#practice-words input[data-word=ACCIDENTALS]');
+  await t.clickControl(session, '#practice-words input[data-word=ACCIDENTALS]');
   const note = await t.lineOf(session, 'words-note');
   t.check(note === 'The program reads its words at its start: KEY=Bb ACCIDENTALS from the next start.',
     'choosing Bb and ACCIDENTALS says: ' + note);
-  await Promise.all([session.page.waitForNavigation({ waitUntil: 'load' }), session.page.click('#words-restart')]);
+  await Promise.all([session.page.waitForNavigation({ waitUntil: 'load' }), t.clickControl(session, '#words-restart')]);
   await t.waitRunning(session);
   const program = await t.lineOf(session, 'program');
   t.check(program === 'program words KEY=Bb, ACCIDENTALS', 'after starting again the program line says: ' + JSON.stringify(program));
@@ -222,7 +222,7 @@ async function keyFromThePage() {
 
 async function keyThatNamesNone() {
   const session = await t.openPage({ words: ['KEY=H'], ends: true });
-  const program = await t.lineOf(session, 'program'), ended = await t.lineOf(session, 'midi');
+  const program = await t.lineOf(session, 'program'), ended = await t.lineOf(session, 'status');
   t.check(program === noSuchKey, 'with ?KEY=H the program line says: ' + JSON.stringify(program));
   t.check(ended.startsWith('Clavimar stopped (exit code 2).'), 'with ?KEY=H the page says: ' + ended);
   t.ok('?KEY=H stops the start with: ' + program);
@@ -238,7 +238,7 @@ async function keyThatNamesNone() {
   const kept = await session.page.evaluate(() => localStorage.getItem('clavimar.practice-words'));
   t.check(shown.key === '' && t.same(shown.ticked, ['FOCUS']) && kept === '["FOCUS"]',
     'after the refused start the words show ' + JSON.stringify(shown) + ' and the page keeps ' + kept);
-  await Promise.all([session.page.waitForNavigation({ waitUntil: 'load' }), session.page.click('#words-restart')]);
+  await Promise.all([session.page.waitForNavigation({ waitUntil: 'load' }), t.clickControl(session, '#words-restart')]);
   await t.waitRunning(session);
   t.check(await t.lineOf(session, 'program') === 'program words FOCUS', 'the next start says: ' + await t.lineOf(session, 'program'));
   t.ok('a kept KEY=H stops the start, is dropped from the words, and the next start runs with FOCUS alone');

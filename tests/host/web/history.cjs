@@ -76,7 +76,7 @@ async function historyAfterTwoPractices() {
   await practiseToTheReport(session, 'the second practice');
   const practices = await storedPractices(session, 2);
 
-  await session.page.click('#history-open');
+  await t.clickControl(session, '#history-open');
   await waitFor(session, () => /The last 2 of 2 practices/.test(document.getElementById('history-table').textContent), null,
     async () => 'the history panel shows: ' + await t.lineOf(session, 'history-table'));
   const drive = path.join(t.work, 'history-drive');
@@ -95,7 +95,7 @@ async function historyAfterTwoPractices() {
   fs.mkdirSync(downloads, { recursive: true });
   const cdp = await session.context.browser().target().createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, browserContextId: session.context.id });
-  await session.page.click('#download-history');
+  await t.clickControl(session, '#download-history');
   const file = path.join(downloads, 'History.csv');
   for (let tries = 0; tries < 50 && !fs.existsSync(file); tries++) await t.sleep(100);
   t.check(fs.existsSync(file), 'no History.csv was downloaded: ' + fs.readdirSync(downloads).join(', '));

@@ -62,11 +62,15 @@ async function pluggedInLater() {
   const session = await t.openPage({ midi: { ports: [] } });
   const before = await t.lineOf(session, 'midi');
   t.check(before.startsWith('no MIDI input'), 'with no port the MIDI line says: ' + before);
+  const statusBefore = await t.lineOf(session, 'status');
+  t.check(statusBefore.startsWith('piano keys on, Z is C3 \u00B7 '), 'with no port the status line says: ' + statusBefore);
   t.check((await t.lineOf(session, 'keys')).startsWith('piano keys on'), 'with no MIDI input the piano keys are not on');
   await t.pressForScreen(session, 'KeyC');
   await session.page.evaluate(() => window.fakeMidi.plug('Keystation 49'));
   await session.page.waitForFunction(() => document.getElementById('midi').textContent.startsWith('MIDI input from Keystation 49'),
     { timeout: 5000 }).catch(async () => { throw new Error('after the keyboard came the MIDI line says: ' + await t.lineOf(session, 'midi')); });
+  const status = await t.lineOf(session, 'status');
+  t.check(status.startsWith('playing on Keystation 49 \u00B7 answers on Keystation 49'), 'after the keyboard came the status line says: ' + status);
   const note = await t.answerRight(session, 'the keyboard plugged in');
   t.ok('a keyboard plugged in during the practice is connected (' + await t.lineOf(session, 'midi') + ') and note ' + note +
     ' answers the question right on it');

@@ -180,7 +180,8 @@ async function installable() {
   t.check(errors.length === 0, 'Chromium does not count the page installable: ' + JSON.stringify(errors));
   t.ok('Chromium counts the page installable');
 
-  const icons = JSON.parse(manifest.data).icons.filter((icon) => icon.type === 'image/png');
+  // The maskable icon is the same drawing shrunk into its safe zone (load.cjs looks at it).
+  const icons = JSON.parse(manifest.data).icons.filter((icon) => icon.type === 'image/png' && !/maskable/.test(icon.purpose || ''));
   t.check(icons.length >= 2, 'the manifest names ' + icons.length + ' PNG icons');
   for (const icon of icons) {
     const size = Number(icon.sizes.split('x')[0]);

@@ -88,7 +88,7 @@ async function screensAt(size) {
 
   await t.press(session, 'Space');
   await session.page.waitForFunction(() => window.clavimarPage.ended, { timeout: 5000 });
-  t.check((await t.lineOf(session, 'midi')).startsWith('Clavimar has ended.'), 'the page does not say Clavimar has ended');
+  t.check((await t.lineOf(session, 'status')).startsWith('Clavimar has ended.'), 'the page does not say Clavimar has ended');
   t.noPageErrors(session, name('the screens'));
   await t.closePage(session);
 }

@@ -224,12 +224,12 @@ async function hidesAndButton() {
   const back = await stripShows('the page large again');
   t.ok('in a 600x520 page the canvas is the ' + width + 'x' + height + ' picture alone ("' + why + '"); at 1280x1300 the strip is back (' + back + ')');
 
-  await session.page.click('#strip-on');
+  await t.clickControl(session, '#strip-on');
   await waitCanvas(fourThree, 'the Strip box pressed');
   t.check(await session.page.evaluate(() => Module._clavimar_strip_on()) === 0, 'the Strip box did not turn the strip off');
   const [offWidth, offHeight] = await canvasSize(session);
   await t.canvasShows(session, await t.scaledLikeThePage(await t.dump([], 'strip-off.png'), offWidth, offHeight), 'strip-off');
-  await session.page.click('#strip-on');
+  await t.clickControl(session, '#strip-on');
   t.check(await session.page.evaluate(() => Module._clavimar_strip_on()) === 1, 'the Strip box did not turn the strip on');
   t.ok('the Strip box turns the strip off (the ' + offWidth + 'x' + offHeight + ' picture alone) and on (' +
     await stripShows('the Strip box pressed again') + ')');

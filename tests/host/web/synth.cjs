@@ -163,11 +163,16 @@ async function verdictsSound() {
   await waitState(session, 'silent: sound starts at your first key or click', 'before any key');
   const line = await t.lineOf(session, 'sound');
   t.check(line === 'Sound starts at your first key or click.', 'before any key the sound line says: ' + line);
+  const before = await t.lineOf(session, 'status');
+  t.check(before === 'playing on ' + keyboard + ' \u00B7 sound starts at your first key or click', 'before any key the status line says: ' + before);
   t.ok('before any key the page says: ' + line);
 
   await t.pressForScreen(session, 'KeyC');
   await waitState(session, 'answers on the built-in synth', 'after the first key');
-  t.ok('the first key starts the sound: ' + await t.lineOf(session, 'sound'));
+  // The bar's one line follows the synth as it starts, and says nothing of the wait left behind.
+  const after = await t.lineOf(session, 'status');
+  t.check(after === 'playing on ' + keyboard + ' \u00B7 answers on the built-in synth', 'once the sound started the status line says: ' + after);
+  t.ok('the first key starts the sound: ' + await t.lineOf(session, 'sound') + '; the status line says: ' + after);
 
   const rate = await session.page.evaluate(() => clavimarPage.sound.context.sampleRate);
   const wrong = await answer(session, wrongNote);

@@ -107,7 +107,8 @@ function installRefusingStorage(how) {
 
 // Opens the page in a context of its own (its own storage, kept across reloads of this page) and
 // waits until the program runs. Options: words (the address's), width, height, scale (device
-// pixels to a CSS pixel), midi (installFakeMidi's config), storage ('throws' or 'errors'), base
+// pixels to a CSS pixel), touch (a touch screen, as a phone's or a tablet's), midi
+// (installFakeMidi's config), storage ('throws' or 'errors'), base
 // (another server's address than run.sh's), strip (the strip of piano keys below the picture; off
 // unless asked, so the canvas is the picture's), ends (wait until the program has ended instead).
 async function openPage(options = {}) {
@@ -169,6 +170,14 @@ function noPageErrors(session, what) {
 }
 
 const lineOf = (session, id) => session.page.$eval('#' + id, (element) => element.textContent);
+
+// Clicks a control in the bar's panel, opening the panel first where it is closed.
+async function clickControl(session, selector) {
+  await session.page.evaluate(() => {
+    if (document.getElementById('controls').hidden) document.getElementById('controls-open').click();
+  });
+  await session.page.click(selector);
+}
 
 // --- Keys and MIDI ------------------------------------------------------------------------------
 
@@ -481,7 +490,7 @@ async function askedNote(clock, lines, options = {}) {
 
 module.exports = {
   placed, findStart, askedNote, launch, waitRunning, waitEnded,
-  work, sleep, ok, check, runChecks, openPage, reload, closePage, noPageErrors, lineOf, press, pressForScreen, sent, answerRight, driveFile, storedFile, historyLine, waitSent,
+  work, sleep, ok, check, runChecks, openPage, reload, closePage, noPageErrors, lineOf, clickControl, press, pressForScreen, sent, answerRight, driveFile, storedFile, historyLine, waitSent,
   messagesOf, rightSound, wrongSound, same, verdictsIn, scriptHost, dump, readPng, writePng, canvasPicture,
   scaledLikeThePage, repeated, differingPixels, canvasShows,
 };
