@@ -136,10 +136,28 @@ PixelRect WebStrip::Draw(uint8_t* rgba, int width, int height, Steady::time_poin
   Verdict.Mark(marks, practice, now);
   marks.Row = Row();
   Verdict.Drawn(marks, practice);
+  if (marks.Hint) ShowKey(*marks.Hint);
   const KeyboardStrip& strip = Current.Strip;
   if (!strip.Shown() || strip.WindowWidth() != width || strip.Top() + strip.StripHeight() > height) return {};
   DrawKeyboardStrip(StripPixels{rgba, width * 4, width, height, 0, RgbaPixel}, strip, Notes, Piano, marks);
   return {0, strip.Top(), width, strip.StripHeight()};
+}
+
+void WebStrip::ShowKey(int note) {
+  const KeyboardStrip& strip = Current.Strip;
+  if (!strip.Shown() || (note >= strip.Lowest() && note <= strip.Highest())) return;
+  MoveBy(note < strip.Lowest() ? (note - strip.Lowest() - 11) / 12 : (note - strip.Highest() + 11) / 12);
+}
+
+void WebStrip::MoveBy(int octaves) {
+  Shift = Current.Shift + octaves;
+  CanvasLayout layout = LayOut(LaidOutRoom.Width > 0 ? LaidOutRoom
+                                                     : CanvasRoom{Current.Canvas.Width, Current.Canvas.Height, Ratio});
+  // The same canvas with the keys moved.
+  if (!(layout.Canvas == Current.Canvas) || layout.Strip.Span() == Current.Strip.Span()) return;
+  Current = layout;
+  Pointers.LiftAll();
+  Dirty = true;
 }
 
 bool WebStrip::Press(int pointer, int x, int y, bool mainButton, bool finger, Steady::time_point now) {
@@ -147,13 +165,7 @@ bool WebStrip::Press(int pointer, int x, int y, bool mainButton, bool finger, St
   if (!strip.Shown() || y < strip.Top()) return false;
   if (!mainButton) return true;
   if (std::optional<int> direction = strip.ButtonAt(x, y)) {
-    Shift = Current.Shift + *direction;
-    CanvasLayout layout = LayOut(LaidOutRoom.Width > 0 ? LaidOutRoom
-                                                       : CanvasRoom{Current.Canvas.Width, Current.Canvas.Height, Ratio});
-    // The same canvas with the keys an octave along.
-    if (layout.Canvas == Current.Canvas) Current = layout;
-    Pointers.LiftAll();
-    Dirty = true;
+    MoveBy(*direction);
     return true;
   }
   Pointers.Press(pointer, strip.KeyAt(x, y), finger, now);

@@ -92,6 +92,9 @@ class WebStrip {
 
  private:
   StripRowFacts Row() const;
+  // The strip moved by whole octaves, within the practice's notes; to show a key out of sight.
+  void MoveBy(int octaves);
+  void ShowKey(int note);
   struct Basis {
     bool Wanted = true, Practice = false;
     int Width = 0, Height = 0;

@@ -15,6 +15,7 @@
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/pc_test_support.h"
+#include "practice/answer_verdict.h"
 #include "practice/grand_staff.h"
 #include "practice/practice_range.h"
 
@@ -210,6 +211,21 @@ TEST_F(WebStripTest, GivenMoreOctavesThanFitThenTheButtonsMoveTheStripAnOctaveWi
   EXPECT_EQ(Strip.Keys().Lowest(), 72);  // C5 to C7 holds A6, the highest
   EXPECT_EQ(Strip.Keys().ButtonRect(1).Width, 0);
   EXPECT_FALSE(Strip.LayoutChanged());
+}
+
+TEST_F(WebStripTest, GivenTheKeyAskedOutOfSightThenTheHintMovesTheStripToIt) {
+  ShowStaff();
+  PracticeRange = AllNotes;
+  Options.HintAfter = 1;
+  host::WebStrip strip{Machine, Piano, Sounding, Options, [](int, bool) {}};
+  host::WindowSize canvas = strip.LayOut({1170, 1800, 3}).Canvas;
+  strip.Resize(canvas.Width, canvas.Height);
+  ASSERT_GT(strip.Keys().Lowest(), 29);
+  Steady::time_point now = Steady::now();
+  strip.Hear(AnswerVerdict{29, 31, false, 1}, now);  // F1 asked, G1 played
+  std::vector<uint8_t> pixels(static_cast<size_t>(canvas.Width) * canvas.Height * 4);
+  strip.Draw(pixels.data(), canvas.Width, canvas.Height, now);
+  EXPECT_EQ(strip.Keys().Lowest(), 36);  // C2: the hint is F2, the octave above F1 being right too
 }
 
 }  // namespace
