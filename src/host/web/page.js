@@ -33,10 +33,11 @@
     storageWorks: true,
     // What the page's other parts (its scripts loaded after this one) listen to: each message the
     // program sends, each message the student plays (the input port and the page's own keys),
-    // each change of the ports in use, the program's start, its first picture and its end, and each
-    // change to drive C: kept. Before each start the page's parts may change the words it starts
-    // with ('starting'); after each copy of drive C: that the browser's storage took ('stored').
-    listeners: { sent: [], heard: [], ports: [], starting: [], started: [], ended: [], drive: [], shown: [], stored: [] },
+    // each change of the ports in use, the program's start, its first picture and its end, each
+    // change to drive C: kept, and each change of why the strip is hidden. Before each start the
+    // page's parts may change the words it starts with ('starting'); after each copy of drive C:
+    // that the browser's storage took ('stored').
+    listeners: { sent: [], heard: [], ports: [], starting: [], started: [], ended: [], drive: [], shown: [], stored: [], strip: [] },
     driveFolder,
     listen(what, listener) { page.listeners[what].push(listener); },
     // Words the page's parts add to the command line before the program starts.
@@ -138,7 +139,17 @@
     sayPianoKeys(text) {
       page.pianoKeysState = text;
       const octaveKeys = text.startsWith('piano keys on') && !(page.touchScreen && page.touchScreen());
-      say('keys', text + (octaveKeys ? ' · PgUp/PgDn octave' : ''));
+      page.keysText = text + (octaveKeys ? ' · PgUp/PgDn octave' : '');
+      sayKeys();
+    },
+    // Why the strip of piano keys is hidden, in the student's words; '' while it shows or is off.
+    // Kept in stripWhy, and told to the 'strip' listeners.
+    stripWhy: '',
+    sayStrip(why) {
+      page.stripWhy = why;
+      sayKeys();
+      if (page.barMessage) page.barMessage('strip', why);
+      page.listeners.strip.forEach((listener) => listener(why));
     },
     inputReachesDevice() { return page.input !== null; },
 
@@ -199,6 +210,7 @@
   }
   // Where the student plays without a MIDI keyboard: the strip on a touch screen.
   const playHere = () => (page.touchScreen && page.touchScreen() ? 'play on the strip' : 'play on the letter rows');
+  function sayKeys() { say('keys', [page.keysText, page.stripWhy].filter((text) => text).join(' · ')); }
 
   function storageFailed(what, error) {
     page.storageWorks = false;
@@ -216,13 +228,16 @@
     const across = Math.floor(Math.min(box.clientWidth, (box.clientHeight * 4) / 3) * ratio);
     let width = Math.max(across, 4);
     let height = Math.max(Math.floor((width * 3) / 4), 3);
-    // The strip of piano keys (strip.js) may take rows below the picture: [width, height] or null.
+    // The program lays out the picture on show and the strip of piano keys (strip.js) under it:
+    // [width, height], or null before it runs.
     const fitted = page.fitCanvas &&
-      page.fitCanvas(Math.floor(box.clientWidth * ratio), Math.floor(box.clientHeight * ratio));
+      page.fitCanvas(Math.floor(box.clientWidth * ratio), Math.floor(box.clientHeight * ratio), ratio);
     if (fitted) [width, height] = fitted;
     canvas.style.width = width / ratio + 'px';
     canvas.style.height = height / ratio + 'px';
     sizeCanvas(width, height);
+    // The program takes a layout of the same size without a resize.
+    page.poke();
   }
 
   // The canvas's backing store takes the device pixels it covers, so every one is drawn once.
@@ -240,7 +255,10 @@
   try {
     new ResizeObserver((entries) => {
       const size = entries[0].devicePixelContentBoxSize && entries[0].devicePixelContentBoxSize[0];
-      if (size) sizeCanvas(size.inlineSize, size.blockSize);
+      // Only a pixel's rounding apart: an emulated phone reports its CSS pixels here.
+      const near = (a, b) => Math.abs(a - b) <= 2;
+      if (size && near(size.inlineSize, canvas.width) && near(size.blockSize, canvas.height))
+        sizeCanvas(size.inlineSize, size.blockSize);
     }).observe(canvas, { box: 'device-pixel-content-box' });
   } catch (error) {
     // Without device-pixel boxes the size from the ratio stands.

@@ -44,6 +44,8 @@ using Steady = std::chrono::steady_clock;
 constexpr int ExitBadOption = 2;
 // While the program is at work, the page's events are looked at this often.
 constexpr std::chrono::microseconds BusyServiceInterval{1000};
+// How long a new screen waits for the page to lay its canvas out before it shows all the same.
+constexpr std::chrono::milliseconds PlaceWait{100};
 constexpr uint8_t NoteOnStatus = 0x90, NoteOffStatus = 0x80, KeyVelocity = 100;
 constexpr int Modifier(int bits, int bit) { return (bits >> bit) & 1; }
 constexpr int ShiftBit = 0, CtrlBit = 1, AltBit = 2, RepeatBit = 3;
@@ -235,13 +237,23 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
 
   // The strip's pointers, at points of the canvas in its device pixels; each gives whether the
   // strip took the event, which the PC's mouse then does not see.
-  bool StripPress(int pointer, int x, int y, bool mainButton) {
-    if (!Presenter || !Strip->Press(pointer, x, y, mainButton, Presenter->Width(), Presenter->Height())) return false;
+  bool StripPress(int pointer, int x, int y, bool mainButton, bool finger) {
+    if (!Presenter || !Strip->Press(pointer, x, y, mainButton, finger, Steady::now())) return false;
     Given = true;
     return true;
   }
-  bool StripMove(int pointer, int x, int y) {
-    return Presenter && Strip->Move(pointer, x, y, Presenter->Width(), Presenter->Height());
+  bool StripMove(int pointer, int x, int y) { return Presenter && Strip->Move(pointer, x, y, Steady::now()); }
+  // The canvas for a box of the page's device pixels, `ratio` of them to a CSS pixel.
+  WindowSize Canvas(int boxWidth, int boxHeight, double ratio) {
+    if (!Strip) return {};
+    PlaceAsked = false;
+    WindowSize canvas = Strip->LayOut(CanvasRoom{boxWidth, boxHeight, ratio}).Canvas;
+    // A canvas that keeps its size is not resized by the page: its new layout is taken here.
+    if (Presenter && canvas == WindowSize{Presenter->Width(), Presenter->Height()}) {
+      Presenter->Resize(canvas.Width, canvas.Height);
+      Given = true;
+    }
+    return canvas;
   }
   bool StripLift(int pointer) { return Strip && Strip->Lift(pointer); }
   // The page's Strip button, as F11 in the window; the page places its canvas again for it.
@@ -254,6 +266,26 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     return Strip->On();
   }
   bool StripOn() const { return Strip && Strip->On(); }
+  std::string StripJson() const {
+    if (!Strip || !Strip->Keys().Shown()) return "{}";
+    const KeyboardStrip& keys = Strip->Keys();
+    auto number = [](int value) { return std::to_string(value); };
+    std::string json = "{\"top\":" + number(keys.Top()) + ",\"rowTop\":" + number(keys.RowTop()) +
+                       ",\"height\":" + number(keys.StripHeight()) + ",\"lowest\":" + number(keys.Lowest()) +
+                       ",\"highest\":" + number(keys.Highest()) + ",\"keys\":{";
+    for (int note = keys.Lowest(); note <= keys.Highest(); ++note) {
+      PixelRect r = keys.KeyRect(note);
+      json += (note > keys.Lowest() ? ",\"" : "\"") + number(note) + "\":[" + number(r.X) + "," + number(r.Y) + "," +
+              number(r.Width) + "," + number(r.Height) + "]";
+    }
+    json += "},\"buttons\":[";
+    for (int direction : {-1, 1}) {
+      PixelRect r = keys.ButtonRect(direction);
+      json += (direction > 0 ? ",[" : "[") + number(r.X) + "," + number(r.Y) + "," + number(r.Width) + "," +
+              number(r.Height) + "]";
+    }
+    return json + "]}";
+  }
   // What plays the answers changed, for the strip's row.
   void SoundChanged() {
     if (!Strip) return;
@@ -326,7 +358,22 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     LastService = now;
     if (Midi.Feed()) Given = true;
     if (!HeldPianoKeys.empty() && !PianoActive()) EndPianoNotes();
-    if (Presenter && Presenter->FrameDue(now)) {
+    if (Strip) {
+      Strip->Settle(now);
+      // Another screen or another practice: the page lays its canvas out again.
+      if (Strip->LayoutChanged() && !PlaceAsked) {
+        PlaceAsked = true;
+        PlaceAskedAt = now;
+        page::PlaceCanvas();
+      }
+      if (Strip->Why() != SaidWhy) {
+        SaidWhy = Strip->Why();
+        page::SayStrip(SaidWhy);
+      }
+    }
+    // The new screen waits a moment for its layout, rather than showing once in the old one.
+    bool placing = PlaceAsked && now - PlaceAskedAt < PlaceWait;
+    if (Presenter && !placing && Presenter->FrameDue(now)) {
       Presenter->Present(now);
       TellScreen();
     }
@@ -373,6 +420,9 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   std::optional<WebPresenter> Presenter;
   Steady::time_point LastService{};
   uint64_t KeptChanges = 0;
+  bool PlaceAsked = false;  // the page was asked to place its canvas again, and has not yet
+  Steady::time_point PlaceAskedAt{};
+  std::string SaidWhy;      // why the strip is hidden, as the page last said
   std::string SaidScreen;
   bool SaidGraphics = false;
   bool Given = false;  // input given since the last idle poll: the program looks before a wait
@@ -503,8 +553,9 @@ EMSCRIPTEN_KEEPALIVE int clavimar_piano_keys_on() { return host::Session && host
 
 // The strip of piano keys: a pointer (the mouse, a finger: its pointerId) at a point of the canvas
 // in its device pixels; `button` 0 is the main one. Each gives whether the strip took the event.
-EMSCRIPTEN_KEEPALIVE int clavimar_strip_down(int pointer, int x, int y, int button) {
-  return host::Session && host::Session->StripPress(pointer, x, y, button == 0);
+// A finger's slides wait for it to rest on a key; the mouse glides.
+EMSCRIPTEN_KEEPALIVE int clavimar_strip_down(int pointer, int x, int y, int button, int finger) {
+  return host::Session && host::Session->StripPress(pointer, x, y, button == 0, finger != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE int clavimar_strip_move(int pointer, int x, int y) {
@@ -518,19 +569,22 @@ EMSCRIPTEN_KEEPALIVE int clavimar_set_strip(int on) { return host::Session && ho
 
 EMSCRIPTEN_KEEPALIVE int clavimar_strip_on() { return host::Session && host::Session->StripOn(); }
 
-// The canvas for a box of this size in device pixels while the strip is on: the largest that
-// holds the whole 4:3 picture and the strip under it. 0 where the strip would not show there, or
-// is off: the canvas is then the picture's alone.
-EMSCRIPTEN_KEEPALIVE int clavimar_strip_canvas_width(int boxWidth, int boxHeight) {
-  if (!host::Session || !host::Session->StripOn()) return 0;
-  std::optional<host::WindowSize> size = host::PictureAndStripSize(boxWidth, boxHeight);
-  return size ? size->Width : 0;
+// The canvas for a box of the page of this size in device pixels, `ratio` of them to a CSS pixel:
+// the picture on show and, where it shows, the strip under it. 0 before the program runs.
+EMSCRIPTEN_KEEPALIVE int clavimar_strip_canvas_width(int boxWidth, int boxHeight, double ratio) {
+  return host::Session ? host::Session->Canvas(boxWidth, boxHeight, ratio).Width : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE int clavimar_strip_canvas_height(int boxWidth, int boxHeight) {
-  if (!host::Session || !host::Session->StripOn()) return 0;
-  std::optional<host::WindowSize> size = host::PictureAndStripSize(boxWidth, boxHeight);
-  return size ? size->Height : 0;
+EMSCRIPTEN_KEEPALIVE int clavimar_strip_canvas_height(int boxWidth, int boxHeight, double ratio) {
+  return host::Session ? host::Session->Canvas(boxWidth, boxHeight, ratio).Height : 0;
+}
+
+// Where the strip's keys are in the canvas, as JSON for the page's tests: the strip's rows, its
+// notes, and each key's rectangle; {} while it is hidden.
+EMSCRIPTEN_KEEPALIVE const char* clavimar_strip_layout() {
+  static std::string json;
+  json = host::Session ? host::Session->StripJson() : "{}";
+  return json.c_str();
 }
 
 // What plays the answers changed (the page's soundState()), for the strip's row.

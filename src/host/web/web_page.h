@@ -39,8 +39,10 @@ void SayScreenKind(const char* kind);
 void SayScreen(const std::string& text, bool graphics);
 // The verdict on an answer in a few words: "right", "wrong: E4".
 void SayVerdict(const std::string& words);
-// The canvas is to be placed again: the strip came or went.
+// The canvas is to be placed again: the strip came or went, or another screen shows.
 void PlaceCanvas();
+// Why the strip of piano keys is hidden, in the student's words; empty while it shows or is off.
+void SayStrip(const std::string& why);
 // What plays the answers, for the strip's row: "answers on NAME", or why nothing does.
 std::string SoundState();
 // Whether the page's MIDI input reaches a keyboard now.

@@ -28,6 +28,7 @@ std::vector<uint8_t> Rgba(const Picture& picture) {
 void WebPresenter::Resize(int width, int height) {
   CanvasWidth = std::max(width, 0);
   CanvasHeight = std::max(height, 0);
+  if (Strip) Strip->Resize(CanvasWidth, CanvasHeight);
   Redraw = true;
 }
 
@@ -45,8 +46,11 @@ bool WebPresenter::ScreenMayHaveChanged(Steady::time_point now) const {
 }
 
 ScreenRect WebPresenter::Placed() const {
-  int rows = Strip ? Strip->In(CanvasWidth, CanvasHeight).PictureHeight() : CanvasHeight;
-  return PlaceScreen(PictureWidth, PictureHeight, CanvasWidth, rows);
+  if (Strip) {
+    ScreenRect laid = Strip->Layout().Picture;
+    if (laid.Width > 0 && laid.X + laid.Width <= CanvasWidth && laid.Y + laid.Height <= CanvasHeight) return laid;
+  }
+  return PlaceScreen(PictureWidth, PictureHeight, CanvasWidth, CanvasHeight);
 }
 
 bool WebPresenter::FrameWanted(Steady::time_point now) const {
@@ -108,16 +112,17 @@ void WebPresenter::DrawAll(Steady::time_point now) {
   }
   ScreenRect place = Placed();
   if (place.Width > 0) {
+    bool wholeRows = Strip && Strip->Layout().WholeRows;
     if (Scaler.SourceWidth() != PictureWidth || Scaler.SourceHeight() != PictureHeight ||
-        Scaler.TargetWidth() != place.Width || Scaler.TargetHeight() != place.Height)
-      Scaler = PictureScaler(PictureWidth, PictureHeight, place.Width, place.Height);
+        Scaler.TargetWidth() != place.Width || Scaler.TargetHeight() != place.Height || Scaler.WholeRows() != wholeRows)
+      Scaler = PictureScaler(PictureWidth, PictureHeight, place.Width, place.Height, wholeRows);
     uint8_t* origin = Canvas.data() + (static_cast<size_t>(place.Y) * CanvasWidth + place.X) * 4;
     Scaler.Draw(Pictures[*Frame].data(), PictureWidth * 4, origin, CanvasWidth * 4,
                 PixelRect{0, 0, place.Width, place.Height});
   }
   if (Strip) {
     // Pointers on a strip that is gone hold nothing.
-    if (!Strip->In(CanvasWidth, CanvasHeight).Shown()) Strip->LiftAll();
+    if (!Strip->Keys().Shown()) Strip->LiftAll();
     Strip->Draw(Canvas.data(), CanvasWidth, CanvasHeight, now);
   }
   Shown(Canvas.data(), CanvasWidth, CanvasHeight, PixelRect{0, 0, CanvasWidth, CanvasHeight});

@@ -83,21 +83,17 @@ async function tapKey(session, key) {
   await session.page.touchscreen.tap(box.x, box.y);
 }
 
-// The strip's layout (KeyboardStrip, as strip.cjs reads it): 36 white keys from C2 across the
-// width, the row of text under the keys.
-function stripLayout(width, height) {
-  const stripHeight = Math.min(Math.floor((width * 45) / 360), Math.floor(height / 5));
-  const top = height - stripHeight, rowHeight = 18 * Math.max(1, Math.floor(stripHeight / 100));
-  const keysHeight = stripHeight - rowHeight, blackHeight = Math.floor((keysHeight * 62) / 100);
-  const whiteLeft = (index) => Math.floor((index * width) / 36);
-  const whitesBefore = [0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6];
+// The strip's layout as the program laid it out (clavimar_strip_layout): a point on each key where
+// only its colour is, a white key's below the black keys.
+async function stripLayout(session) {
+  const layout = JSON.parse(await session.page.evaluate(() => UTF8ToString(Module._clavimar_strip_layout())));
   const black = (note) => [1, 3, 6, 8, 10].includes(note % 12);
+  const blackHeight = layout.keys[layout.lowest + 1][3];
   const point = (note) => {
-    const index = Math.floor((note - 36) / 12) * 7 + whitesBefore[(note - 36) % 12];
-    if (black(note)) return { x: whiteLeft(index), y: top + Math.floor(blackHeight / 2) };
-    return { x: Math.floor((whiteLeft(index) + whiteLeft(index + 1)) / 2), y: top + blackHeight + 4 };
+    const [x, y, width, height] = layout.keys[note];
+    return { x: x + Math.floor(width / 2), y: black(note) ? y + Math.floor(height / 2) : y + blackHeight + 4 };
   };
-  return { top, point, black };
+  return { top: layout.top, lowest: layout.lowest, highest: layout.highest, point, black };
 }
 
 const colourAt = (session, point) => session.page.evaluate(({ x, y }) => {
@@ -116,24 +112,28 @@ async function waitVerdict(session, before, what) {
   return t.same(all[all.length - 1], t.rightSound);
 }
 
-// A wrong answer and then the right one: on the strip (C2, which no note of the treble clef's
-// range is, then the key the hint lights after one wrong try), or where the strip does not show,
+// A wrong answer and then the right one: on the strip (a black key, which no note of the treble
+// clef's range is, then the key the hint lights after one wrong try), or where the strip does not show,
 // on the MIDI input.
 async function answerWrongThenRight(session, picture) {
   if (picture.stripShown) {
-    const strip = stripLayout(picture.canvasWidth, picture.canvasHeight);
+    // The strip's lowest black key: no question without a key's words asks a black key.
+    let strip = await stripLayout(session);
+    const wrong = strip.lowest + 1;
     let before = await verdictCount(session);
-    await tapCanvas(session, strip.point(36));
-    t.check(!(await waitVerdict(session, before, 'C2 on the strip')), 'C2 answered a treble clef question right');
-    await t.sleep(100);
+    await tapCanvas(session, strip.point(wrong));
+    t.check(!(await waitVerdict(session, before, wrong + ' on the strip')), wrong + ' answered a treble clef question right');
+    await t.sleep(200);
+    // The strip moves to the key asked where it was out of sight.
+    strip = await stripLayout(session);
     const lit = [];
-    for (let note = 36; note <= 96; note++)
+    for (let note = strip.lowest; note <= strip.highest; note++)
       if (!strip.black(note) && (await colourAt(session, strip.point(note))) === hintColour) lit.push(note);
     t.check(lit.length === 1, 'after a wrong try the yellow keys are ' + JSON.stringify(lit));
     before = await verdictCount(session);
     await tapCanvas(session, strip.point(lit[0]));
     t.check(await waitVerdict(session, before, 'the yellow key'), 'the yellow key ' + lit[0] + ' did not answer right');
-    return 'on the strip: C2 wrong, then ' + lit[0] + ' right';
+    return 'on the strip: ' + wrong + ' wrong, then ' + lit[0] + ' right';
   }
   let before = await verdictCount(session);
   await session.page.evaluate(() => window.fakeMidi.play([0x90, 36, 0x40]));

@@ -410,10 +410,11 @@ async function canvasPicture(session) {
 }
 
 // The canvas's picture of a dump: scaled natively, as the page scales it, into that many pixels.
-function scaledLikeThePage(png, width, height) {
-  const out = png.replace(/\.png$/, '') + '-' + width + 'x' + height + '.rgba';
+// With `wholeRows`, each canvas row is one of the dump's, as the page shows the question.
+function scaledLikeThePage(png, width, height, wholeRows = false) {
+  const out = png.replace(/\.png$/, '') + '-' + width + 'x' + height + (wholeRows ? '-rows' : '') + '.rgba';
   return new Promise((resolve, reject) => {
-    execFile(scalePicture, [png, String(width), String(height), out], (error, stdout, stderr) => {
+    execFile(scalePicture, [png, String(width), String(height), out].concat(wholeRows ? ['whole-rows'] : []), (error, stdout, stderr) => {
       if (error) return reject(new Error('the native scaling failed: ' + stderr));
       resolve({ width, height, rgba: fs.readFileSync(out) });
     });
@@ -466,7 +467,8 @@ function placed(width, height) {
 
 // The note asked comes from the time the program started, which the page cannot share with the
 // script host: finds a start time at which the script host, after these lines, draws what the
-// canvas shows. Gives { clock, png }.
+// canvas shows, each of its rows one of the dump's as the page shows the question (unless
+// options.wholeRows is false). Gives { clock, png }.
 async function findStart(lines, canvas, name, options = {}) {
   const tried = new Map();
   const clocks = [];
@@ -479,7 +481,7 @@ async function findStart(lines, canvas, name, options = {}) {
       const key = fs.readFileSync(pngs[j]).toString('base64');
       if (tried.has(key)) continue;
       tried.set(key, true);
-      const expected = await scaledLikeThePage(pngs[j], canvas.width, canvas.height);
+      const expected = await scaledLikeThePage(pngs[j], canvas.width, canvas.height, options.wholeRows !== false);
       if (differingPixels(canvas, expected) === 0) return { clock: batch[j], png: pngs[j] };
     }
   }
