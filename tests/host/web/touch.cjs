@@ -1,7 +1,7 @@
 // Touch alone, on a phone (portrait and landscape), a tablet and a laptop's window: a tap on the
 // range menu's line "7." chooses it, a tap on the question screen gives no answer, the strip
 // answers wrong and then right, the row's End key ends the practice, a tap on the report goes on,
-// and the program ends (or starts again at the menu). The row of keys shows on a touch screen and
+// and the program starts again at the range menu. The row of keys shows on a touch screen and
 // never keeps the keyboard from the canvas; in the options form the number field types into the
 // field edited, each character once.
 'use strict';
@@ -112,39 +112,26 @@ async function waitVerdict(session, before, what) {
   return t.same(all[all.length - 1], t.rightSound);
 }
 
-// A wrong answer and then the right one: on the strip (a black key, which no note of the treble
-// clef's range is, then the key the hint lights after one wrong try), or where the strip does not show,
-// on the MIDI input.
-async function answerWrongThenRight(session, picture) {
-  if (picture.stripShown) {
-    // The strip's lowest black key: no question without a key's words asks a black key.
-    let strip = await stripLayout(session);
-    const wrong = strip.lowest + 1;
-    let before = await verdictCount(session);
-    await tapCanvas(session, strip.point(wrong));
-    t.check(!(await waitVerdict(session, before, wrong + ' on the strip')), wrong + ' answered a treble clef question right');
-    await t.sleep(200);
-    // The strip moves to the key asked where it was out of sight.
-    strip = await stripLayout(session);
-    const lit = [];
-    for (let note = strip.lowest; note <= strip.highest; note++)
-      if (!strip.black(note) && (await colourAt(session, strip.point(note))) === hintColour) lit.push(note);
-    t.check(lit.length === 1, 'after a wrong try the yellow keys are ' + JSON.stringify(lit));
-    before = await verdictCount(session);
-    await tapCanvas(session, strip.point(lit[0]));
-    t.check(await waitVerdict(session, before, 'the yellow key'), 'the yellow key ' + lit[0] + ' did not answer right');
-    return 'on the strip: ' + wrong + ' wrong, then ' + lit[0] + ' right';
-  }
+// A wrong answer and then the right one on the strip: a black key, which no note of the treble
+// clef's range is, then the key the hint lights after one wrong try.
+async function answerWrongThenRight(session) {
+  // The strip's lowest black key: no question without a key's words asks a black key.
+  let strip = await stripLayout(session);
+  const wrong = strip.lowest + 1;
   let before = await verdictCount(session);
-  await session.page.evaluate(() => window.fakeMidi.play([0x90, 36, 0x40]));
-  t.check(!(await waitVerdict(session, before, 'C2 on the MIDI input')), 'C2 answered a treble clef question right');
-  for (let note = 55; note <= 96; note++) {
-    if ([1, 3, 6, 8, 10].includes(note % 12)) continue;
-    before = await verdictCount(session);
-    await session.page.evaluate((note) => window.fakeMidi.play([0x90, note, 0x40]), note);
-    if (await waitVerdict(session, before, 'note ' + note)) return 'on the MIDI input (no strip here): C2 wrong, then ' + note + ' right';
-  }
-  throw new Error('no note answered the question right');
+  await tapCanvas(session, strip.point(wrong));
+  t.check(!(await waitVerdict(session, before, wrong + ' on the strip')), wrong + ' answered a treble clef question right');
+  await t.sleep(200);
+  // The strip moves to the key asked where it was out of sight.
+  strip = await stripLayout(session);
+  const lit = [];
+  for (let note = strip.lowest; note <= strip.highest; note++)
+    if (!strip.black(note) && (await colourAt(session, strip.point(note))) === hintColour) lit.push(note);
+  t.check(lit.length === 1, 'after a wrong try the yellow keys are ' + JSON.stringify(lit));
+  before = await verdictCount(session);
+  await tapCanvas(session, strip.point(lit[0]));
+  t.check(await waitVerdict(session, before, 'the yellow key'), 'the yellow key ' + lit[0] + ' did not answer right');
+  return 'on the strip: ' + wrong + ' wrong, then ' + lit[0] + ' right';
 }
 
 async function practiceByTouch(size) {
@@ -165,7 +152,8 @@ async function practiceByTouch(size) {
   await tapCanvas(session, { x: picture.x + Math.floor(picture.width / 2), y: picture.y + Math.floor(picture.height / 2) });
   await t.sleep(300);
   t.check((await verdictCount(session)) === before, size.name + ': a tap on the question screen was taken as an answer');
-  const answered = await answerWrongThenRight(session, picture);
+  t.check(picture.stripShown, size.name + ': the strip does not show during the practice');
+  const answered = await answerWrongThenRight(session);
   await t.sleep(200);
   await shot(session, size.name + '-question');
 
@@ -173,15 +161,14 @@ async function practiceByTouch(size) {
   await waitKind(session, ['report'], size.name + ': End');
   await shot(session, size.name + '-report');
   await tapCell(session, { column: 40, row: 20 });
-  await waitKind(session, ['ended', 'menu'], size.name + ': a tap on the report');
-  const ended = await session.page.evaluate(() => window.clavimarPage.ended);
+  await waitKind(session, ['menu'], size.name + ': a tap on the report');
   await shot(session, size.name + '-after');
   const history = (await t.driveFile(session, 'History.csv')) || '';
   t.check(/,14,"Notes on the Treble Clef and above",[1-9]/.test(history),
     size.name + ': History.csv has no practice of line 7: ' + JSON.stringify(history));
   t.noPageErrors(session, size.name);
   t.ok(size.name + ' ' + size.width + 'x' + size.height + ': line 7 tapped, a tap on the question gave nothing, ' + answered +
-    ', End to the report, a tap on it ' + (ended ? 'ended the program' : 'brought the menu back'));
+    ', End to the report, a tap on it brought the menu back');
   await t.closePage(session);
 }
 
