@@ -132,6 +132,10 @@
     escape.textContent = practising ? 'End' : 'Esc';
     escape.title = practising ? 'Ends the practice and shows the report (Esc)' : 'Esc';
     hint.textContent = hints[kind] || '';
+    // At a question every key but Esc is a wrong try: the row offers End alone, one short line.
+    const changed = row.classList.contains('practising') !== practising;
+    row.classList.toggle('practising', practising);
+    if (changed && !row.hidden && page.placeCanvas) page.placeCanvas();
     const typing = kind === 'form';
     const hadKeyboard = document.activeElement === number || row.contains(document.activeElement);
     number.hidden = !typing;
