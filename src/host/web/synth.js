@@ -42,6 +42,7 @@
     readyAt: null,    // when it was, for the benchmarks
     whole: false,     // the whole soundfont is in, not only the first
     wholeAt: null,    // when it was
+    wholeTook: null,  // milliseconds the synth took to take it in, held up meanwhile
     started: false,   // the browser let the sound start
     failed: '',       // why the synth cannot play, in a few words
     kept: [],
@@ -295,7 +296,9 @@
     try {
       bytes = await fetchSoundFont(soundFontFile, 'soundfont');
       await betweenNotes();
+      const at = performance.now();
       await sound.synth.loadSFont(bytes);
+      sound.wholeTook = performance.now() - at;
       sound.synth.midiProgramReset();
     } catch (error) {
       console.warn('the built-in synth stays on its first soundfont: ' + (error.message || error));
