@@ -187,8 +187,10 @@ async function servedCompressed() {
   await session.page.waitForFunction(() => clavimarPage.sound.ready || clavimarPage.sound.failed, { timeout: 20000 });
   t.check(await session.page.evaluate(() => clavimarPage.sound.ready), 'offline the synth failed: ' +
     await session.page.evaluate(() => clavimarPage.sound.failed));
+  await session.page.waitForFunction(() => clavimarPage.sound.whole, { timeout: 20000 })
+    .catch(() => { throw new Error('offline the whole soundfont never went in'); });
   t.noPageErrors(session, 'served compressed');
-  t.ok('kept from the gzipped files, the page starts with its server stopped, runs the drill and loads its synth');
+  t.ok('kept from the gzipped files, the page starts with its server stopped, runs the drill and loads its synth, both soundfonts');
   await t.closePage(session);
 }
 
