@@ -1,8 +1,9 @@
 // Writes what a canvas of WIDTH x HEIGHT device pixels shows of a PNG picture of the PC's screen:
 // the 4:3 picture placed by PlaceScreen and scaled by PictureScaler, as the page draws it, black
-// around it. The output is raw RGBA, row after row, as a canvas's getImageData gives it.
+// around it. The output is raw RGBA, row after row, as a canvas's getImageData gives it. With
+// whole-rows, each row of the canvas is one of the picture's, as the page shows the question.
 //
-//   clavimar_scale_picture PICTURE.png WIDTH HEIGHT OUT.rgba
+//   clavimar_scale_picture PICTURE.png WIDTH HEIGHT OUT.rgba [whole-rows]
 #include <png.h>
 
 #include <cstdio>
@@ -36,8 +37,9 @@ bool ReadRgba(const char* path, int& width, int& height, std::vector<uint8_t>& p
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s PICTURE.png WIDTH HEIGHT OUT.rgba\n", argv[0]);
+  bool wholeRows = argc == 6 && std::string(argv[5]) == "whole-rows";
+  if (argc != 5 && !wholeRows) {
+    std::fprintf(stderr, "usage: %s PICTURE.png WIDTH HEIGHT OUT.rgba [whole-rows]\n", argv[0]);
     return 2;
   }
   int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
   for (size_t i = 3; i < canvas.size(); i += 4) canvas[i] = Opaque;
   host::ScreenRect place = host::PlaceScreen(pictureWidth, pictureHeight, width, height);
   if (place.Width > 0) {
-    host::PictureScaler scaler(pictureWidth, pictureHeight, place.Width, place.Height);
+    host::PictureScaler scaler(pictureWidth, pictureHeight, place.Width, place.Height, wholeRows);
     uint8_t* origin = canvas.data() + (static_cast<size_t>(place.Y) * width + place.X) * 4;
     scaler.Draw(picture.data(), pictureWidth * 4, origin, width * 4, host::PixelRect{0, 0, place.Width, place.Height});
   }

@@ -7,17 +7,45 @@
 
 namespace host {
 
-// The window's strip of piano keys below the PC's picture: C2 to C7, 36 white keys of equal width
-// across the whole window, the black keys on their upper part, and under the keys a row of one
-// line of text in the text font.
+// The keys a strip spans: whole octaves from a C up to the C above the last of them.
+struct StripSpan {
+  int Lowest = 36;  // a C
+  int Octaves = 5;
+  int Highest() const { return Lowest + 12 * Octaves; }
+  int WhiteKeys() const { return 7 * Octaves + 1; }
+  bool operator==(const StripSpan&) const = default;
+};
+
+// The row's buttons that move the strip an octave down and up, where it shows less than the
+// practice needs; each shows only while it has somewhere to go.
+struct OctaveButtons {
+  bool Down = false, Up = false;
+  bool Any() const { return Down || Up; }
+  bool operator==(const OctaveButtons&) const = default;
+};
+
+// A strip of piano keys below the PC's picture: white keys of equal width across the whole
+// width, the black keys on their upper part, and under the keys a row of one line of text in the
+// text font, with the octave buttons at its ends where there are any.
 class KeyboardStrip {
  public:
-  static constexpr int LowestNote = 36, HighestNote = 96;  // C2, C7
-  static constexpr int WhiteKeys = 36;
+  // The window's strip: C2 to C7, 36 white keys.
+  static constexpr StripSpan WindowSpan{36, 5};
 
-  // The strip in a window of this size; hidden when not `wanted`, and where the window is too
-  // small for both it and a picture worth looking at.
+  // Where a page's layout puts the strip, in its pixels.
+  struct Place {
+    int Width = 0, Top = 0, KeysHeight = 0, RowHeight = 0, RowScale = 1;
+    StripSpan Span;
+    OctaveButtons Buttons;
+    int ButtonWidth = 0;
+  };
+
+  // No strip: the picture has every row.
+  KeyboardStrip() = default;
+  // The window's strip in a window of this size; hidden when not `wanted`, and where the window
+  // is too small for both it and a picture worth looking at.
   KeyboardStrip(int windowWidth, int windowHeight, bool wanted = true);
+  explicit KeyboardStrip(const Place& place);
 
   bool Shown() const { return Height > 0; }
   int Top() const { return StripTop; }
@@ -31,22 +59,33 @@ class KeyboardStrip {
   int RowHeight() const { return RowPixels; }
   // The largest whole scale of the text font that the row holds.
   int RowScale() const { return Scale; }
+  // The row's text goes between the buttons.
+  int RowTextLeft() const { return Buttons.Any() ? ButtonWidth : 0; }
+  int RowTextWidth() const { return Width - 2 * RowTextLeft(); }
 
-  // The key under a point of the window, black keys first; none outside the strip.
+  const StripSpan& Span() const { return Keys; }
+  int Lowest() const { return Keys.Lowest; }
+  int Highest() const { return Keys.Highest(); }
+
+  // The key under a point of the window, black keys first; none outside the strip's keys.
   std::optional<int> KeyAt(int x, int y) const;
   // Where a key is drawn; empty for notes the strip does not have.
   PixelRect KeyRect(int note) const;
   static bool IsBlack(int note);
 
+  const OctaveButtons& Octave() const { return Buttons; }
+  // The button that moves the strip down (-1) or up (+1): empty where it does not show.
+  PixelRect ButtonRect(int direction) const;
+  // The button under a point: -1 down, +1 up; none elsewhere.
+  std::optional<int> ButtonAt(int x, int y) const;
+
  private:
   int WhiteLeft(int index) const;  // the white key's left edge
+  int WhiteIndex(int note) const;
 
-  int Width = 0, Height = 0, StripTop = 0, BlackHeight = 0, RowPixels = 0, Scale = 1;
+  StripSpan Keys = WindowSpan;
+  OctaveButtons Buttons;
+  int Width = 0, Height = 0, StripTop = 0, BlackHeight = 0, RowPixels = 0, Scale = 1, ButtonWidth = 0;
 };
-
-// The largest place in a box of this size (a page's room for its canvas) that holds a whole 4:3
-// picture with the strip shown under it, the strip's own rule deciding; none where the strip
-// would not show there.
-std::optional<WindowSize> PictureAndStripSize(int boxWidth, int boxHeight);
 
 }  // namespace host

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,7 +17,7 @@ namespace {
 constexpr uint32_t WhiteKey = 0xF2F2F2, BlackKey = 0x151515, Edge = 0x505050, LitWhite = 0x78C8F0,
                    LitBlack = 0x2880C0, Label = 0x606060, Reach = 0xE0A030, RightKey = 0x30B040,
                    WrongKey = 0xD83030, HintKey = 0xF0D040, LetterOnWhite = 0x202020, LetterOnBlack = 0xE8E8E8,
-                   RowBackground = 0x202020, RowText = 0xE8E8E8;
+                   RowBackground = 0x202020, RowText = 0xE8E8E8, ButtonFace = 0x4A4A4A;
 constexpr int PianoRowsReach = 28;  // semitones from Z to P
 constexpr int LabelGap = 2;         // pixels of the scale between a key's texts and its edge
 constexpr char Unshown = '?';
@@ -64,7 +65,19 @@ std::optional<uint32_t> MarkOn(int note, const StripMarks& marks) {
 
 // The characters the row holds at a scale, with half a character free at either end.
 int RowColumns(const KeyboardStrip& strip, int scale) {
-  return (strip.WindowWidth() - TextGlyphWidth * scale) / (TextGlyphWidth * scale);
+  return (strip.RowTextWidth() - TextGlyphWidth * scale) / (TextGlyphWidth * scale);
+}
+
+// A button of the row: an arrow pointing the way it moves the strip.
+void DrawOctaveButton(const StripPixels& target, PixelRect button, int direction) {
+  if (button.Width <= 0) return;
+  Fill(target, {button.X + 1, button.Y + 1, button.Width - 2, button.Height - 2}, ButtonFace);
+  int half = std::max(2, button.Height / 4), middle = button.Y + button.Height / 2;
+  int tip = button.X + button.Width / 2 + (direction < 0 ? -half / 2 : half / 2);
+  for (int dy = -half; dy <= half; ++dy) {
+    int length = half - std::abs(dy);
+    Fill(target, {direction < 0 ? tip + std::abs(dy) : tip - std::abs(dy) - length, middle + dy, length + 1, 1}, RowText);
+  }
 }
 
 }  // namespace
@@ -89,32 +102,36 @@ void DrawKeyboardStrip(const StripPixels& window, const KeyboardStrip& strip, co
   if (!strip.Shown()) return;
   Fill(window, {0, strip.Top(), strip.WindowWidth(), strip.KeysHeight()}, Edge);
   auto reached = [&](int note) { return piano.On && note >= piano.LowerC() && note <= piano.LowerC() + PianoRowsReach; };
-  int blackBottom = strip.Top() + strip.KeyRect(KeyboardStrip::LowestNote + 1).Height;
-  for (int note = KeyboardStrip::LowestNote; note <= KeyboardStrip::HighestNote; ++note) {
+  int blackBottom = strip.Top() + strip.KeyRect(strip.Lowest() + 1).Height;
+  int bar = std::max(2, strip.StripHeight() / 30);
+  for (int note = strip.Lowest(); note <= strip.Highest(); ++note) {
     if (KeyboardStrip::IsBlack(note)) continue;
     PixelRect key = strip.KeyRect(note);
     uint32_t colour = MarkOn(note, marks).value_or(notes.Sounds(note) ? LitWhite : WhiteKey);
     // A line of the edge colour between neighbours.
     Fill(window, {key.X + 1, key.Y, std::max(1, key.Width - 1), key.Height}, colour);
-    int scale = std::max(1, key.Width / (TextGlyphWidth * 3));
-    int line = (TextGlyphHeight + LabelGap) * scale;
+    // A third of the key's width, and a third of its length for the two lines of a C.
+    int scale = std::max(1, std::min(key.Width / (TextGlyphWidth * 3), key.Height / (TextGlyphHeight * 3)));
+    int line = (TextGlyphHeight + LabelGap) * scale, glyph = TextGlyphWidth * scale;
     int bottom = key.Y + key.Height;
-    if (reached(note) && bottom - blackBottom >= line && TextGlyphWidth * scale <= key.Width) {
-      // The letter goes below the black keys, above the C's name where both fit.
-      std::string letter(1, *piano.KeyOf(note));
-      bool nameToo = note % 12 == 0 && bottom - blackBottom >= 2 * line;
-      int y = bottom - (nameToo ? 2 : 1) * line;
-      Text(window, letter, key.X + (key.Width - TextGlyphWidth * scale) / 2, y, scale, LetterOnWhite);
-      if (note % 12 == 0 && !nameToo) continue;
+    bool isC = note % 12 == 0;
+    std::string name = isC ? NoteName(note) : "";
+    int nameWidth = static_cast<int>(name.size()) * glyph;
+    bool named = isC && nameWidth <= key.Width && TextGlyphHeight * scale * 3 <= key.Height;
+    if (named) Text(window, name, key.X + (key.Width - nameWidth) / 2, bottom - line, scale, Label);
+    if (!reached(note) || glyph > key.Width) continue;
+    // The letter goes below the black keys, above the C's name. Where that is higher than the
+    // black keys reach, a C's letter goes in its left part, which no black key covers.
+    int y = bottom - (named ? 2 : 1) * line, x = key.X + (key.Width - glyph) / 2;
+    if (y < blackBottom) {
+      PixelRect sharp = strip.KeyRect(note + 1);
+      int clear = sharp.Width > 0 ? sharp.X - key.X : key.Width;
+      if (!isC || y < key.Y + bar || clear < glyph + 2) continue;
+      x = key.X + (clear - glyph + 1) / 2;
     }
-    if (note % 12 == 0) {
-      std::string name = NoteName(note);
-      int width = static_cast<int>(name.size()) * TextGlyphWidth * scale;
-      if (width <= key.Width && TextGlyphHeight * scale * 3 <= key.Height)
-        Text(window, name, key.X + (key.Width - width) / 2, bottom - line, scale, Label);
-    }
+    Text(window, std::string(1, *piano.KeyOf(note)), x, y, scale, LetterOnWhite);
   }
-  for (int note = KeyboardStrip::LowestNote; note <= KeyboardStrip::HighestNote; ++note) {
+  for (int note = strip.Lowest(); note <= strip.Highest(); ++note) {
     if (!KeyboardStrip::IsBlack(note)) continue;
     PixelRect key = strip.KeyRect(note);
     Fill(window, key, MarkOn(note, marks).value_or(notes.Sounds(note) ? LitBlack : BlackKey));
@@ -123,17 +140,17 @@ void DrawKeyboardStrip(const StripPixels& window, const KeyboardStrip& strip, co
            key.Y + key.Height - TextGlyphHeight - LabelGap, 1, LetterOnBlack);
   }
   if (piano.On) {
-    int bar = std::max(2, strip.StripHeight() / 30);
     for (int note = piano.LowerC(); note <= piano.LowerC() + PianoRowsReach; ++note) {
       PixelRect key = strip.KeyRect(note);
       if (key.Width > 0 && !KeyboardStrip::IsBlack(note)) Fill(window, {key.X, key.Y, key.Width, bar}, Reach);
     }
   }
   Fill(window, {0, strip.RowTop(), strip.WindowWidth(), strip.RowHeight()}, RowBackground);
+  for (int direction : {-1, 1}) DrawOctaveButton(window, strip.ButtonRect(direction), direction);
   auto [scale, line] = StripRowText(strip, marks.Row);
   std::string text = PcText(line);
   int top = strip.RowTop() + (strip.RowHeight() - TextGlyphHeight * scale) / 2;
-  Text(window, text, TextGlyphWidth * scale / 2, top, scale, RowText);
+  Text(window, text, strip.RowTextLeft() + TextGlyphWidth * scale / 2, top, scale, RowText);
 }
 
 }  // namespace host

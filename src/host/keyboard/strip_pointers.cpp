@@ -2,25 +2,57 @@
 
 namespace host {
 
-void StripPointers::Press(int pointer, std::optional<int> key) {
-  std::optional<int>& held = Pressed[pointer];
-  End(held);
-  held = key;
+void StripPointers::Press(int pointer, std::optional<int> key, bool finger, Steady::time_point now) {
+  Held& held = Pressed[pointer];
+  End(held.Key);
+  held = {key, finger, std::nullopt, now};
   Start(key);
 }
 
-void StripPointers::Drag(int pointer, std::optional<int> key) {
+void StripPointers::Drag(int pointer, std::optional<int> key, Steady::time_point now) {
   auto pressed = Pressed.find(pointer);
-  if (pressed == Pressed.end() || pressed->second == key) return;
-  End(pressed->second);
-  pressed->second = key;
-  Start(key);
+  if (pressed == Pressed.end()) return;
+  Held& held = pressed->second;
+  if (!held.Finger) {
+    if (held.Key == key) return;
+    End(held.Key);
+    held.Key = key;
+    Start(key);
+    return;
+  }
+  if (held.Key == key && !held.Landing) return;
+  // Back on the key that sounds: nothing waits any longer.
+  if (held.Key && held.Key == key) {
+    held.Landing.reset();
+    return;
+  }
+  if (held.Landing == key) return;
+  End(held.Key);
+  held.Key.reset();
+  held.Landing = key;
+  held.Since = now;
+}
+
+void StripPointers::Settle(Steady::time_point now) {
+  for (auto& [pointer, held] : Pressed) {
+    if (!held.Landing || now - held.Since < Rest) continue;
+    held.Key = held.Landing;
+    held.Landing.reset();
+    Start(held.Key);
+  }
+}
+
+std::optional<StripPointers::Steady::time_point> StripPointers::SettlesAt() const {
+  std::optional<Steady::time_point> soonest;
+  for (const auto& [pointer, held] : Pressed)
+    if (held.Landing && (!soonest || held.Since + Rest < *soonest)) soonest = held.Since + Rest;
+  return soonest;
 }
 
 void StripPointers::Lift(int pointer) {
   auto pressed = Pressed.find(pointer);
   if (pressed == Pressed.end()) return;
-  End(pressed->second);
+  End(pressed->second.Key);
   Pressed.erase(pressed);
 }
 
@@ -29,9 +61,10 @@ void StripPointers::LiftAll() {
 }
 
 void StripPointers::Silence() {
-  for (auto& [pointer, key] : Pressed) {
-    End(key);
-    key.reset();
+  for (auto& [pointer, held] : Pressed) {
+    End(held.Key);
+    held.Key.reset();
+    held.Landing.reset();
   }
 }
 

@@ -20,7 +20,7 @@ void StripVerdict::Hear(const AnswerVerdict& verdict, Steady::time_point now) {
   if (!verdict.Right && HintAfter > 0 && verdict.Tries >= HintAfter) {
     // Below the strip, the octave above is right too.
     int asked = verdict.Asked;
-    while (asked < KeyboardStrip::LowestNote) asked += SemitonesPerOctave;
+    while (asked < KeyboardStrip::WindowSpan.Lowest) asked += SemitonesPerOctave;
     Hint = asked;
   }
   Heard = true;

@@ -11,15 +11,38 @@ namespace {
 constexpr int BytesPerPixel = 4;
 constexpr uint32_t Whole = 256;  // a weight of one whole pixel
 
+// The source row under the middle of target row i.
+int NearestRow(int source, int target, int i) {
+  return static_cast<int>((2LL * i + 1) * source / (2LL * target));
+}
+
+// The first target row whose middle lies at or past the start of source row j.
+int FirstRowAt(int source, int target, int j) {
+  // (2i + 1) * source >= 2 * j * target, for the smallest i.
+  long long needed = 2LL * j * target - source;
+  if (needed <= 0) return 0;
+  return static_cast<int>((needed + 2LL * source - 1) / (2LL * source));
+}
+
 }  // namespace
+
+RowSpan WholeRowsOf(int source, int target, int row) {
+  if (source <= 0 || target <= 0 || row < 0 || row >= source) return {};
+  return {std::min(FirstRowAt(source, target, row), target), std::min(FirstRowAt(source, target, row + 1), target)};
+}
 
 // Target pixel i covers the source interval [i * source, (i + 1) * source) and source pixel j the
 // interval [j * target, (j + 1) * target), both in 1/target of a source pixel, so every overlap is
 // a whole number. Each weight is the rounded end of its overlap less the rounded start, so the
 // weights of a target pixel always sum to one whole pixel.
-PictureScaler::Axis::Axis(int source, int target) : Source(source) {
+PictureScaler::Axis::Axis(int source, int target, bool whole) : Source(source), WholeRows(whole) {
   if (source <= 0 || target <= 0) return;
   Spans.resize(static_cast<size_t>(target));
+  if (whole) {
+    for (int i = 0; i < target; ++i) Spans[static_cast<size_t>(i)] = {NearestRow(source, target, i), 1, i};
+    Weights.assign(static_cast<size_t>(target), static_cast<uint16_t>(Whole));
+    return;
+  }
   auto rounded = [source](long long position) {
     return static_cast<uint32_t>((position * Whole * 2 + source) / (2 * source));
   };
@@ -58,8 +81,8 @@ void PictureScaler::Axis::Covering(int from, int to, int& first, int& end) const
   if (end <= first) first = end = 0;
 }
 
-PictureScaler::PictureScaler(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
-    : Across(sourceWidth, targetWidth), Down(sourceHeight, targetHeight) {}
+PictureScaler::PictureScaler(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight, bool wholeRows)
+    : Across(sourceWidth, targetWidth), Down(sourceHeight, targetHeight, wholeRows) {}
 
 PixelRect PictureScaler::Covering(PixelRect changed) const {
   int left = 0, right = 0, top = 0, bottom = 0;

@@ -21,11 +21,16 @@ constexpr int SmallestPictureWidth = 640, SmallestPictureHeight = 480;
 // column is lost (enlarged, each makes at least half of some window pixel), an edge is blended
 // over one window pixel at most, and lines of one width come out equally heavy wherever they lie.
 // Pixels are four bytes, each byte a channel on its own, so any 32-bit pixel format scales alike.
+//
+// With `wholeRows` each target row is one source row, nearest its middle, never a blend of two:
+// enlarged, every source row shows as the same whole number of rows or one more; made smaller,
+// rows are left out. Lines across then stay fully bright at any height.
 class PictureScaler {
  public:
   PictureScaler() = default;
-  PictureScaler(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight);
+  PictureScaler(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight, bool wholeRows = false);
 
+  bool WholeRows() const { return Down.WholeRows; }
   int SourceWidth() const { return Across.Source; }
   int SourceHeight() const { return Down.Source; }
   int TargetWidth() const { return Across.Target(); }
@@ -46,11 +51,12 @@ class PictureScaler {
       int First = 0, Count = 0, Offset = 0;
     };
     int Source = 0;
+    bool WholeRows = false;
     std::vector<Span> Spans;
     std::vector<uint16_t> Weights;
 
     Axis() = default;
-    Axis(int source, int target);
+    Axis(int source, int target, bool whole = false);
     int Target() const { return static_cast<int>(Spans.size()); }
     // The target pixels [first, end) that take from source pixels [from, to).
     void Covering(int from, int to, int& first, int& end) const;
@@ -58,5 +64,14 @@ class PictureScaler {
 
   Axis Across, Down;
 };
+
+// The target rows [first, end) that show source row `row` when `wholeRows` scales `source` rows
+// into `target`: the row's middle sampling, as PictureScaler does it.
+struct RowSpan {
+  int First = 0, End = 0;
+  int Count() const { return End - First; }
+  bool operator==(const RowSpan&) const = default;
+};
+RowSpan WholeRowsOf(int source, int target, int row);
 
 }  // namespace host

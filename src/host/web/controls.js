@@ -42,9 +42,16 @@
       return [];
     }
   }
-  // The words the program runs with: given as on a desktop's command line, before the address's.
-  const startedWords = storedWords();
+  // The words the program runs with: given as on a desktop's command line, before the address's;
+  // each start in place takes those chosen then.
+  let startedWords = storedWords();
   page.startWords.push(...startedWords);
+  page.listen('starting', () => {
+    startedWords = storedWords();
+    page.startWords.splice(0, page.startWords.length, ...startedWords);
+    say('words-note', '');
+    element('words-restart').hidden = true;
+  });
 
   // --- MIDI ports ---
 
@@ -193,7 +200,10 @@
       ' from the next start.' : '');
     element('words-restart').hidden = !changed;
   }
-  element('words-restart').addEventListener('click', () => location.reload());
+  element('words-restart').addEventListener('click', () => {
+    page.startAgain();
+    backToScreen();
+  });
 
   const showStatus = () => page.showStatus();
 

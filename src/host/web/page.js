@@ -19,17 +19,25 @@
 
   const page = {
     running: false,
-    ended: false,
+    ended: false,       // ended and waiting for a start the student asks for
+    runs: 0,            // the program's starts in this page: each end of its own starts it again
+    practising: false,  // a practice is on show and not yet kept: leaving would end it early
+    refusal: null,      // the word that stopped the start, and what is wrong with it
+    startNow: null,
     frames: 0,          // pictures handed to the canvas, for the tests and benchmarks
+    framesBeforeRun: 0,
+    runFrameAt: null,   // the first picture of the run under way
     midiAccess: null,
     input: null,
     output: null,
     storageWorks: true,
     // What the page's other parts (its scripts loaded after this one) listen to: each message the
     // program sends, each message the student plays (the input port and the page's own keys),
-    // each change of the ports in use, the program's start, its first picture and its end, and each
-    // change to drive C: kept.
-    listeners: { sent: [], heard: [], ports: [], started: [], ended: [], drive: [], shown: [] },
+    // each change of the ports in use, the program's start, its first picture and its end, each
+    // change to drive C: kept, and each change of why the strip is hidden. Before each start the
+    // page's parts may change the words it starts with ('starting'); after each copy of drive C:
+    // that the browser's storage took ('stored').
+    listeners: { sent: [], heard: [], ports: [], starting: [], started: [], ended: [], drive: [], shown: [], stored: [], strip: [] },
     driveFolder,
     listen(what, listener) { page.listeners[what].push(listener); },
     // Words the page's parts add to the command line before the program starts.
@@ -58,6 +66,7 @@
         page.firstFrameAt = page.lastFrameAt;
         setTimeout(() => page.listeners.shown.forEach((listener) => listener()), 0);
       }
+      if (page.frames === page.framesBeforeRun) page.runFrameAt = page.lastFrameAt;
       page.frames++;
     },
 
@@ -97,6 +106,7 @@
         page.syncing = false;
         if (error) storageFailed('the last change could not be kept in the browser\'s storage', error);
         if (page.syncAgain) return page.keepStorage();
+        if (!error) page.listeners.stored.forEach((listener) => listener());
         const waiting = page.storageWaiters || [];
         page.storageWaiters = [];
         waiting.forEach((resolve) => resolve());
@@ -110,6 +120,13 @@
 
     started() {
       page.running = true;
+      page.ended = false;
+      page.runs++;
+      page.framesBeforeRun = page.frames;
+      document.body.classList.remove('ended');
+      say('end', '');
+      // Asked for while this run was on its way: it gives way to one with the words chosen now.
+      if (page.startAsked) Module._clavimar_end_program();
       placeCanvas();
       Module._clavimar_resize(canvas.width, canvas.height);
       page.listeners.started.forEach((listener) => listener());
@@ -122,20 +139,61 @@
     sayPianoKeys(text) {
       page.pianoKeysState = text;
       const octaveKeys = text.startsWith('piano keys on') && !(page.touchScreen && page.touchScreen());
-      say('keys', text + (octaveKeys ? ' · PgUp/PgDn octave' : ''));
+      page.keysText = text + (octaveKeys ? ' · PgUp/PgDn octave' : '');
+      sayKeys();
+    },
+    // Why the strip of piano keys is hidden, in the student's words; '' while it shows or is off.
+    // Kept in stripWhy, and told to the 'strip' listeners.
+    stripWhy: '',
+    sayStrip(why) {
+      page.stripWhy = why;
+      sayKeys();
+      if (page.barMessage) page.barMessage('strip', why);
+      page.listeners.strip.forEach((listener) => listener(why));
     },
     inputReachesDevice() { return page.input !== null; },
 
     showEnd(code, lost) {
       page.running = false;
-      page.ended = true;
-      document.body.classList.add('ended');
-      const what = code === 0 ? 'Clavimar has ended.' : 'Clavimar stopped (exit code ' + code + ').';
-      say('end', what + ' Start again to practise once more.');
+      page.practising = false;
       if (lost) say('trouble', lost.trim().replace(/\n/g, ' '));
+      // The program's own end brings its range menu again at once.
+      if (code !== 0 || page.refusal) {
+        page.ended = true;
+        document.body.classList.add('ended');
+        say('end', page.refusal ? 'Clavimar did not start: ' + page.refusal.said + '.'
+          : 'Clavimar stopped (exit code ' + code + '). Start again to practise once more.');
+      }
       page.listeners.ended.forEach((listener) => listener());
       page.loading.end('program');
     },
+
+    // Resolves with the words of the next start: at once after the program's own end, else once
+    // the student starts it again.
+    nextStart(code) {
+      return new Promise((resolve) => {
+        page.startNow = () => {
+          page.startNow = null;
+          page.startAsked = false;
+          page.refusal = null;
+          page.listeners.starting.forEach((listener) => listener());
+          resolve(page.startWords.concat(words()));
+        };
+        if ((code === 0 && !page.refusal) || page.startAsked) page.startNow();
+      });
+    },
+
+    // Starts the program again in this page, ending the run under way first; after a crash the
+    // page is loaded again.
+    startAgain() {
+      if (page.aborted) return location.reload();
+      if (page.startNow) return page.startNow();
+      page.startAsked = true;
+      if (page.running) Module._clavimar_end_program();
+      page.poke();
+    },
+
+    refused(word, said) { page.refusal = { word, said }; },
 
     // --- Events for the program ---
 
@@ -152,6 +210,7 @@
   }
   // Where the student plays without a MIDI keyboard: the strip on a touch screen.
   const playHere = () => (page.touchScreen && page.touchScreen() ? 'play on the strip' : 'play on the letter rows');
+  function sayKeys() { say('keys', [page.keysText, page.stripWhy].filter((text) => text).join(' · ')); }
 
   function storageFailed(what, error) {
     page.storageWorks = false;
@@ -169,13 +228,16 @@
     const across = Math.floor(Math.min(box.clientWidth, (box.clientHeight * 4) / 3) * ratio);
     let width = Math.max(across, 4);
     let height = Math.max(Math.floor((width * 3) / 4), 3);
-    // The strip of piano keys (strip.js) may take rows below the picture: [width, height] or null.
+    // The program lays out the picture on show and the strip of piano keys (strip.js) under it:
+    // [width, height], or null before it runs.
     const fitted = page.fitCanvas &&
-      page.fitCanvas(Math.floor(box.clientWidth * ratio), Math.floor(box.clientHeight * ratio));
+      page.fitCanvas(Math.floor(box.clientWidth * ratio), Math.floor(box.clientHeight * ratio), ratio);
     if (fitted) [width, height] = fitted;
     canvas.style.width = width / ratio + 'px';
     canvas.style.height = height / ratio + 'px';
     sizeCanvas(width, height);
+    // The program takes a layout of the same size without a resize.
+    page.poke();
   }
 
   // The canvas's backing store takes the device pixels it covers, so every one is drawn once.
@@ -193,7 +255,10 @@
   try {
     new ResizeObserver((entries) => {
       const size = entries[0].devicePixelContentBoxSize && entries[0].devicePixelContentBoxSize[0];
-      if (size) sizeCanvas(size.inlineSize, size.blockSize);
+      // Only a pixel's rounding apart: an emulated phone reports its CSS pixels here.
+      const near = (a, b) => Math.abs(a - b) <= 2;
+      if (size && near(size.inlineSize, canvas.width) && near(size.blockSize, canvas.height))
+        sizeCanvas(size.inlineSize, size.blockSize);
     }).observe(canvas, { box: 'device-pixel-content-box' });
   } catch (error) {
     // Without device-pixel boxes the size from the ratio stands.
@@ -224,15 +289,22 @@
     // A control's keys are its own (access.js says which are the program's).
     if (page.keyForProgram ? !page.keyForProgram(event, down) :
       event.target instanceof Element && event.target.matches('input, select, textarea, button')) return;
+    const taken = page.sendKey(event.key, event.code, modifiers(event, event.repeat), down);
+    if (taken || (keptKeys.has(event.key) && !event.ctrlKey)) event.preventDefault();
+  }
+
+  // A key for the program by its KeyboardEvent key and code, pressed or let go: the page's keys
+  // and the on-screen keys (touch.js) alike. Gives whether the program took it.
+  page.sendKey = (name, code, bits, down) => {
     // Called straight, the strings on the program's stack for the call: while the program waits,
     // ccall would hand back a promise rather than whether the program took the key.
     const stack = Module.stackSave();
     const taken = (down ? Module._clavimar_key_down : Module._clavimar_key_up)(
-      Module.allocateUTF8OnStack(event.key), Module.allocateUTF8OnStack(event.code), modifiers(event, event.repeat));
+      Module.allocateUTF8OnStack(name), Module.allocateUTF8OnStack(code), bits);
     Module.stackRestore(stack);
-    if (taken || (keptKeys.has(event.key) && !event.ctrlKey)) event.preventDefault();
     page.poke();
-  }
+    return taken;
+  };
   window.addEventListener('keydown', (event) => key(event, true), true);
   window.addEventListener('keyup', (event) => key(event, false), true);
   window.addEventListener('blur', () => {
@@ -262,7 +334,10 @@
     else canvas.focus();
     page.poke();
   });
-  line('end').addEventListener('click', () => location.reload());
+  line('end').addEventListener('click', () => {
+    page.startAgain();
+    canvas.focus();
+  });
 
   // --- Web MIDI ---
 
@@ -348,6 +423,7 @@
   }
 
   // The address's words (?FOCUS&--adapter=ega) are the command line.
+  page.addressWords = words;
   function words() {
     return location.search.slice(1).split('&').filter((word) => word).map((word) => decodeURIComponent(word.replace(/\+/g, ' ')));
   }
@@ -400,6 +476,7 @@
       printErr(text) { console.warn(text); },
       onAbort(what) {
         page.running = false;
+        page.aborted = true;
         document.body.classList.add('ended');
         say('trouble', 'Clavimar stopped: ' + what);
         page.loading.end('program');

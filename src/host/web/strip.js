@@ -17,12 +17,13 @@
   page.listen('ports', soundChanged);
   if (page.listeners.sound) page.listen('sound', soundChanged);
 
-  // The canvas for the picture and the strip in a box of this many device pixels; null where the
-  // picture is better alone (the strip off, or no room for it).
-  page.fitCanvas = (width, height) => {
+  // The canvas for the picture and the strip in a box of this many device pixels, `ratio` of them
+  // to a CSS pixel (the keys' least width and the row's text are in CSS pixels); null before the
+  // program runs.
+  page.fitCanvas = (width, height, ratio) => {
     if (!page.running) return null;
-    const across = Module._clavimar_strip_canvas_width(width, height);
-    return across ? [across, Module._clavimar_strip_canvas_height(width, height)] : null;
+    const across = Module._clavimar_strip_canvas_width(width, height, ratio);
+    return across ? [across, Module._clavimar_strip_canvas_height(width, height, ratio)] : null;
   };
 
   // Where an event points, in the canvas's device pixels.
@@ -46,7 +47,8 @@
   window.addEventListener('pointerdown', (event) => {
     if (!page.running || event.target !== canvas) return;
     const [x, y] = at(event);
-    if (!Module._clavimar_strip_down(event.pointerId, x, y, event.button)) return;
+    // A finger's slide plays no key until it rests on one; the mouse and a pen glide.
+    if (!Module._clavimar_strip_down(event.pointerId, x, y, event.button, event.pointerType === 'touch' ? 1 : 0)) return;
     held.add(event.pointerId);
     // A drag off the canvas still moves from key to key, and the lift still ends the note.
     try {

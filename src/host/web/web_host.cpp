@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <cstdint>
 #include <limits>
@@ -20,14 +21,19 @@
 #include "host/options.h"
 #include "host/shared/mouse_buttons.h"
 #include "host/shared/screen_reader_text.h"
+#include "host/touch/tap_keys.h"
+#include "host/web/web_keep.h"
+#include "host/web/web_keep_page.h"
 #include "host/web/web_keys.h"
 #include "host/web/web_midi.h"
 #include "host/web/web_page.h"
 #include "host/web/web_presenter.h"
+#include "host/web/web_start.h"
 #include "host/web/web_strip.h"
 #include "pc/machine.h"
 #include "practice/answer_verdict.h"
 #include "practice/clavimar_main.h"
+#include "practice/program_state.h"
 
 namespace host {
 
@@ -38,6 +44,8 @@ using Steady = std::chrono::steady_clock;
 constexpr int ExitBadOption = 2;
 // While the program is at work, the page's events are looked at this often.
 constexpr std::chrono::microseconds BusyServiceInterval{1000};
+// How long a new screen waits for the page to lay its canvas out before it shows all the same.
+constexpr std::chrono::milliseconds PlaceWait{100};
 constexpr uint8_t NoteOnStatus = 0x90, NoteOffStatus = 0x80, KeyVelocity = 100;
 constexpr int Modifier(int bits, int bit) { return (bits >> bit) & 1; }
 constexpr int ShiftBit = 0, CtrlBit = 1, AltBit = 2, RepeatBit = 3;
@@ -71,13 +79,24 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   // browser's storage, then wait until an event or the next deadline.
   void IdlePoll() override {
     Steady::time_point now = Steady::now();
+    HaltIfAsked();
     Service(now);
     KeepDrive();
+    KeepPractice();
+    SayScreenKind();
+    if (!TapKeys.empty()) {
+      Machine->Keyboard.Push(TapKeys.front());
+      TapKeys.pop_front();
+      Given = false;
+      return;
+    }
     if (Given) {
       Given = false;
       return;
     }
+    WaitingForUser = true;
     page::WaitForEvent(SleepMillis(Steady::now()));
+    WaitingForUser = false;
     Given = false;
   }
 
@@ -94,6 +113,7 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     Steady::time_point end = Steady::now() + std::chrono::microseconds(std::max<int64_t>(micros, 0));
     for (;;) {
       Steady::time_point now = Steady::now();
+      HaltIfAsked();
       Service(now);
       if (now >= end) return;
       int64_t left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
@@ -107,6 +127,30 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     if (Machine->Drive.Changes() == KeptChanges) return;
     KeptChanges = Machine->Drive.Changes();
     page::KeepStorage();
+  }
+
+  // After each answer, the practice as the exit chain would add it now, in the browser's storage;
+  // once its report's save wrote it, those lines, until they are in the storage too.
+  void KeepPractice() {
+    PracticeProgress now = CurrentProgress();
+    if (now == Progress) return;
+    Progress = now;
+    if (std::optional<LeftPractice> practice = PracticeToKeep()) {
+      page::KeepPractice(*practice);
+      Keeping = true;
+    } else if (Keeping) {
+      if (std::optional<LeftPractice> reported = PracticeReported()) page::KeepPractice(*reported);
+      page::DropPractice();
+      Keeping = false;
+    }
+    // Leaving asks first while it would lose answers.
+    page::SayPractising(Keeping);
+  }
+
+  // The page starts the program again: it ends first, as a closed window ends it on a desktop.
+  void AskEnd() {
+    EndAsked = true;
+    Given = true;
   }
 
   int16_t TakeVerticalMotion() override { return Mouse.TakeVerticalMotion(); }
@@ -154,6 +198,23 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     else PressedButtons.Release(button);
     Given = true;
   }
+  // A tap or a main-button click on the PC's picture, at a point of the canvas in its device
+  // pixels: the keys it means there, one at each wait of the program. False where it means
+  // nothing (a click is then the PC's mouse button). While the program is busy, or still takes
+  // an earlier tap's keys, a tap that means something is let go: the screen it aimed at may be
+  // gone.
+  bool Tap(int x, int y) {
+    if (!Presenter) return false;
+    std::optional<TapPoint> point = Presenter->OnPicture(x, y);
+    std::vector<pc::Keystroke> keys = point ? KeysForTap(*Machine, *point) : std::vector<pc::Keystroke>{};
+    if (keys.empty()) return false;
+    if (!WaitingForUser || !TapKeys.empty() || !Machine->Keyboard.Empty()) return true;
+    Machine->Keyboard.Push(keys.front());
+    TapKeys.assign(keys.begin() + 1, keys.end());
+    Given = true;
+    return true;
+  }
+  ScreenRect PicturePlace() const { return Presenter ? Presenter->PicturePlace() : ScreenRect{}; }
   void Resize(int width, int height) {
     if (Presenter) Presenter->Resize(width, height);
     Given = true;
@@ -176,13 +237,23 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
 
   // The strip's pointers, at points of the canvas in its device pixels; each gives whether the
   // strip took the event, which the PC's mouse then does not see.
-  bool StripPress(int pointer, int x, int y, bool mainButton) {
-    if (!Presenter || !Strip->Press(pointer, x, y, mainButton, Presenter->Width(), Presenter->Height())) return false;
+  bool StripPress(int pointer, int x, int y, bool mainButton, bool finger) {
+    if (!Presenter || !Strip->Press(pointer, x, y, mainButton, finger, Steady::now())) return false;
     Given = true;
     return true;
   }
-  bool StripMove(int pointer, int x, int y) {
-    return Presenter && Strip->Move(pointer, x, y, Presenter->Width(), Presenter->Height());
+  bool StripMove(int pointer, int x, int y) { return Presenter && Strip->Move(pointer, x, y, Steady::now()); }
+  // The canvas for a box of the page's device pixels, `ratio` of them to a CSS pixel.
+  WindowSize Canvas(int boxWidth, int boxHeight, double ratio) {
+    if (!Strip) return {};
+    PlaceAsked = false;
+    WindowSize canvas = Strip->LayOut(CanvasRoom{boxWidth, boxHeight, ratio}).Canvas;
+    // A canvas that keeps its size is not resized by the page: its new layout is taken here.
+    if (Presenter && canvas == WindowSize{Presenter->Width(), Presenter->Height()}) {
+      Presenter->Resize(canvas.Width, canvas.Height);
+      Given = true;
+    }
+    return canvas;
   }
   bool StripLift(int pointer) { return Strip && Strip->Lift(pointer); }
   // The page's Strip button, as F11 in the window; the page places its canvas again for it.
@@ -195,6 +266,26 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     return Strip->On();
   }
   bool StripOn() const { return Strip && Strip->On(); }
+  std::string StripJson() const {
+    if (!Strip || !Strip->Keys().Shown()) return "{}";
+    const KeyboardStrip& keys = Strip->Keys();
+    auto number = [](int value) { return std::to_string(value); };
+    std::string json = "{\"top\":" + number(keys.Top()) + ",\"rowTop\":" + number(keys.RowTop()) +
+                       ",\"height\":" + number(keys.StripHeight()) + ",\"lowest\":" + number(keys.Lowest()) +
+                       ",\"highest\":" + number(keys.Highest()) + ",\"keys\":{";
+    for (int note = keys.Lowest(); note <= keys.Highest(); ++note) {
+      PixelRect r = keys.KeyRect(note);
+      json += (note > keys.Lowest() ? ",\"" : "\"") + number(note) + "\":[" + number(r.X) + "," + number(r.Y) + "," +
+              number(r.Width) + "," + number(r.Height) + "]";
+    }
+    json += "},\"buttons\":[";
+    for (int direction : {-1, 1}) {
+      PixelRect r = keys.ButtonRect(direction);
+      json += (direction > 0 ? ",[" : "[") + number(r.X) + "," + number(r.Y) + "," + number(r.Width) + "," +
+              number(r.Height) + "]";
+    }
+    return json + "]}";
+  }
   // What plays the answers changed, for the strip's row.
   void SoundChanged() {
     if (!Strip) return;
@@ -209,6 +300,12 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   }
 
  private:
+  void HaltIfAsked() {
+    if (!EndAsked || Halting) return;
+    Halting = true;
+    Machine->Halt(0);
+  }
+
   bool PianoActive() const { return Piano.On && Machine->Graphics.OnShow(); }
 
   bool PianoKeyDown(const BrowserKey& key, bool repeat) {
@@ -239,6 +336,17 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     HeldPianoKeys.clear();
   }
 
+  // The page's keys and hints follow the kind of screen the settled program shows.
+  void SayScreenKind() {
+    if (Machine->Seen.Total() == KindSeenAt) return;
+    KindSeenAt = Machine->Seen.Total();
+    ScreenKind kind = KindOfScreen(*Machine);
+    if (kind == Kind) return;
+    Kind = kind;
+    static constexpr const char* Names[] = {"other", "menu", "form", "message", "question", "report"};
+    page::SayScreenKind(Names[static_cast<size_t>(kind)]);
+  }
+
   void ServiceIfDue() {
     Steady::time_point now = Steady::now();
     if (now - LastService >= BusyServiceInterval) Service(now);
@@ -250,7 +358,22 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     LastService = now;
     if (Midi.Feed()) Given = true;
     if (!HeldPianoKeys.empty() && !PianoActive()) EndPianoNotes();
-    if (Presenter && Presenter->FrameDue(now)) {
+    if (Strip) {
+      Strip->Settle(now);
+      // Another screen or another practice: the page lays its canvas out again.
+      if (Strip->LayoutChanged() && !PlaceAsked) {
+        PlaceAsked = true;
+        PlaceAskedAt = now;
+        page::PlaceCanvas();
+      }
+      if (Strip->Why() != SaidWhy) {
+        SaidWhy = Strip->Why();
+        page::SayStrip(SaidWhy);
+      }
+    }
+    // The new screen waits a moment for its layout, rather than showing once in the old one.
+    bool placing = PlaceAsked && now - PlaceAskedAt < PlaceWait;
+    if (Presenter && !placing && Presenter->FrameDue(now)) {
       Presenter->Present(now);
       TellScreen();
     }
@@ -297,18 +420,44 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   std::optional<WebPresenter> Presenter;
   Steady::time_point LastService{};
   uint64_t KeptChanges = 0;
+  bool PlaceAsked = false;  // the page was asked to place its canvas again, and has not yet
+  Steady::time_point PlaceAskedAt{};
+  std::string SaidWhy;      // why the strip is hidden, as the page last said
   std::string SaidScreen;
   bool SaidGraphics = false;
   bool Given = false;  // input given since the last idle poll: the program looks before a wait
+  PracticeProgress Progress;
+  bool Keeping = false;  // this run's practice has a copy in the browser's storage
+  bool EndAsked = false, Halting = false;
+  bool WaitingForUser = false;  // in an idle poll's wait: the screen is what the student sees
+  std::deque<pc::Keystroke> TapKeys;  // a tap's keys still to type
+  std::optional<ScreenKind> Kind;
+  uint64_t KindSeenAt = ~uint64_t{0};
 };
 
 WebSession* Session = nullptr;  // for the page's events, while a program runs
 
+// Practices that pages which went left unkept go into drive C:'s files before the program
+// reads them.
+void TakeLeftPractices() {
+  std::vector<LeftPractice> left = page::LeftPractices();
+  if (left.empty()) return;
+  std::string lost = AddLeftPractices(std::filesystem::path(page::DriveFolder), left);
+  page::KeepStorage();
+  page::FinishStorage();
+  if (!lost.empty()) page::SayTrouble(lost);
+  page::LeftPracticesAdded();
+}
+
+// One run of the program on a fresh machine, its modules at their start values.
 int Run(const std::vector<std::string>& args) {
+  ResetProgramState();
+  TakeLeftPractices();
   HostOptions options;
   std::string error;
   if (!ParseOptions(args, options, error)) {
     page::SayStatus(error);
+    if (std::optional<StartRefusal> refusal = RefusalOf(args)) page::Refused(*refusal);
     page::ShowEnd(ExitBadOption, "");
     return ExitBadOption;
   }
@@ -329,6 +478,9 @@ int Run(const std::vector<std::string>& args) {
   // What the program wrote on its way out is kept before the page says it ended.
   session.KeepDrive();
   page::FinishStorage();
+  // The exit chain has kept the practice, as far as it went.
+  page::DropPractice();
+  page::SayPractising(false);
   page::ShowEnd(code, LostFilesReport(machine.Drive));
   return code;
 }
@@ -356,6 +508,11 @@ EMSCRIPTEN_KEEPALIVE int clavimar_key_up(const char* key, const char* code, int 
   return Session && Session->KeyUp(KeyOf(key, code, modifiers));
 }
 
+// The page starts the program again: the run under way ends first.
+EMSCRIPTEN_KEEPALIVE void clavimar_end_program() {
+  if (host::Session) host::Session->AskEnd();
+}
+
 EMSCRIPTEN_KEEPALIVE void clavimar_keys_lost() {
   if (host::Session) host::Session->KeysLost();
 }
@@ -366,6 +523,19 @@ EMSCRIPTEN_KEEPALIVE void clavimar_mouse_move(double dy) {
 
 EMSCRIPTEN_KEEPALIVE void clavimar_mouse_button(int button, int down) {
   if (host::Session) host::Session->MouseButton(static_cast<uint8_t>(button), down != 0);
+}
+
+// A tap, or a click of the main button, at a point of the canvas in its device pixels; gives
+// whether it meant keys there (a click that did not is the PC's mouse button).
+EMSCRIPTEN_KEEPALIVE int clavimar_tap(int x, int y) { return host::Session && host::Session->Tap(x, y); }
+
+// Where the PC's picture stands in the canvas, in its device pixels: `which` 0 gives its left,
+// 1 its top, 2 its width, 3 its height.
+EMSCRIPTEN_KEEPALIVE int clavimar_picture_place(int which) {
+  if (!host::Session) return 0;
+  host::ScreenRect place = host::Session->PicturePlace();
+  const int sides[] = {place.X, place.Y, place.Width, place.Height};
+  return which >= 0 && which < 4 ? sides[which] : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void clavimar_resize(int width, int height) {
@@ -383,8 +553,9 @@ EMSCRIPTEN_KEEPALIVE int clavimar_piano_keys_on() { return host::Session && host
 
 // The strip of piano keys: a pointer (the mouse, a finger: its pointerId) at a point of the canvas
 // in its device pixels; `button` 0 is the main one. Each gives whether the strip took the event.
-EMSCRIPTEN_KEEPALIVE int clavimar_strip_down(int pointer, int x, int y, int button) {
-  return host::Session && host::Session->StripPress(pointer, x, y, button == 0);
+// A finger's slides wait for it to rest on a key; the mouse glides.
+EMSCRIPTEN_KEEPALIVE int clavimar_strip_down(int pointer, int x, int y, int button, int finger) {
+  return host::Session && host::Session->StripPress(pointer, x, y, button == 0, finger != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE int clavimar_strip_move(int pointer, int x, int y) {
@@ -398,19 +569,22 @@ EMSCRIPTEN_KEEPALIVE int clavimar_set_strip(int on) { return host::Session && ho
 
 EMSCRIPTEN_KEEPALIVE int clavimar_strip_on() { return host::Session && host::Session->StripOn(); }
 
-// The canvas for a box of this size in device pixels while the strip is on: the largest that
-// holds the whole 4:3 picture and the strip under it. 0 where the strip would not show there, or
-// is off: the canvas is then the picture's alone.
-EMSCRIPTEN_KEEPALIVE int clavimar_strip_canvas_width(int boxWidth, int boxHeight) {
-  if (!host::Session || !host::Session->StripOn()) return 0;
-  std::optional<host::WindowSize> size = host::PictureAndStripSize(boxWidth, boxHeight);
-  return size ? size->Width : 0;
+// The canvas for a box of the page of this size in device pixels, `ratio` of them to a CSS pixel:
+// the picture on show and, where it shows, the strip under it. 0 before the program runs.
+EMSCRIPTEN_KEEPALIVE int clavimar_strip_canvas_width(int boxWidth, int boxHeight, double ratio) {
+  return host::Session ? host::Session->Canvas(boxWidth, boxHeight, ratio).Width : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE int clavimar_strip_canvas_height(int boxWidth, int boxHeight) {
-  if (!host::Session || !host::Session->StripOn()) return 0;
-  std::optional<host::WindowSize> size = host::PictureAndStripSize(boxWidth, boxHeight);
-  return size ? size->Height : 0;
+EMSCRIPTEN_KEEPALIVE int clavimar_strip_canvas_height(int boxWidth, int boxHeight, double ratio) {
+  return host::Session ? host::Session->Canvas(boxWidth, boxHeight, ratio).Height : 0;
+}
+
+// Where the strip's keys are in the canvas, as JSON for the page's tests: the strip's rows, its
+// notes, and each key's rectangle; {} while it is hidden.
+EMSCRIPTEN_KEEPALIVE const char* clavimar_strip_layout() {
+  static std::string json;
+  json = host::Session ? host::Session->StripJson() : "{}";
+  return json.c_str();
 }
 
 // What plays the answers changed (the page's soundState()), for the strip's row.
@@ -428,5 +602,8 @@ EMSCRIPTEN_KEEPALIVE int clavimar_note_sounds(int note) { return host::Session &
 
 }  // extern "C"
 
-// The page gives the words of its address as the command line.
-int main(int argc, char** argv) { return host::Run(std::vector<std::string>(argv + 1, argv + argc)); }
+// The page gives the words of its address as the command line, and those of each start again.
+int main(int argc, char** argv) {
+  std::vector<std::string> words(argv + 1, argv + argc);
+  for (;;) words = host::page::NextStart(host::Run(words));
+}

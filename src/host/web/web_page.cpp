@@ -30,6 +30,10 @@ EM_JS(void, clavimar_say_status, (const char* line), { clavimarPage.sayProgram(U
 
 EM_JS(void, clavimar_say_piano_keys, (const char* state), { clavimarPage.sayPianoKeys(UTF8ToString(state)); });
 
+EM_JS(void, clavimar_say_screen_kind, (const char* kind), {
+  if (clavimarPage.sayScreenKind) clavimarPage.sayScreenKind(UTF8ToString(kind));
+});
+
 EM_JS(void, clavimar_say_screen, (const char* text, int graphics), {
   if (clavimarPage.sayScreen) clavimarPage.sayScreen(UTF8ToString(text), graphics !== 0);
 });
@@ -38,9 +42,12 @@ EM_JS(void, clavimar_say_verdict, (const char* words), {
   if (clavimarPage.sayVerdict) clavimarPage.sayVerdict(UTF8ToString(words));
 });
 
+// After the program's call returns: placing the canvas calls into the program again.
 EM_JS(void, clavimar_place_canvas, (), {
-  if (clavimarPage.placeCanvas) clavimarPage.placeCanvas();
+  setTimeout(() => { if (clavimarPage.placeCanvas) clavimarPage.placeCanvas(); }, 0);
 });
+
+EM_JS(void, clavimar_say_strip, (const char* why), { clavimarPage.sayStrip(UTF8ToString(why)); });
 
 EM_JS(void, clavimar_sound_state, (char* text, int size), {
   stringToUTF8(clavimarPage.soundState ? String(clavimarPage.soundState()) : "", text, size);
@@ -60,6 +67,8 @@ void PutPixels(const uint8_t* rgba, int width, int height, PixelRect part) {
 
 void WaitForEvent(int millis) { clavimar_wait_for_event(millis); }
 
+void SayScreenKind(const char* kind) { clavimar_say_screen_kind(kind); }
+
 void SendMidi(std::span<const uint8_t> message) {
   clavimar_send_midi(message.data(), static_cast<int>(message.size()));
 }
@@ -73,6 +82,7 @@ void SayPianoKeys(const std::string& state) { clavimar_say_piano_keys(state.c_st
 void SayScreen(const std::string& text, bool graphics) { clavimar_say_screen(text.c_str(), graphics ? 1 : 0); }
 void SayVerdict(const std::string& words) { clavimar_say_verdict(words.c_str()); }
 void PlaceCanvas() { clavimar_place_canvas(); }
+void SayStrip(const std::string& why) { clavimar_say_strip(why.c_str()); }
 
 std::string SoundState() {
   // Longer than any row shows.

@@ -31,13 +31,18 @@ void FinishStorage();
 void SayStatus(const std::string& line);
 // The piano keys' state, "piano keys on, Z is C3", for the page's line about the keys.
 void SayPianoKeys(const std::string& state);
+// The kind of screen the program shows now ("menu", "form", "message", "question", "report",
+// "other"), for the page's row of keys.
+void SayScreenKind(const char* kind);
 // The words on the PC's screen, line by line, for the page's screen readers, each time they
 // change; `graphics` while a graphics screen is on show.
 void SayScreen(const std::string& text, bool graphics);
 // The verdict on an answer in a few words: "right", "wrong: E4".
 void SayVerdict(const std::string& words);
-// The canvas is to be placed again: the strip came or went.
+// The canvas is to be placed again: the strip came or went, or another screen shows.
 void PlaceCanvas();
+// Why the strip of piano keys is hidden, in the student's words; empty while it shows or is off.
+void SayStrip(const std::string& why);
 // What plays the answers, for the strip's row: "answers on NAME", or why nothing does.
 std::string SoundState();
 // Whether the page's MIDI input reaches a keyboard now.

@@ -28,6 +28,7 @@ std::vector<uint8_t> Rgba(const Picture& picture) {
 void WebPresenter::Resize(int width, int height) {
   CanvasWidth = std::max(width, 0);
   CanvasHeight = std::max(height, 0);
+  if (Strip) Strip->Resize(CanvasWidth, CanvasHeight);
   Redraw = true;
 }
 
@@ -45,8 +46,11 @@ bool WebPresenter::ScreenMayHaveChanged(Steady::time_point now) const {
 }
 
 ScreenRect WebPresenter::Placed() const {
-  int rows = Strip ? Strip->In(CanvasWidth, CanvasHeight).PictureHeight() : CanvasHeight;
-  return PlaceScreen(PictureWidth, PictureHeight, CanvasWidth, rows);
+  if (Strip) {
+    ScreenRect laid = Strip->Layout().Picture;
+    if (laid.Width > 0 && laid.X + laid.Width <= CanvasWidth && laid.Y + laid.Height <= CanvasHeight) return laid;
+  }
+  return PlaceScreen(PictureWidth, PictureHeight, CanvasWidth, CanvasHeight);
 }
 
 bool WebPresenter::FrameWanted(Steady::time_point now) const {
@@ -56,6 +60,14 @@ bool WebPresenter::FrameWanted(Steady::time_point now) const {
 double WebPresenter::MickeysPerPixel() const {
   ScreenRect place = Placed();
   return place.Height > 0 ? static_cast<double>(PictureHeight) / place.Height : 1;
+}
+
+std::optional<TapPoint> WebPresenter::OnPicture(int x, int y) const {
+  ScreenRect place = Placed();
+  if (x < place.X || y < place.Y || x >= place.X + place.Width || y >= place.Y + place.Height) return std::nullopt;
+  // The middle of the canvas pixel, so that a pixel on a cell's edge counts in the cell it shows.
+  constexpr double Middle = 0.5;
+  return TapPoint{(x - place.X + Middle) / place.Width, (y - place.Y + Middle) / place.Height};
 }
 
 // A blink swaps pictures made once for what the screen holds and draws only the part that differs.
@@ -100,16 +112,17 @@ void WebPresenter::DrawAll(Steady::time_point now) {
   }
   ScreenRect place = Placed();
   if (place.Width > 0) {
+    bool wholeRows = Strip && Strip->Layout().WholeRows;
     if (Scaler.SourceWidth() != PictureWidth || Scaler.SourceHeight() != PictureHeight ||
-        Scaler.TargetWidth() != place.Width || Scaler.TargetHeight() != place.Height)
-      Scaler = PictureScaler(PictureWidth, PictureHeight, place.Width, place.Height);
+        Scaler.TargetWidth() != place.Width || Scaler.TargetHeight() != place.Height || Scaler.WholeRows() != wholeRows)
+      Scaler = PictureScaler(PictureWidth, PictureHeight, place.Width, place.Height, wholeRows);
     uint8_t* origin = Canvas.data() + (static_cast<size_t>(place.Y) * CanvasWidth + place.X) * 4;
     Scaler.Draw(Pictures[*Frame].data(), PictureWidth * 4, origin, CanvasWidth * 4,
                 PixelRect{0, 0, place.Width, place.Height});
   }
   if (Strip) {
     // Pointers on a strip that is gone hold nothing.
-    if (!Strip->In(CanvasWidth, CanvasHeight).Shown()) Strip->LiftAll();
+    if (!Strip->Keys().Shown()) Strip->LiftAll();
     Strip->Draw(Canvas.data(), CanvasWidth, CanvasHeight, now);
   }
   Shown(Canvas.data(), CanvasWidth, CanvasHeight, PixelRect{0, 0, CanvasWidth, CanvasHeight});

@@ -12,6 +12,7 @@
 
 #include "host/picture/picture_scaler.h"
 #include "host/picture/screen_frame.h"
+#include "host/touch/tap_keys.h"
 
 namespace pc {
 class Machine;
@@ -42,6 +43,11 @@ class WebPresenter {
   bool Present(Steady::time_point now);
   // The PC's mouse moves one mickey for each pixel of its screen that the pointer moves over.
   double MickeysPerPixel() const;
+  // Where a point of the canvas, in its device pixels, lies on the PC's picture; none beside it
+  // or on the strip.
+  std::optional<TapPoint> OnPicture(int x, int y) const;
+  // Where the picture stands in the canvas.
+  ScreenRect PicturePlace() const { return Placed(); }
   int Width() const { return CanvasWidth; }
   int Height() const { return CanvasHeight; }
 

@@ -110,4 +110,43 @@ TEST_F(StripDrawing, GivenPixelsForAPartOfTheRowsThenDrawingStaysInThem) {
         << "row " << y << " of the strip";
 }
 
+// Drawn into pixels of its own, the strip alone: the letters and the C's names of a narrow strip.
+class NarrowStrip : public testing::Test {
+ protected:
+  // As the page drew its strip under a 1366 x 768 browser window: a canvas 693 pixels wide.
+  static constexpr int Across = 693, Down = 606;
+  NarrowStrip() {
+    Piano.On = true;  // Z is C3, Q is C4, I is C5
+    host::DrawKeyboardStrip({Pixels.data(), Across * 4, Across, Down, 0, host::RgbaPixel}, Strip, Notes, Piano, {});
+  }
+  // How many pixels of a colour a key's part below its top bar holds.
+  int PixelsOf(int note, uint32_t rgb) const {
+    PixelRect key = Strip.KeyRect(note);
+    int count = 0;
+    for (int y = key.Y + 4; y < key.Y + key.Height; ++y)
+      for (int x = key.X; x < key.X + key.Width; ++x) {
+        const uint8_t* p = &Pixels[(static_cast<size_t>(y) * Across + x) * 4];
+        count += (static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2]) == rgb;
+      }
+    return count;
+  }
+
+  std::vector<uint8_t> Pixels = std::vector<uint8_t>(static_cast<size_t>(Across) * Down * 4);
+  KeyboardStrip Strip{Across, Down};
+  host::SoundingNotes Notes;
+  host::PianoKeys Piano;
+};
+
+TEST_F(NarrowStrip, GivenTheLettersOnTheCKeysThenTheirNamesStayUnderThem) {
+  constexpr uint32_t Label = 0x606060, Letter = 0x202020;
+  ASSERT_TRUE(Strip.Shown());
+  for (int c : {48, 60, 72}) {
+    EXPECT_GT(PixelsOf(c, Label), 0) << "the name of C" << c / 12 - 1;
+    EXPECT_GT(PixelsOf(c, Letter), 0) << "the letter on C" << c / 12 - 1;
+  }
+  EXPECT_GT(PixelsOf(36, Label), 0);  // C2, out of the rows' reach
+  EXPECT_GT(PixelsOf(50, Letter), 0);  // D3's letter
+  EXPECT_EQ(PixelsOf(50, Label), 0);
+}
+
 }  // namespace

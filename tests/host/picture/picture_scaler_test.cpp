@@ -34,9 +34,9 @@ Image Noise(int width, int height, unsigned seed) {
 
 // The source scaled to width x height, drawn on `canvas` (black when none) within `part` only.
 Image Scaled(const Image& source, int width, int height, PixelRect part = {0, 0, 1 << 20, 1 << 20},
-             const Image* canvas = nullptr) {
+             const Image* canvas = nullptr, bool wholeRows = false) {
   Image target = canvas ? *canvas : Image(width, height);
-  PictureScaler scaler(source.Width, source.Height, width, height);
+  PictureScaler scaler(source.Width, source.Height, width, height, wholeRows);
   scaler.Draw(source.Pixels.data(), source.Pitch(), target.Pixels.data(), target.Pitch(), part);
   return target;
 }
@@ -46,6 +46,7 @@ bool SamePixel(const Image& a, const Image& b, int x, int y) { return std::equal
 struct SizeCase {
   const char* Name;
   int SourceWidth, SourceHeight, TargetWidth, TargetHeight;
+  bool WholeRows = false;
 };
 
 const SizeCase Sizes[] = {
@@ -56,6 +57,8 @@ const SizeCase Sizes[] = {
     {"ShrunkByAThird", 720, 400, 480, 267},
     {"ShrunkToOnePixel", 640, 480, 1, 1},
     {"ShrunkToALine", 640, 480, 640, 1},
+    {"WholeRowsOnAPhone", 640, 480, 1168, 876, true},
+    {"WholeRowsShrunk", 640, 480, 532, 399, true},
 };
 
 class ScalerSizes : public testing::TestWithParam<SizeCase> {};
@@ -63,14 +66,14 @@ class ScalerSizes : public testing::TestWithParam<SizeCase> {};
 TEST_P(ScalerSizes, GivenAnyPartWhenDrawnAloneThenItIsWhatTheWholeDrawsThere) {
   const SizeCase& c = GetParam();
   Image source = Noise(c.SourceWidth, c.SourceHeight, 7);
-  Image whole = Scaled(source, c.TargetWidth, c.TargetHeight);
+  Image whole = Scaled(source, c.TargetWidth, c.TargetHeight, {0, 0, 1 << 20, 1 << 20}, nullptr, c.WholeRows);
   Image canvas = Noise(c.TargetWidth, c.TargetHeight, 9);
   std::mt19937 random(11);
   for (int n = 0; n < 20; ++n) {
     int x = static_cast<int>(random() % static_cast<unsigned>(c.TargetWidth));
     int y = static_cast<int>(random() % static_cast<unsigned>(c.TargetHeight));
     PixelRect part{x, y, 1 + static_cast<int>(random() % 50), 1 + static_cast<int>(random() % 50)};
-    Image alone = Scaled(source, c.TargetWidth, c.TargetHeight, part, &canvas);
+    Image alone = Scaled(source, c.TargetWidth, c.TargetHeight, part, &canvas, c.WholeRows);
     for (int j = 0; j < c.TargetHeight; ++j)
       for (int i = 0; i < c.TargetWidth; ++i) {
         bool inside = i >= part.X && i < part.X + part.Width && j >= part.Y && j < part.Y + part.Height;
@@ -82,15 +85,15 @@ TEST_P(ScalerSizes, GivenAnyPartWhenDrawnAloneThenItIsWhatTheWholeDrawsThere) {
 TEST_P(ScalerSizes, GivenAChangedPixelThenEveryTargetPixelItAltersIsInItsCovering) {
   const SizeCase& c = GetParam();
   Image source = Noise(c.SourceWidth, c.SourceHeight, 3);
-  Image before = Scaled(source, c.TargetWidth, c.TargetHeight);
-  PictureScaler scaler(c.SourceWidth, c.SourceHeight, c.TargetWidth, c.TargetHeight);
+  Image before = Scaled(source, c.TargetWidth, c.TargetHeight, {0, 0, 1 << 20, 1 << 20}, nullptr, c.WholeRows);
+  PictureScaler scaler(c.SourceWidth, c.SourceHeight, c.TargetWidth, c.TargetHeight, c.WholeRows);
   std::mt19937 random(5);
   for (int n = 0; n < 10; ++n) {
     PixelRect changed{static_cast<int>(random() % static_cast<unsigned>(c.SourceWidth)),
                       static_cast<int>(random() % static_cast<unsigned>(c.SourceHeight)), 1, 1};
     Image altered = source;
     std::fill_n(altered.At(changed.X, changed.Y), Bytes, static_cast<uint8_t>(~*source.At(changed.X, changed.Y)));
-    Image after = Scaled(altered, c.TargetWidth, c.TargetHeight);
+    Image after = Scaled(altered, c.TargetWidth, c.TargetHeight, {0, 0, 1 << 20, 1 << 20}, nullptr, c.WholeRows);
     PixelRect covering = scaler.Covering(changed);
     for (int j = 0; j < c.TargetHeight; ++j)
       for (int i = 0; i < c.TargetWidth; ++i) {
@@ -150,6 +153,43 @@ TEST(PictureScaler, GivenOnePixelLinesAtAnInBetweenScaleThenEachIsEquallyHeavyAn
       EXPECT_GE(lines[row].Strongest, 128);
     }
   }
+}
+
+// Each source row a grey of its own, down one column: which source row each target row shows.
+std::vector<int> RowsShown(int sourceHeight, int targetHeight) {
+  Image source(1, sourceHeight);
+  for (int row = 0; row < sourceHeight; ++row) std::fill_n(source.At(0, row), Bytes, static_cast<uint8_t>(row));
+  Image target = Scaled(source, 1, targetHeight, {0, 0, 1, targetHeight}, nullptr, true);
+  std::vector<int> shown;
+  for (int y = 0; y < targetHeight; ++y) shown.push_back(*target.At(0, y));
+  return shown;
+}
+
+TEST(PictureScaler, GivenWholeRowsEnlargedThenEveryRowShowsUnblendedAsTheSameRowsOrOneMoreInOrder) {
+  for (auto [source, target] : {std::pair{200, 437}, {240, 241}, {250, 499}}) {
+    SCOPED_TRACE(std::to_string(source) + " to " + std::to_string(target));
+    std::vector<int> shown = RowsShown(source, target);
+    std::vector<int> counts(static_cast<size_t>(source));
+    for (size_t y = 0; y < shown.size(); ++y) {
+      ASSERT_TRUE(y == 0 || shown[y] == shown[y - 1] || shown[y] == shown[y - 1] + 1) << "target row " << y;
+      ++counts[static_cast<size_t>(shown[y])];
+    }
+    int fewest = target / source;
+    for (int row = 0; row < source; ++row) {
+      EXPECT_TRUE(counts[static_cast<size_t>(row)] == fewest || counts[static_cast<size_t>(row)] == fewest + 1) << "row " << row;
+      host::RowSpan span = host::WholeRowsOf(source, target, row);
+      EXPECT_EQ(span.Count(), counts[static_cast<size_t>(row)]) << "row " << row;
+      EXPECT_EQ(shown[static_cast<size_t>(span.First)], row);
+    }
+  }
+}
+
+TEST(PictureScaler, GivenWholeRowsMadeSmallerThenRowsAreLeftOutAndNoneBlended) {
+  std::vector<int> shown = RowsShown(240, 180);
+  for (size_t y = 1; y < shown.size(); ++y) ASSERT_GT(shown[y], shown[y - 1]);
+  int leftOut = 0;
+  for (int row = 0; row < 240; ++row) leftOut += host::WholeRowsOf(240, 180, row).Count() == 0;
+  EXPECT_EQ(leftOut, 60);
 }
 
 TEST(PictureScaler, GivenNoPixelsThenNothingIsDrawn) {

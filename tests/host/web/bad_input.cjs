@@ -16,14 +16,12 @@ function random(seed) {
 }
 const seed = Number(process.env.WEB_TEST_SEED || 20261225);
 
-// Ends the practice at its report and the program, and sees History.csv on drive C: hold it.
+// Ends the practice at its report and the program, which starts again, and sees History.csv on
+// drive C: hold it.
 async function reportAndEnd(session, what) {
   await t.pressForScreen(session, 'Escape');
   await t.press(session, 'Space');
-  await session.page.waitForFunction(() => window.clavimarPage.ended, { timeout: 5000 })
-    .catch(() => { throw new Error(what + ': Space at the report did not end the program'); });
-  const ended = await t.lineOf(session, 'status');
-  t.check(ended.startsWith('Clavimar has ended.'), what + ': the program ended so: ' + ended);
+  await t.waitStartedAgain(session, 2, what + ': Space at the report');
   const history = ((await t.driveFile(session, 'History.csv')) || '').split('\r\n').filter((line) => line);
   t.check(history.length === 2 && t.historyLine.test(history[1]), what + ': History.csv holds ' + JSON.stringify(history));
   t.noPageErrors(session, what);

@@ -99,7 +99,7 @@ const questionNotes = [48, 50, 52, 53, 55, 60, 62, 64, 65, 67];
 // The program seeds its note choice from the time of day it starts at: the page's clock, in
 // hundredths, over the two seconds before its first picture.
 const startTimes = (session) => session.page.evaluate(() => {
-  const firstFrame = performance.timeOrigin + window.clavimarPage.firstFrameAt, times = [];
+  const firstFrame = performance.timeOrigin + window.clavimarPage.runFrameAt, times = [];
   const two = (n) => String(n).padStart(2, '0');
   for (let back = 0; back <= 2000; back += 10) {
     const at = new Date(firstFrame - back);
@@ -143,8 +143,8 @@ async function focusFromThePage() {
   const note = await t.lineOf(session, 'words-note');
   t.check(/next start/.test(note) && await session.page.$eval('#words-restart', (button) => !button.hidden),
     'choosing FOCUS does not say it waits for the next start: ' + note);
-  await Promise.all([session.page.waitForNavigation({ waitUntil: 'load' }), t.clickControl(session, '#words-restart')]);
-  await session.page.waitForFunction(() => window.clavimarPage.running && window.clavimarPage.frames > 0, { timeout: 20000 });
+  await t.clickControl(session, '#words-restart');
+  await t.waitStartedAgain(session, 2, 'Start again with FOCUS');
   const program = await t.lineOf(session, 'program');
   t.check(program === 'program words FOCUS', 'after starting again the program line says: ' + JSON.stringify(program));
   t.check(await t.storedFile(session, 'Questions.csv') === questions, 'the loaded Questions.csv was not kept across the start');
@@ -193,8 +193,8 @@ async function keyFromThePage() {
   const note = await t.lineOf(session, 'words-note');
   t.check(note === 'The program reads its words at its start: KEY=Bb ACCIDENTALS from the next start.',
     'choosing Bb and ACCIDENTALS says: ' + note);
-  await Promise.all([session.page.waitForNavigation({ waitUntil: 'load' }), t.clickControl(session, '#words-restart')]);
-  await t.waitRunning(session);
+  await t.clickControl(session, '#words-restart');
+  await t.waitStartedAgain(session, 2, 'Start again with KEY=Bb and ACCIDENTALS');
   const program = await t.lineOf(session, 'program');
   t.check(program === 'program words KEY=Bb, ACCIDENTALS', 'after starting again the program line says: ' + JSON.stringify(program));
   await waitFor(session, (keyChoice) => document.querySelector(keyChoice), keyChoice, 'after the start the page offers no KEY= choice');
@@ -224,7 +224,7 @@ async function keyThatNamesNone() {
   const session = await t.openPage({ words: ['KEY=H'], ends: true });
   const program = await t.lineOf(session, 'program'), ended = await t.lineOf(session, 'status');
   t.check(program === noSuchKey, 'with ?KEY=H the program line says: ' + JSON.stringify(program));
-  t.check(ended.startsWith('Clavimar stopped (exit code 2).'), 'with ?KEY=H the page says: ' + ended);
+  t.check(ended.startsWith('Clavimar did not start: KEY=H names no key'), 'with ?KEY=H the page says: ' + ended);
   t.ok('?KEY=H stops the start with: ' + program);
 
   // A key kept by the page that the program cannot read stops the start the same way; the page
@@ -238,8 +238,10 @@ async function keyThatNamesNone() {
   const kept = await session.page.evaluate(() => localStorage.getItem('clavimar.practice-words'));
   t.check(shown.key === '' && t.same(shown.ticked, ['FOCUS']) && kept === '["FOCUS"]',
     'after the refused start the words show ' + JSON.stringify(shown) + ' and the page keeps ' + kept);
-  await Promise.all([session.page.waitForNavigation({ waitUntil: 'load' }), t.clickControl(session, '#words-restart')]);
-  await t.waitRunning(session);
+  t.check(await session.page.$eval('#start-without', (button) => button.textContent) === 'Start again',
+    'for a kept word the page offers ' + await session.page.$eval('#start-without', (button) => button.textContent));
+  await t.clickControl(session, '#words-restart');
+  await t.waitStartedAgain(session, 1, 'Start again without the kept KEY=H');
   t.check(await t.lineOf(session, 'program') === 'program words FOCUS', 'the next start says: ' + await t.lineOf(session, 'program'));
   t.ok('a kept KEY=H stops the start, is dropped from the words, and the next start runs with FOCUS alone');
   t.noPageErrors(session, 'a key that names none');

@@ -70,9 +70,7 @@ async function historyAfterTwoPractices() {
   const session = await t.openPage({ midi: { ports: ['Keystation 49'] } });
   await practiseToTheReport(session, 'the first practice');
   await t.press(session, 'Space');
-  await session.page.waitForFunction(() => window.clavimarPage.ended, { timeout: 5000 });
-  await Promise.all([session.page.waitForNavigation({ waitUntil: 'load' }), session.page.click('#end')]);
-  await session.page.waitForFunction(() => window.clavimarPage.running && window.clavimarPage.frames > 0, { timeout: 20000 });
+  await t.waitStartedAgain(session, 2, 'Space at the first report');
   await practiseToTheReport(session, 'the second practice');
   const practices = await storedPractices(session, 2);
 

@@ -51,9 +51,16 @@ async function startAndAnswers() {
   t.check(t.same(t.verdictsIn(rightAnswer), [t.rightSound]), 'a right answer sent no right-answer sound: ' + JSON.stringify(rightAnswer));
   t.ok('note ' + asked + ' gives the script host\'s right-answer event: ' + JSON.stringify(rightAnswer));
   await step('the report', ['key Esc'], () => t.press(session, 'Escape'));
-  await step('the end', ['key Space'], () => t.press(session, 'Space'));
-  t.check(await session.page.evaluate(() => window.clavimarPage.ended), 'Space at the report did not end the program');
-  t.ok('to the end, every message the page sent is the script host\'s');
+  // The program ends, and its start again sends what a start sends.
+  lines.push('key Space');
+  const toTheEnd = t.messagesOf((await t.scriptHost(['clock ' + clock, ...lines])).bytes);
+  await t.press(session, 'Space');
+  await t.waitStartedAgain(session, 2, 'Space at the report');
+  await t.waitSent(session, toTheEnd.length + startUp.length, 'the start again');
+  const all = await t.sent(session);
+  t.check(t.same(all, toTheEnd.concat(startUp)), 'to the end and the start again the page sent ' + JSON.stringify(all) +
+    ', the script host ' + JSON.stringify(toTheEnd) + ' and then ' + JSON.stringify(startUp));
+  t.ok('to the end, every message the page sent is the script host\'s, and the start again sends the start\'s');
   t.noPageErrors(session, 'the answers by MIDI');
   await t.closePage(session);
 }

@@ -1,7 +1,8 @@
 // The page's screens against the script host's dump-png of the same keys: the range menu, the
 // options form with numbers typed into it and its F1 help, a question and the report. At a
 // whole-number scale each PC pixel is a square of canvas pixels; at any other the canvas is what
-// the window's scaler makes of the dump, and every staff line is equally heavy.
+// the window's scaler makes of the dump, the question's rows each one of the dump's, so that every
+// staff line is equally thick and white.
 'use strict';
 
 const t = require('./web_support.js');
@@ -24,26 +25,25 @@ const steps = [
 ];
 
 // Every staff line of the question, down the canvas's column at the PC's column 250 (past the
-// clefs and the note), as heavy as the scale makes one PC pixel row, give or take a tenth.
+// clefs and the note): the same whole number of canvas rows, each pure white.
 function staffLinesEven(canvas, pictureWidth, pictureHeight, name) {
   const place = t.placed(canvas.width, canvas.height);
   const column = place.x + Math.floor(((2 * 250 + 1) * place.width) / (2 * pictureWidth));
-  const want = place.height / pictureHeight, lines = [];
-  let weight = 0;
-  for (let y = place.y; y < place.y + place.height; y++) {
+  const lines = [];
+  let rows = 0;
+  for (let y = place.y; y <= place.y + place.height; y++) {
     const i = (y * canvas.width + column) * 4;
-    const level = (canvas.rgba[i] + canvas.rgba[i + 1] + canvas.rgba[i + 2]) / (3 * 255);
-    if (level > 0) weight += level;
-    else if (weight > 0) {
-      lines.push(weight);
-      weight = 0;
+    const lit = y < place.y + place.height ? canvas.rgba[i] + canvas.rgba[i + 1] + canvas.rgba[i + 2] : 0;
+    t.check(lit === 0 || lit === 3 * 255, name + ': row ' + y + ' of the staff\'s column is grey');
+    if (lit) rows++;
+    else if (rows > 0) {
+      lines.push(rows);
+      rows = 0;
     }
   }
-  if (weight > 0) lines.push(weight);
   t.check(lines.length === 10, name + ': ' + lines.length + ' staff lines down the column, not 10');
-  lines.forEach((line, i) => t.check(Math.abs(line - want) <= 0.1,
-    name + ': staff line ' + (i + 1) + ' is ' + line.toFixed(2) + ' canvas pixels heavy, not ' + want.toFixed(2)));
-  t.ok(name + ': all 10 staff lines ' + lines[0].toFixed(2) + ' canvas pixels heavy, within a tenth of ' + want.toFixed(2));
+  t.check(lines.every((line) => line === lines[0]), name + ': the staff lines are ' + lines.join(', ') + ' canvas rows thick');
+  t.ok(name + ': all 10 staff lines ' + lines[0] + ' canvas rows of white');
 }
 
 async function screensAt(size) {
@@ -81,13 +81,16 @@ async function screensAt(size) {
 
   await t.press(session, 'Escape');
   const report = await t.dump(['clock ' + start.clock, ...lines, 'key Esc'], stem('report') + '.png', options);
-  await t.canvasShows(session, await t.scaledLikeThePage(report, first.width, first.height), stem('report'));
+  // The report is drawn on the question's graphics screen, and shown as the question is.
+  await t.canvasShows(session, await t.scaledLikeThePage(report, question.width, question.height, true), stem('report'));
   if (size.whole) await t.canvasShows(session, t.repeated(report, size.whole), stem('report pixel for pixel'));
   t.ok(name('the report') + ' is the script host\'s dump' + (size.whole ? ', pixel for pixel' : ' scaled natively'));
 
   await t.press(session, 'Space');
-  await session.page.waitForFunction(() => window.clavimarPage.ended, { timeout: 5000 });
-  t.check((await t.lineOf(session, 'status')).startsWith('Clavimar has ended.'), 'the page does not say Clavimar has ended');
+  await t.waitStartedAgain(session, 2, name('Space at the report'));
+  await t.canvasShows(session, await t.scaledLikeThePage(await t.dump([], stem('menu again') + '.png', options), first.width,
+    first.height), stem('menu again'));
+  t.ok(name('the range menu') + ' comes again after the report');
   t.noPageErrors(session, name('the screens'));
   await t.closePage(session);
 }

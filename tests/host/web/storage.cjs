@@ -21,10 +21,10 @@ async function settingsKept() {
 
   const session = await t.openPage({ midi: { ports: ['Keystation 49'] } });
   t.check(await t.driveFile(session, 'Clavimar.ini') === null, 'a fresh page already has a Clavimar.ini');
-  // Esc follows Enter at once: the program ends with no idle poll after the change.
+  // Esc follows Enter at once: the program ends with no idle poll after the change, and starts again.
   await t.pressForScreen(session, 'KeyO');
   await t.press(session, ...formKeys, 'Escape');
-  await session.page.waitForFunction(() => window.clavimarPage.ended, { timeout: 5000 });
+  await t.waitStartedAgain(session, 2, 'Esc at the menu');
   await t.reload(session);
   const kept = await t.driveFile(session, 'Clavimar.ini');
   t.check(kept === written, 'after a reload Clavimar.ini holds ' + JSON.stringify(kept) + ', not ' + JSON.stringify(written));

@@ -1,31 +1,40 @@
-// The strip of piano keys below the picture: the picture above it is the script host's; a click
-// and a touch answer a question, the key played lighting green or red and the key asked yellow
+// The strip of piano keys below the picture: the menu's picture above it is the script host's; a
+// click and a touch answer a question, the key played lighting green or red and the key asked yellow
 // after two wrong tries; two fingers sound two notes, each ending on its own lift; a drag moves
-// from key to key; the strip hides in a small page and comes back; the Strip box turns it off
-// and on.
+// from key to key; the strip hides in a small page, saying why, and comes back; the Strip box turns
+// it off and on.
 'use strict';
 
 const t = require('./web_support.js');
 
 const rightColour = '30b040', wrongColour = 'd83030', hintColour = 'f0d040', whiteKey = 'f2f2f2';
 
-// The strip's layout in a canvas (KeyboardStrip): 36 white keys from C2 across the whole width,
-// a white key an eighth of the width long, the row of text under the keys.
-function layout(width, height) {
-  const stripHeight = Math.min(Math.floor((width * 45) / 360), Math.floor(height / 5));
-  const top = height - stripHeight, rowHeight = 18 * Math.max(1, Math.floor(stripHeight / 100));
-  const keysHeight = stripHeight - rowHeight, blackHeight = Math.floor((keysHeight * 62) / 100);
-  const whiteLeft = (index) => Math.floor((index * width) / 36);
-  const whitesBefore = [0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6];
+// The strip's layout in the canvas, as the program laid it out: its rows, and a point on a key
+// where only the key's colour is (a white key's below the black keys, above its labels); null
+// while the strip is hidden.
+async function stripLayout(session) {
+  const layout = JSON.parse(await session.page.evaluate(() => UTF8ToString(Module._clavimar_strip_layout())));
+  if (layout.top === undefined) return null;
   const black = (note) => [1, 3, 6, 8, 10].includes(note % 12);
-  // A point on a key, in canvas pixels, where only the key's colour is: a white key's below the
-  // black keys, above its labels.
+  const blackHeight = layout.keys[layout.lowest + 1][3];
   const point = (note) => {
-    const index = Math.floor((note - 36) / 12) * 7 + whitesBefore[(note - 36) % 12];
-    if (black(note)) return { x: whiteLeft(index), y: top + Math.floor(blackHeight / 2) };
-    return { x: Math.floor((whiteLeft(index) + whiteLeft(index + 1)) / 2), y: top + blackHeight + 4 };
+    const key = layout.keys[note];
+    if (!key) return null;
+    const [x, y, width, height] = key;
+    if (black(note)) return { x: x + Math.floor(width / 2), y: y + Math.floor(height / 2) };
+    return { x: x + Math.floor(width / 2), y: y + blackHeight + 4 };
   };
-  return { top, stripHeight, point };
+  return { top: layout.top, stripHeight: layout.height, lowest: layout.lowest, highest: layout.highest, point };
+}
+
+// The strip once it spans these notes: the practice's canvas is laid out again after its screen.
+async function stripSpanning(session, lowest, highest) {
+  for (let tries = 0; tries < 60; tries++) {
+    const strip = await stripLayout(session);
+    if (strip && strip.lowest <= lowest && strip.highest >= highest) return strip;
+    await t.sleep(50);
+  }
+  throw new Error('the strip never spanned ' + lowest + ' to ' + highest);
 }
 
 async function canvasSize(session) {
@@ -99,7 +108,8 @@ async function playForVerdict(session, strip, note, how) {
 // The white keys of the notes C Position asks, C3 to G4, in turn until one is right; after two
 // wrong tries the key asked is yellow, and it answers right.
 async function answerByStrip(session, how) {
-  const strip = layout(...(await canvasSize(session)));
+  const strip = await stripSpanning(session, 48, 67);
+  await t.sleep(100);
   const tried = [];
   for (const note of [48, 50, 52, 53, 55, 57, 59, 60, 62, 64, 65, 67]) {
     if (await playForVerdict(session, strip, note, how)) return { note, tried };
@@ -107,7 +117,7 @@ async function answerByStrip(session, how) {
     if (tried.length < 2) continue;
     await t.sleep(50);
     const lit = [];
-    for (let asked = 36; asked <= 96; asked++)
+    for (let asked = strip.lowest; asked <= strip.highest; asked++)
       if (![1, 3, 6, 8, 10].includes(asked % 12) && (await colourAt(session, strip.point(asked))) === hintColour) lit.push(asked);
     t.check(lit.length === 1, 'after two wrong tries by ' + how + ' the yellow keys are ' + JSON.stringify(lit));
     t.check(await playForVerdict(session, strip, lit[0], how), 'the yellow key ' + lit[0] + ' did not answer right');
@@ -116,14 +126,15 @@ async function answerByStrip(session, how) {
   throw new Error('no key of the strip answered the question by ' + how);
 }
 
-const openWithStrip = (options = {}) => t.openPage({ strip: true, midi: { outputsOnly: ['Synth'] }, ...options });
+// Tall enough for the menu's whole picture with the strip under it.
+const openWithStrip = (options = {}) => t.openPage({ strip: true, midi: { outputsOnly: ['Synth'] }, height: 1300, ...options });
 
 async function answersByClickAndTouch() {
   const session = await openWithStrip();
   const [width, height] = await canvasSize(session);
-  const strip = layout(width, height);
-  t.check(strip.top === Math.floor((width * 3) / 4) && height === strip.top + Math.floor(width / 8),
-    'the canvas is ' + width + 'x' + height + ', not a 4:3 picture with the strip under it');
+  const strip = await stripLayout(session);
+  t.check(strip && strip.top === Math.floor((width * 3) / 4) && height === strip.top + strip.stripHeight,
+    'the canvas is ' + width + 'x' + height + ', not the menu\'s whole 4:3 picture with the strip under it');
   const picture = await t.canvasPicture(session);
   const above = { width, height: strip.top, rgba: picture.rgba.subarray(0, width * strip.top * 4) };
   const menu = await t.scaledLikeThePage(await t.dump([], 'strip-menu.png'), width, strip.top);
@@ -144,7 +155,7 @@ async function answersByClickAndTouch() {
 
 async function fingersAndDrag() {
   const session = await openWithStrip();
-  const strip = layout(...(await canvasSize(session)));
+  const strip = await stripLayout(session);
   await listenHeard(session);
   const cdp = await session.page.createCDPSession();
   const [c4, g4] = [await pagePoint(session, strip.point(60)), await pagePoint(session, strip.point(67))];
@@ -190,21 +201,28 @@ async function hidesAndButton() {
     }
     throw new Error(what + ': the canvas is ' + (await canvasSize(session)).join('x'));
   };
-  const fourThree = (width, height) => height === Math.floor((width * 3) / 4);
-  const withStrip = (width, height) => height === Math.floor((width * 3) / 4) + Math.floor(width / 8);
+  const fourThree = (width, height) => Math.abs(height - (width * 3) / 4) < 1;
   const stripShows = async (what) => {
-    const [width, height] = await waitCanvas(withStrip, what);
-    await waitColour(session, layout(width, height).point(60), [whiteKey], what);
+    let strip = null;
+    for (let tries = 0; tries < 50 && !strip; tries++) {
+      strip = await stripLayout(session);
+      if (!strip) await t.sleep(50);
+    }
+    if (!strip) throw new Error(what + ': no strip');
+    const [width, height] = await waitCanvas((w, h) => h === strip.top + strip.stripHeight, what);
+    await waitColour(session, strip.point(60), [whiteKey], what);
     return width + 'x' + height;
   };
   await stripShows('at the start');
 
   await session.page.setViewport({ width: 600, height: 520 });
   const [width, height] = await waitCanvas(fourThree, 'in a small page');
+  const why = await session.page.evaluate(() => window.clavimarPage.stripWhy);
+  t.check(why !== '' && (await t.lineOf(session, 'keys')).includes(why), 'in a small page the page does not say why the strip is hidden');
   await t.canvasShows(session, await t.scaledLikeThePage(await t.dump([], 'strip-small.png'), width, height), 'strip-small');
-  await session.page.setViewport({ width: 1280, height: 1100 });
+  await session.page.setViewport({ width: 1280, height: 1300 });
   const back = await stripShows('the page large again');
-  t.ok('in a 600x520 page the canvas is the ' + width + 'x' + height + ' picture alone; at 1280x1100 the strip is back (' + back + ')');
+  t.ok('in a 600x520 page the canvas is the ' + width + 'x' + height + ' picture alone ("' + why + '"); at 1280x1300 the strip is back (' + back + ')');
 
   await t.clickControl(session, '#strip-on');
   await waitCanvas(fourThree, 'the Strip box pressed');

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "host/picture/picture_scaler.h"
@@ -71,6 +73,25 @@ TEST_F(WebPresenterText, GivenAScreenWhenFirstShownThenTheWholeCanvasIsTheScaled
   EXPECT_EQ(Shown.Parts[0], (PixelRect{0, 0, 1000, 750}));
   EXPECT_TRUE(Shown.Pixels == Expected(host::FramePicture(Machine, true, true), 1000, 750) ||
               Shown.Pixels == Expected(host::FramePicture(Machine, true, false), 1000, 750));
+}
+
+// A 1000 x 600 canvas shows the 4:3 picture 800 wide, 100 pixels of black bar on each side.
+TEST_F(WebPresenterText, GivenPointsOfTheCanvasThenWhereOnThePictureTheyLie) {
+  Presenter.Resize(1000, 600);
+  Presenter.Present(Steady::now());
+  struct Case {
+    int X, Y;
+    std::optional<std::pair<double, double>> Fractions;
+  };
+  for (const Case& c : {Case{99, 300, std::nullopt}, Case{100, 0, std::pair{0.5 / 800, 0.5 / 600}},
+                        Case{500, 300, std::pair{400.5 / 800, 300.5 / 600}},
+                        Case{899, 599, std::pair{799.5 / 800, 599.5 / 600}}, Case{900, 300, std::nullopt}}) {
+    std::optional<host::TapPoint> point = Presenter.OnPicture(c.X, c.Y);
+    ASSERT_EQ(point.has_value(), c.Fractions.has_value()) << c.X << "," << c.Y;
+    if (!point) continue;
+    EXPECT_DOUBLE_EQ(point->Across, c.Fractions->first) << c.X;
+    EXPECT_DOUBLE_EQ(point->Down, c.Fractions->second) << c.Y;
+  }
 }
 
 TEST_F(WebPresenterText, GivenNothingChangedThenNoFrameIsDueUntilTheCursorBlinksAndThenOnlyItsCellIsDrawn) {

@@ -107,7 +107,8 @@ function installRefusingStorage(how) {
 
 // Opens the page in a context of its own (its own storage, kept across reloads of this page) and
 // waits until the program runs. Options: words (the address's), width, height, scale (device
-// pixels to a CSS pixel), midi (installFakeMidi's config), storage ('throws' or 'errors'), base
+// pixels to a CSS pixel), touch (a touch screen, as a phone's or a tablet's), midi
+// (installFakeMidi's config), storage ('throws' or 'errors'), base
 // (another server's address than run.sh's), strip (the strip of piano keys below the picture; off
 // unless asked, so the canvas is the picture's), ends (wait until the program has ended instead).
 async function openPage(options = {}) {
@@ -116,7 +117,7 @@ async function openPage(options = {}) {
   const session = { page, context, errors: [], options };
   page.on('pageerror', (error) => session.errors.push(error.message));
   await page.setViewport({ width: options.width || 1280, height: options.height || 1100,
-    deviceScaleFactor: options.scale || 1 });
+    deviceScaleFactor: options.scale || 1, isMobile: !!options.touch, hasTouch: !!options.touch });
   if (options.midi) await page.evaluateOnNewDocument(installFakeMidi, options.midi);
   if (options.storage) await page.evaluateOnNewDocument(installRefusingStorage, options.storage);
   const words = (options.strip ? [] : ['--keyboard-strip=off']).concat(options.words || []);
@@ -155,8 +156,18 @@ async function waitEnded(session) {
   await session.page.waitForFunction(() => window.clavimarPage && window.clavimarPage.ended, { timeout: 20000 });
 }
 
+// After the program's end, or a start asked for: the run of this page that has started, in place.
+async function waitStartedAgain(session, runs, what) {
+  await session.page.waitForFunction((runs) => window.clavimarPage.runs === runs && window.clavimarPage.running &&
+    !window.clavimarPage.ended, { timeout: 10000 }, runs)
+    .catch(() => { throw new Error(what + ': the program did not start again in the page'); });
+}
+
 async function reload(session) {
-  await session.page.reload({ waitUntil: 'load' });
+  // Leaving mid-practice asks first; the reload goes on.
+  const leave = (dialog) => dialog.type() === 'beforeunload' && dialog.accept();
+  session.page.on('dialog', leave);
+  await session.page.reload({ waitUntil: 'load' }).finally(() => session.page.off('dialog', leave));
   await waitRunning(session);
 }
 
@@ -399,10 +410,11 @@ async function canvasPicture(session) {
 }
 
 // The canvas's picture of a dump: scaled natively, as the page scales it, into that many pixels.
-function scaledLikeThePage(png, width, height) {
-  const out = png.replace(/\.png$/, '') + '-' + width + 'x' + height + '.rgba';
+// With `wholeRows`, each canvas row is one of the dump's, as the page shows the question.
+function scaledLikeThePage(png, width, height, wholeRows = false) {
+  const out = png.replace(/\.png$/, '') + '-' + width + 'x' + height + (wholeRows ? '-rows' : '') + '.rgba';
   return new Promise((resolve, reject) => {
-    execFile(scalePicture, [png, String(width), String(height), out], (error, stdout, stderr) => {
+    execFile(scalePicture, [png, String(width), String(height), out].concat(wholeRows ? ['whole-rows'] : []), (error, stdout, stderr) => {
       if (error) return reject(new Error('the native scaling failed: ' + stderr));
       resolve({ width, height, rgba: fs.readFileSync(out) });
     });
@@ -455,7 +467,8 @@ function placed(width, height) {
 
 // The note asked comes from the time the program started, which the page cannot share with the
 // script host: finds a start time at which the script host, after these lines, draws what the
-// canvas shows. Gives { clock, png }.
+// canvas shows, each of its rows one of the dump's as the page shows the question (unless
+// options.wholeRows is false). Gives { clock, png }.
 async function findStart(lines, canvas, name, options = {}) {
   const tried = new Map();
   const clocks = [];
@@ -468,7 +481,7 @@ async function findStart(lines, canvas, name, options = {}) {
       const key = fs.readFileSync(pngs[j]).toString('base64');
       if (tried.has(key)) continue;
       tried.set(key, true);
-      const expected = await scaledLikeThePage(pngs[j], canvas.width, canvas.height);
+      const expected = await scaledLikeThePage(pngs[j], canvas.width, canvas.height, options.wholeRows !== false);
       if (differingPixels(canvas, expected) === 0) return { clock: batch[j], png: pngs[j] };
     }
   }
@@ -486,7 +499,7 @@ async function askedNote(clock, lines, options = {}) {
 }
 
 module.exports = {
-  placed, findStart, askedNote, launch, waitRunning, waitEnded,
+  placed, findStart, askedNote, launch, waitRunning, waitEnded, waitStartedAgain,
   work, sleep, ok, check, runChecks, openPage, reload, closePage, noPageErrors, lineOf, clickControl, press, pressForScreen, sent, answerRight, driveFile, storedFile, historyLine, waitSent,
   messagesOf, rightSound, wrongSound, same, verdictsIn, scriptHost, dump, readPng, writePng, canvasPicture,
   scaledLikeThePage, repeated, differingPixels, canvasShows,

@@ -553,7 +553,8 @@ white_key_at 36
 [ "$(pixel "$key_x" "$key_y")" != F2F2F2 ] || fail "the strip is still shown in a 640x480 window"
 resize 640 560
 strip_geometry
-white_key_at 36
+# D2: on so narrow a strip C2's letter stands beside the black key, over its name.
+white_key_at 38
 [ "$(pixel "$key_x" "$key_y")" = F2F2F2 ] || fail "no strip under a 640x480 picture in a 640x560 window"
 echo "ok: the window is 640x480 at its smallest, the strip shown only below a whole 640x480 picture"
 resize 1000 750
