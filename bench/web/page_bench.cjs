@@ -1,6 +1,6 @@
 // The page's figures in headless Chromium: start to the range menu drawn and the size of what
-// it loads; the first picture and the synth's readiness on a first visit over a throttled
-// connection; the tab's CPU while it waits on four screens, a note-on to the verdict's bytes, and
+// it loads; the first picture, the synth's readiness (on its first soundfont) and the whole
+// soundfont's arrival on a first visit over a throttled connection; the tab's CPU while it waits on four screens, a note-on to the verdict's bytes, and
 // a full redraw at 1920 x 1440 device pixels. Printed, never asserted. run.sh serves the site with
 // its gzipped copies, as a host with gzip_static does.
 //   NODE_PATH=.../node_modules node bench/web/page_bench.cjs URL SITE_FOLDER
@@ -40,7 +40,8 @@ const ms = (value) => value.toFixed(3) + ' ms';
 const seconds = (millis) => (millis / 1000).toFixed(2) + ' s';
 
 // A first visit (nothing in the browser's cache, no worker) over DevTools' network throttling:
-// when the range menu is drawn and when the synth has its soundfont, from the page's start.
+// when the range menu is drawn, when the synth is ready on its first soundfont and when the whole
+// one is in, from the page's start.
 const networks = [
   { name: '1.6 Mbit/s', bits: 1.6e6, latency: 150 },
   { name: '10 Mbit/s', bits: 10e6, latency: 40 },
@@ -58,8 +59,9 @@ async function throttledStart(browser, network) {
       downloadThroughput: network.bits / 8, uploadThroughput: network.bits / 8 });
     await page.goto(url, { waitUntil: 'domcontentloaded' });
     await page.waitForFunction(() => window.clavimarPage && clavimarPage.frames > 0, { polling: 5, timeout: 120000 });
-    await page.waitForFunction(() => clavimarPage.sound.ready || clavimarPage.sound.failed, { polling: 20, timeout: 300000 });
-    return await page.evaluate(() => ({ picture: clavimarPage.firstFrameAt, synth: clavimarPage.sound.readyAt, failed: clavimarPage.sound.failed }));
+    await page.waitForFunction(() => clavimarPage.sound.whole || clavimarPage.sound.failed, { polling: 20, timeout: 300000 });
+    return await page.evaluate(() => ({ picture: clavimarPage.firstFrameAt, synth: clavimarPage.sound.readyAt,
+      whole: clavimarPage.sound.wholeAt, took: clavimarPage.sound.wholeTook, failed: clavimarPage.sound.failed }));
   } finally {
     await context.close();
   }
@@ -97,7 +99,8 @@ async function cpuOver(client, seconds) {
       for (let run = 0; run < throttledRuns; run++) {
         const start = await throttledStart(browser, network);
         const synth = start.failed ? 'the synth failed: ' + start.failed
-          : `the synth ready at ${seconds(start.synth)}, ${seconds(start.synth - start.picture)} after it`;
+          : `the synth ready at ${seconds(start.synth)}, ${seconds(start.synth - start.picture)} after it, ` +
+            `the whole soundfont in at ${seconds(start.whole)} (taking it in held the synth ${ms(start.took || 0)})`;
         console.log(`first visit at ${network.name}, ${network.latency} ms latency: the range menu drawn at ${seconds(start.picture)}, ` +
           `${synth} (goal the menu under 3 s at 1.6 Mbit/s, the synth within 10 s after)`);
       }

@@ -3,8 +3,8 @@
 # the sizes the page loads, measured: each file as built and as sent gzipped, and the totals, in
 # SIZES and on the build's output. Run after the service worker's list (offline_files.cmake):
 #   cmake -DSITE=build-web/site -DGZIP=/usr/bin/gzip -DSIZES=build-web/site-sizes.txt -P src/host/web/compressed_files.cmake
-# The soundfont and the synth are named by SOUNDFONT and SYNTH (file names, comma-separated), for
-# the totals. PNG files are compressed already: they have no copy, and count as they are.
+# The soundfonts and the synth are named by SOUNDFONT and SYNTH (file names, comma-separated), for
+# the totals, and the soundfont the synth starts on by FIRST_SOUNDFONT. PNG files are compressed already: they have no copy, and count as they are.
 cmake_minimum_required(VERSION 3.25)
 if(NOT IS_DIRECTORY "${SITE}" OR NOT SIZES)
   message(FATAL_ERROR "compressed_files.cmake needs -DSITE=FOLDER and -DSIZES=FILE")
@@ -64,7 +64,7 @@ function(human bytes out)
 endfunction()
 
 set(table "")
-foreach(group all soundfont synth program rest)
+foreach(group all soundfont first synth program rest)
   set(${group}_bytes 0)
   set(${group}_sent 0)
 endforeach()
@@ -76,9 +76,12 @@ foreach(name IN LISTS names)
   endif()
   string(APPEND table "  ${name} ${bytes} ${sent}\n")
   set(groups all)
-  if(name IN_LIST SOUNDFONT)
+  if(name STREQUAL FIRST_SOUNDFONT)
+    list(APPEND groups first)
+  elseif(name IN_LIST SOUNDFONT)
     list(APPEND groups soundfont)
-  else()
+  endif()
+  if(NOT name IN_LIST SOUNDFONT)
     list(APPEND groups rest)
   endif()
   if(name IN_LIST SYNTH)
@@ -93,7 +96,8 @@ foreach(name IN LISTS names)
 endforeach()
 
 set(summary "")
-foreach(pair "soundfont|the soundfont" "rest|all but the soundfont" "program|the program (clavimar.js, clavimar.wasm)"
+foreach(pair "soundfont|the whole soundfont" "first|the first soundfont (the synth starts on it)" "rest|all but the soundfonts"
+    "program|the program (clavimar.js, clavimar.wasm)"
     "synth|the synth (js-synthesizer, FluidSynth)" "all|the whole site")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 group)

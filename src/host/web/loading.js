@@ -2,6 +2,8 @@
 // (till the first picture) and then the synth's with its soundfont. It shows only where loading
 // takes a while, on a slow connection, and goes once both are in, or could not be had.
 //   clavimarPage.loading.expect(stage, names)   a stage ('program', 'synth') and the files it fetches
+//   clavimarPage.loading.expect(stage, names, { background: true })   one the bar does not show
+//                                                (the whole soundfont, after the synth is ready)
 //   clavimarPage.loading.watch(stage, name, response)   counts a response's bytes as they come
 //   clavimarPage.loading.got(stage, name)       a file that came whole (a script)
 //   clavimarPage.loading.end(stage), .after(stage)   the stage done; a promise of that
@@ -15,7 +17,7 @@
   const megabyte = 1000000;
   const stageWords = { program: 'Loading Clavimar', synth: 'Loading the sound' };
 
-  const stages = new Map();   // name → { files: Map(name → file), ended, resolve, promise }
+  const stages = new Map();   // name → { files: Map(name → file), ended, background, resolve, promise }
   const listeners = [];
   let sizes = null;           // the build's sizes.json: each file's bytes, as it is, not as sent
   let shown = false;
@@ -32,7 +34,7 @@
     if (!stages.has(name)) {
       let resolve;
       const promise = new Promise((done) => (resolve = done));
-      stages.set(name, { files: new Map(), ended: false, resolve, promise });
+      stages.set(name, { files: new Map(), ended: false, background: false, resolve, promise });
     }
     return stages.get(name);
   }
@@ -60,7 +62,8 @@
   }
 
   const loading = {
-    expect(stage, names = []) {
+    expect(stage, names = [], { background = false } = {}) {
+      stageOf(stage).background = background;
       for (const name of names) fileOf(stage, name);
       draw();
     },
@@ -155,7 +158,7 @@
   function render() {
     // The program's stage first, whichever was named first.
     const waiting = [...stages.entries()].sort(([a], [b]) => (b === 'program') - (a === 'program'))
-      .find(([, stage]) => !stage.ended);
+      .find(([, stage]) => !stage.ended && !stage.background);
     listeners.forEach((listener) => waiting && listener(waiting[0]));
     if (!waiting) {
       if (shown) bar().hidden = true;

@@ -36,7 +36,7 @@ add_custom_target(clavimar_offline ALL
   COMMAND ${CMAKE_COMMAND} -DSITE=${CLAVIMAR_SITE} -DWORKER=${CMAKE_CURRENT_LIST_DIR}/sw.js
           -P ${CMAKE_CURRENT_LIST_DIR}/offline_files.cmake
   COMMAND ${CMAKE_COMMAND} -DSITE=${CLAVIMAR_SITE} -DGZIP=${CLAVIMAR_GZIP} -DSIZES=${CLAVIMAR_SITE_SIZES}
-          -DSOUNDFONT=default-GM.sf2 -DSYNTH=js-synthesizer.js,js-synthesizer.worklet.js,libfluidsynth.js
+          -DSOUNDFONT=default-GM.sf2,start-GM.sf2 -DFIRST_SOUNDFONT=start-GM.sf2 -DSYNTH=js-synthesizer.js,js-synthesizer.worklet.js,libfluidsynth.js
           -P ${CMAKE_CURRENT_LIST_DIR}/compressed_files.cmake
   COMMENT "Listing the site's files for the service worker, compressing and measuring them")
 function(clavimar_offline_after_the_rest)

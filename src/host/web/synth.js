@@ -2,12 +2,16 @@
 // what the program sends and the notes the student plays, as the desktop's synth does.
 // clavimarPage.synthMode: 'auto' plays while no output port reaches a device, 'on' plays
 // anyway, 'off' never. clavimarPage.synthState() says in a few words what plays the answers.
-// Its files load after the program's first picture, so that they never hold the program up.
+// Its files load after the program's first picture, so that they never hold the program up. It
+// starts on a small soundfont (the piano and the answers' drum kit, a tenth of the whole) and
+// takes the whole one in the background, between two notes, once that has come.
 'use strict';
 
 (function () {
   const page = window.clavimarPage;
   const soundFontFile = 'default-GM.sf2';
+  // The build cuts it from the whole one: the start-up piano and the standard drum kit.
+  const firstSoundFontFile = 'start-GM.sf2';
   // As the desktop's synth: dry and at once, loud enough for a few notes at a time.
   const settings = { initialGain: 0.8, polyphony: 128, reverbActive: false, chorusActive: false };
   const drumChannel = 9;
@@ -24,14 +28,21 @@
   const modes = ['auto', 'on', 'off'];
   // The loading's share in the state's words, in steps of this many percent.
   const loadingStep = 10;
+  // The whole soundfont goes in once nothing has sounded for this long: taking it in holds the
+  // synth up for a moment, which would break a note that sounds.
+  const swapQuietMillis = 400;
+  const swapRetryMillis = 250;
 
   const sound = {
     context: null,
     output: null,     // the node whose sound goes to the speakers
     synth: null,
     worklet: false,   // renders on the audio thread (an AudioWorklet)
-    ready: false,     // the soundfont is in the synth
+    ready: false,     // a soundfont is in the synth
     readyAt: null,    // when it was, for the benchmarks
+    whole: false,     // the whole soundfont is in, not only the first
+    wholeAt: null,    // when it was
+    wholeTook: null,  // milliseconds the synth took to take it in, held up meanwhile
     started: false,   // the browser let the sound start
     failed: '',       // why the synth cannot play, in a few words
     kept: [],
@@ -234,31 +245,84 @@
     context.addEventListener('statechange', running);
     running();
     const worklet = Boolean(context.audioWorklet && window.AudioWorkletNode);
-    page.loading.expect('synth', ['js-synthesizer.js', 'libfluidsynth.js'].concat(worklet ? ['js-synthesizer.worklet.js'] : [], soundFontFile));
+    page.loading.expect('synth', ['js-synthesizer.js', 'libfluidsynth.js'].concat(worklet ? ['js-synthesizer.worklet.js'] : [], firstSoundFontFile));
+    page.loading.expect('soundfont', [soundFontFile], { background: true });
     // The program first: its first picture, or its end where it never drew one.
     await page.loading.after('program');
-    const soundFont = fetch(soundFontFile).then((response) => {
-      if (!response.ok) throw new Error(soundFontFile + ': ' + response.status + ' ' + response.statusText);
-      page.loading.watch('synth', soundFontFile, response);
-      return response.arrayBuffer();
-    });
-    soundFont.catch(() => {});
+    const firstSoundFont = fetchSoundFont(firstSoundFontFile, 'synth');
+    firstSoundFont.catch(() => {});
     try {
       sound.synth = await makeSynth(context);
       sound.output.connect(context.destination);
     } catch (error) {
+      page.loading.end('soundfont');
       return fail('synth could not start', error);
     }
+    let first = soundFontFile;
     try {
-      await sound.synth.loadSFont(await soundFont);
+      await sound.synth.loadSFont(await firstSoundFont);
+      first = firstSoundFontFile;
     } catch (error) {
-      return fail('no soundfont', error);
+      console.warn('the built-in synth: ' + firstSoundFontFile + ': ' + (error.message || error) + '; the whole soundfont instead');
+      try {
+        await sound.synth.loadSFont(await fetchSoundFont(soundFontFile, 'synth'));
+      } catch (error) {
+        page.loading.end('soundfont');
+        return fail('no soundfont', error);
+      }
     }
     sound.ready = true;
     sound.readyAt = performance.now();
     page.loading.end('synth');
     sound.kept.splice(0).forEach(deliver);
     changed();
+    if (first === soundFontFile) tookWhole();
+    else await takeWhole();
+  }
+
+  function fetchSoundFont(file, stage) {
+    return fetch(file).then((response) => {
+      if (!response.ok) throw new Error(file + ': ' + response.status + ' ' + response.statusText);
+      page.loading.watch(stage, file, response);
+      return response.arrayBuffer();
+    });
+  }
+
+  // The whole soundfont after the first, which stays: the channels' programs chosen again, from
+  // the whole one first, so that a patch the first lacked (and that FluidSynth played from
+  // another meanwhile) sounds as it should; notes still ringing on the first ring out.
+  async function takeWhole() {
+    let bytes;
+    try {
+      bytes = await fetchSoundFont(soundFontFile, 'soundfont');
+      await betweenNotes();
+      const at = performance.now();
+      await sound.synth.loadSFont(bytes);
+      sound.wholeTook = performance.now() - at;
+      sound.synth.midiProgramReset();
+    } catch (error) {
+      console.warn('the built-in synth stays on its first soundfont: ' + (error.message || error));
+      page.loading.end('soundfont');
+      return;
+    }
+    tookWhole();
+  }
+
+  function tookWhole() {
+    sound.whole = true;
+    sound.wholeAt = performance.now();
+    page.loading.end('soundfont');
+  }
+
+  function betweenNotes() {
+    return new Promise((resolve) => {
+      const look = () => {
+        const quiet = performance.now() - sound.lastNoteAt >= swapQuietMillis && !sound.synth.isPlaying();
+        if (quiet) resolve();
+        else setTimeout(look, swapRetryMillis);
+      };
+      look();
+    });
   }
 
   // Browsers start sound only from a gesture on the page.

@@ -17,7 +17,7 @@ const midi = { ports: ['Keystation 49'] };
 // Slow enough that the program's files (served as they are) take a second and the soundfont
 // several; the test waits on what happens, never on a time.
 const slowNetwork = { offline: false, latency: 40, downloadThroughput: (8 * 1000000) / 8, uploadThroughput: 1000000 };
-const synthFiles = ['js-synthesizer.js', 'js-synthesizer.worklet.js', 'libfluidsynth.js', 'default-GM.sf2'];
+const synthFiles = ['js-synthesizer.js', 'js-synthesizer.worklet.js', 'libfluidsynth.js', 'start-GM.sf2', 'default-GM.sf2'];
 
 // Before the page's scripts: what the bar shows at each change, with the program's frames then;
 // each new state of the synth; and whether the synth was ready when the worker was registered.
@@ -80,7 +80,7 @@ async function slowStart() {
   }));
   const early = requests.filter(([name, at]) => synthFiles.includes(name) && at < firstFrameAt);
   t.check(early.length === 0, 'synth files asked for before the first picture (' + firstFrameAt.toFixed(0) + ' ms): ' + JSON.stringify(early));
-  t.check(requests.some(([name]) => name === 'default-GM.sf2'), 'the soundfont was never asked for: ' + JSON.stringify(requests));
+  t.check(requests.some(([name]) => name === 'start-GM.sf2'), 'the first soundfont was never asked for: ' + JSON.stringify(requests));
   t.ok('the soundfont and the synth\'s scripts are asked for only after the program\'s first picture');
 
   // The bar: the program's stage while nothing is drawn, then the synth's, each filling, then gone.
@@ -109,6 +109,18 @@ async function slowStart() {
   t.ok('the synth\'s state, the strip\'s row, says ' + JSON.stringify(loading.slice(0, 2).concat('...', states.slice(-1))) +
     ' and after a key "answers on the built-in synth"');
 
+  // The whole soundfont only once the synth is ready on the first, which has the network to itself.
+  await page.waitForFunction(() => clavimarPage.sound.whole, { timeout: 60000 })
+    .catch(() => { throw new Error('the whole soundfont never came in'); });
+  const { readyAt, whole } = await page.evaluate(() => ({
+    readyAt: clavimarPage.sound.readyAt,
+    whole: performance.getEntriesByType('resource').filter((entry) => entry.name.endsWith('/default-GM.sf2')).map((entry) => entry.startTime),
+  }));
+  t.check(whole.length === 1 && whole[0] >= readyAt, 'the whole soundfont was asked for before the synth was ready (' + readyAt.toFixed(0) +
+    ' ms): at ' + JSON.stringify(whole));
+  t.ok('the whole soundfont is asked for once the synth is ready on the first, and comes in');
+
+  await page.waitForFunction(() => workerRegistered.length > 0, { timeout: 10000 }).catch(() => {});
   const registered = await page.evaluate(() => workerRegistered);
   t.check(registered.length === 1 && registered[0], 'the worker was registered before the synth was in: ' + JSON.stringify(registered));
   t.ok('the worker is registered once the synth is in, not while the page loads');
@@ -175,8 +187,10 @@ async function servedCompressed() {
   await session.page.waitForFunction(() => clavimarPage.sound.ready || clavimarPage.sound.failed, { timeout: 20000 });
   t.check(await session.page.evaluate(() => clavimarPage.sound.ready), 'offline the synth failed: ' +
     await session.page.evaluate(() => clavimarPage.sound.failed));
+  await session.page.waitForFunction(() => clavimarPage.sound.whole, { timeout: 20000 })
+    .catch(() => { throw new Error('offline the whole soundfont never went in'); });
   t.noPageErrors(session, 'served compressed');
-  t.ok('kept from the gzipped files, the page starts with its server stopped, runs the drill and loads its synth');
+  t.ok('kept from the gzipped files, the page starts with its server stopped, runs the drill and loads its synth, both soundfonts');
   await t.closePage(session);
 }
 

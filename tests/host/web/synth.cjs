@@ -1,7 +1,8 @@
 // The page's built-in synth, heard through a recorder on its output: the verdicts sound and differ,
 // a device at the output keeps it silent unless it is on, it stops rendering when quiet and starts
 // at the next note, it renders on the page's thread where there is no AudioWorklet, and it says so
-// when it has no soundfont.
+// when it has no soundfont. It is ready on its first soundfont while the whole one is held back,
+// and takes the whole one in once it comes, a patch the first lacks sounding then.
 'use strict';
 
 const t = require('./web_support.js');
@@ -316,8 +317,75 @@ async function noSoundFont() {
   }
 }
 
+// A melodic note on a channel of its own, through the synth's input, recorded.
+async function melodic(session, channel, note) {
+  await take(session);
+  await session.page.evaluate((channel, note) => clavimarPage.heard(Uint8Array.of(0x90 | channel, note, 100)), channel, note);
+  await t.sleep(600);
+  await session.page.evaluate((channel, note) => clavimarPage.heard(Uint8Array.of(0x80 | channel, note, 0)), channel, note);
+  const samples = await take(session);
+  await quiet(session);
+  return samples;
+}
+
+const flute = 73, fluteChannel = 1, laterFluteChannel = 2, pianoChannel = 0, melodicNote = 72;
+
+// The whole soundfont held back by the host till the test lets it go.
+async function firstThenWhole() {
+  const session = await t.openPage({ midi: { inputsOnly: [keyboard] } });
+  const held = [];
+  await session.page.setRequestInterception(true);
+  session.page.on('request', (request) => (request.url().endsWith('/default-GM.sf2') ? held.push(request) : request.continue()));
+  await t.reload(session);
+  await tapSynth(session);
+  await session.page.waitForFunction(() => clavimarPage.sound.ready || clavimarPage.sound.failed, { timeout: 20000 });
+  const early = await session.page.evaluate(() => ({ ready: clavimarPage.sound.ready, whole: clavimarPage.sound.whole }));
+  t.check(early.ready && !early.whole, 'the synth was not ready on its first soundfont: ' + JSON.stringify(early));
+  await t.pressForScreen(session, 'KeyC');
+  await waitState(session, 'answers on the built-in synth', 'on the first soundfont');
+  t.check(held.length === 1, 'the whole soundfont was asked for ' + held.length + ' times while the synth started');
+  t.ok('the synth is ready on its first soundfont while the whole one is still on its way');
+
+  const rate = await session.page.evaluate(() => clavimarPage.sound.context.sampleRate);
+  const wrong = await answer(session, wrongNote);
+  await quiet(session);
+  const right = await answerRight(session);
+  await quiet(session);
+  const verdicts = meanDifference(spectrum(wrong.samples, rate), spectrum(right.samples, rate));
+  t.check(peak(wrong.samples) > 0.05 && peak(right.samples) > 0.05 && verdicts > 3, 'on the first soundfont the answers are silent or alike: peaks ' +
+    peak(wrong.samples).toFixed(3) + ', ' + peak(right.samples).toFixed(3) + ', spectra ' + verdicts.toFixed(1) + ' dB a band apart');
+  t.ok('a wrong and a right answer sound on the first soundfont (peaks ' + peak(wrong.samples).toFixed(3) + ' and ' +
+    peak(right.samples).toFixed(3) + ', ' + verdicts.toFixed(1) + ' dB a band apart)');
+
+  // A flute chosen now, which the first soundfont lacks: FluidSynth plays its piano meanwhile. Its
+  // channels as loud as the piano's, which the program turned up.
+  await session.page.evaluate((channels) => channels.forEach((channel) => clavimarPage.heard(Uint8Array.of(0xB0 | channel, 7, 127))),
+    [fluteChannel, laterFluteChannel]);
+  await session.page.evaluate((channel, program) => clavimarPage.heard(Uint8Array.of(0xC0 | channel, program)), fluteChannel, flute);
+  const piano = spectrum(await melodic(session, pianoChannel, melodicNote), rate);
+  const stillPiano = meanDifference(spectrum(await melodic(session, fluteChannel, melodicNote), rate), piano);
+  t.check(stillPiano < 1.5, 'before the whole soundfont the flute\'s channel does not sound as the piano: ' + stillPiano.toFixed(1) + ' dB a band apart');
+
+  held.splice(0).forEach((request) => request.continue());
+  await session.page.waitForFunction(() => clavimarPage.sound.whole, { timeout: 20000 })
+    .catch(() => { throw new Error('the whole soundfont never went in'); });
+  const flutes = spectrum(await melodic(session, fluteChannel, melodicNote), rate);
+  await session.page.evaluate((channel, program) => clavimarPage.heard(Uint8Array.of(0xC0 | channel, program)), laterFluteChannel, flute);
+  const laterFlutes = spectrum(await melodic(session, laterFluteChannel, melodicNote), rate);
+  const fromPiano = meanDifference(flutes, piano), fromLater = meanDifference(flutes, laterFlutes);
+  t.check(fromPiano > 3 && fromLater < 1.5, 'after the whole soundfont the flute chosen before it is not a flute: ' + fromPiano.toFixed(1) +
+    ' dB a band from the piano, ' + fromLater.toFixed(1) + ' from a flute chosen after');
+  t.ok('a flute chosen on the first soundfont plays its piano (' + stillPiano.toFixed(1) + ' dB a band apart), and once the whole ' +
+    'one is in, the flute (' + fromPiano.toFixed(1) + ' dB from the piano, ' + fromLater.toFixed(1) + ' from a flute chosen after)');
+  const after = await answer(session, wrongNote);
+  t.check(peak(after.samples) > 0.05, 'on the whole soundfont a wrong answer is all but silent: peak ' + peak(after.samples).toFixed(4));
+  t.noPageErrors(session, 'the first soundfont, then the whole');
+  await t.closePage(session);
+}
+
 t.runChecks([
   ['the answers on the built-in synth', verdictsSound],
+  ['the first soundfont, then the whole', firstThenWhole],
   ['a device at the output', deviceAtTheOutput],
   ['quiet, and sound again', quietAndAgain],
   ['without an AudioWorklet', withoutAudioWorklet],
