@@ -67,7 +67,9 @@ TEST_P(PracticeCanvas, GivenThePracticeThenTheStripShowsWithFingerWideKeysAndThe
   EXPECT_EQ(strip.WindowWidth(), c.Width);
   EXPECT_EQ(strip.Top() + strip.StripHeight(), layout.Canvas.Height);
   for (int note = strip.Lowest(); note <= strip.Highest(); ++note)
-    if (!host::KeyboardStrip::IsBlack(note)) EXPECT_GE(strip.KeyRect(note).Width, 24 * c.Ratio - 1) << note;
+    if (!host::KeyboardStrip::IsBlack(note)) {
+      EXPECT_GE(strip.KeyRect(note).Width, 24 * c.Ratio - 1) << note;
+    }
   EXPECT_GE(strip.RowHeight(), 11 * c.Ratio);
   EXPECT_LE(strip.Lowest(), 48);
   EXPECT_GE(strip.Highest(), 67);
