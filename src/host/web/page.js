@@ -251,6 +251,14 @@
   }
 
   page.placeCanvas = placeCanvas;
+
+  // Where a pointer event points, in the canvas's device pixels (the strip's and the taps' points).
+  page.canvasPoint = (event) => {
+    const box = canvas.getBoundingClientRect();
+    if (!box.width || !box.height) return [-1, -1];
+    return [Math.floor(((event.clientX - box.left) * canvas.width) / box.width),
+      Math.floor(((event.clientY - box.top) * canvas.height) / box.height)];
+  };
   new ResizeObserver(placeCanvas).observe(line('screen'));
   try {
     new ResizeObserver((entries) => {

@@ -26,14 +26,6 @@
     return across ? [across, Module._clavimar_strip_canvas_height(width, height, ratio)] : null;
   };
 
-  // Where an event points, in the canvas's device pixels.
-  function at(event) {
-    const box = canvas.getBoundingClientRect();
-    if (!box.width || !box.height) return [-1, -1];
-    return [Math.floor(((event.clientX - box.left) * canvas.width) / box.width),
-      Math.floor(((event.clientY - box.top) * canvas.height) / box.height)];
-  }
-
   // Pointers the strip holds: while a finger is among them, the page neither scrolls nor zooms.
   const held = new Set();
   // Ahead of the page's own listeners on the canvas: what the strip takes, the PC's mouse does
@@ -46,7 +38,7 @@
 
   window.addEventListener('pointerdown', (event) => {
     if (!page.running || event.target !== canvas) return;
-    const [x, y] = at(event);
+    const [x, y] = page.canvasPoint(event);
     // A finger's slide plays no key until it rests on one; the mouse and a pen glide.
     if (!Module._clavimar_strip_down(event.pointerId, x, y, event.button, event.pointerType === 'touch' ? 1 : 0)) return;
     held.add(event.pointerId);
@@ -62,7 +54,7 @@
 
   window.addEventListener('pointermove', (event) => {
     if (!page.running || event.target !== canvas) return;
-    const [x, y] = at(event);
+    const [x, y] = page.canvasPoint(event);
     const onStrip = Module._clavimar_strip_move(event.pointerId, x, y) !== 0;
     // The pointer shows over the strip, to aim at its keys.
     canvas.style.cursor = onStrip ? 'default' : '';

@@ -27,21 +27,13 @@
 
   // --- Taps and clicks on the picture ---
 
-  // Where an event points, in the canvas's device pixels.
-  function at(event) {
-    const box = canvas.getBoundingClientRect();
-    if (!box.width || !box.height) return [-1, -1];
-    return [Math.floor(((event.clientX - box.left) * canvas.width) / box.width),
-      Math.floor(((event.clientY - box.top) * canvas.height) / box.height)];
-  }
-
   // Pointers whose press meant keys: their lift is not the PC's mouse button either.
   const tapped = new Set();
   // After the strip's own listener (strip.js), before the page's mouse on the canvas.
   window.addEventListener('pointerdown', (event) => {
     if (!page.running || event.target !== canvas || event.defaultPrevented) return;
     if (event.pointerType !== 'touch' && event.button !== 0) return;
-    const [x, y] = at(event);
+    const [x, y] = page.canvasPoint(event);
     if (!Module._clavimar_tap(x, y)) return;
     tapped.add(event.pointerId);
     event.stopPropagation();
