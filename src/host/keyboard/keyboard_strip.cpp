@@ -42,6 +42,7 @@ KeyboardStrip::KeyboardStrip(const Place& place)
       Width(place.Width),
       StripTop(place.Top),
       Scale(std::max(1, place.RowScale)),
+      ReadableScale(Scale),
       ButtonWidth(place.Buttons.Any() ? place.ButtonWidth : 0) {
   if (place.Width <= 0 || place.KeysHeight <= 0 || place.Span.Octaves <= 0) return;
   Height = place.KeysHeight + place.RowHeight;

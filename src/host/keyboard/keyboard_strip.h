@@ -59,6 +59,9 @@ class KeyboardStrip {
   int RowHeight() const { return RowPixels; }
   // The largest whole scale of the text font that the row holds.
   int RowScale() const { return Scale; }
+  // The smallest that still reads: a page's layout sizes its row for it (its pixels may be a third
+  // of a CSS pixel, where the font's own size is too small to read); the window's is the font's own.
+  int ReadableRowScale() const { return ReadableScale; }
   // The row's text goes between the buttons.
   int RowTextLeft() const { return Buttons.Any() ? ButtonWidth : 0; }
   int RowTextWidth() const { return Width - 2 * RowTextLeft(); }
@@ -85,7 +88,7 @@ class KeyboardStrip {
 
   StripSpan Keys = WindowSpan;
   OctaveButtons Buttons;
-  int Width = 0, Height = 0, StripTop = 0, BlackHeight = 0, RowPixels = 0, Scale = 1, ButtonWidth = 0;
+  int Width = 0, Height = 0, StripTop = 0, BlackHeight = 0, RowPixels = 0, Scale = 1, ReadableScale = 1, ButtonWidth = 0;
 };
 
 }  // namespace host

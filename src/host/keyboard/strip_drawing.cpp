@@ -92,9 +92,11 @@ uint32_t RgbaPixel(uint32_t rgb) {
 
 std::pair<int, std::string> StripRowText(const KeyboardStrip& strip, const StripRowFacts& facts) {
   std::string whole = StripRowLine(facts, INT_MAX);
-  for (int scale = strip.RowScale(); scale > 1; --scale)
+  const int readable = strip.ReadableRowScale();
+  for (int scale = strip.RowScale(); scale > readable; --scale)
     if (Utf8Length(whole) <= RowColumns(strip, scale)) return {scale, whole};
-  return {1, StripRowLine(facts, RowColumns(strip, 1))};
+  // Shorter, rather than too small to read.
+  return {readable, StripRowLine(facts, RowColumns(strip, readable))};
 }
 
 void DrawKeyboardStrip(const StripPixels& window, const KeyboardStrip& strip, const SoundingNotes& notes,

@@ -41,7 +41,7 @@ void DrawKeyboardStrip(const StripPixels& target, const KeyboardStrip& strip, co
                        const PianoKeys& piano, const StripMarks& marks);
 
 // The scale of the row's text and the line it shows: the largest scale at which the whole line
-// fits, else the line shortened at the smallest.
+// fits, else the line shortened at the smallest that still reads.
 std::pair<int, std::string> StripRowText(const KeyboardStrip& strip, const StripRowFacts& facts);
 
 }  // namespace host

@@ -219,10 +219,14 @@
     kept.set('piano-keys', Module._clavimar_piano_keys_on() ? 'on' : 'off');
     showPianoKeys();
   });
-  // The kept choice at the start, unless the address's --piano-keys has the last word.
+  // The kept choice at the start, unless the address's --piano-keys has the last word; on a touch
+  // screen alone, off until chosen.
   function applyPianoKeys() {
     if (!page.running || !pianoKeysThere()) return;
-    const wanted = kept.get('piano-keys');
+    let wanted = kept.get('piano-keys');
+    // A touch screen alone has no letter rows to play: their letters would only crowd the strip.
+    const touchAlone = matchMedia('(any-pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches;
+    if (wanted === null && !pianoKeysInAddress() && touchAlone) wanted = 'off';
     if ((wanted === 'on' || wanted === 'off') && !pianoKeysInAddress() && (Module._clavimar_piano_keys_on() !== 0) !== (wanted === 'on')) {
       Module._clavimar_toggle_piano_keys();
       page.poke();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/keyboard/strip_drawing.h"
+#include "host/keyboard/strip_row.h"
 #include "host/picture/even_lines.h"
 
 namespace {
@@ -146,6 +148,21 @@ TEST(PracticeCanvas, GivenMoreOctavesThanFitThenTheRowHoldsButtonsLargeEnoughToT
   EXPECT_EQ(layout.Strip.ButtonAt(up.X + 2, up.Y + 2), 1);
   EXPECT_EQ(layout.Strip.ButtonAt(585, down.Y + 2), std::nullopt);
   EXPECT_EQ(layout.Strip.KeyAt(down.X + 2, down.Y + 2), std::nullopt);
+}
+
+// A phone's pixels are a third of a CSS pixel: the font's own size there is too small to read.
+TEST(PracticeCanvas, GivenAPhoneRowTooNarrowForTheWholeLineThenItIsShortenedAtAReadableSize) {
+  CanvasLayout layout = host::LayOutCanvas({1170, 1800, 3}, {640, 480, true, VgaLines}, {true, {29, 93}, 0});
+  ASSERT_TRUE(layout.Strip.Shown());
+  host::StripRowFacts facts;
+  facts.PianoKeysUsable = facts.PianoKeysOn = facts.Touch = true;
+  facts.Sound = "answers on the built-in synth";
+  facts.PianoToggle = "";
+  auto [scale, line] = host::StripRowText(layout.Strip, facts);
+  EXPECT_EQ(scale, layout.Strip.RowScale()) << line;
+  EXPECT_GT(scale, 1);
+  EXPECT_EQ(line, "piano keys on \u00B7 answers on the built-in synth");
+  EXPECT_LE(host::Utf8Length(line) * 8 * scale, layout.Strip.RowTextWidth());
 }
 
 }  // namespace

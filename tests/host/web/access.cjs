@@ -126,6 +126,21 @@ async function pianoKeysKept() {
   await t.closePage(session);
 }
 
+// A phone has no letter rows: there the piano keys start off until chosen, and chosen on they stay so.
+async function pianoKeysOnATouchScreen() {
+  const session = await t.openPage({ width: 390, height: 844, scale: 3, touch: true });
+  const on = () => session.page.evaluate(() => Module._clavimar_piano_keys_on() === 1);
+  t.check(!(await on()), 'on a touch screen alone the piano keys start on');
+  await t.clickControl(session, '#piano-keys');
+  t.check(await on(), 'the Piano keys control did not turn them on');
+  await t.reload(session);
+  await t.sleep(300);
+  t.check(await on(), 'on a touch screen the piano keys chosen on are off again after a reload');
+  t.ok('on a touch screen alone the piano keys start off, and once chosen on are on after a reload');
+  t.noPageErrors(session, 'piano keys on a touch screen');
+  await t.closePage(session);
+}
+
 async function screenAsText() {
   const session = await t.openPage({ midi: { ports: ['Keystation 49'] } });
   await session.page.evaluate(() => {
@@ -178,5 +193,6 @@ t.runChecks([
   ['every control by keys', everyControlByKeys],
   ['typing after a control', typingAfterAControl],
   ['piano keys kept', pianoKeysKept],
+  ['piano keys on a touch screen', pianoKeysOnATouchScreen],
   ['the screen as text', screenAsText],
 ]);
