@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/data_folder.h"
+#include "host/keyboard/held_piano_keys.h"
 #include "host/keyboard/piano_keys.h"
 #include "host/machine_config.h"
 #include "host/options.h"
@@ -169,9 +170,8 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   }
   bool KeyUp(const BrowserKey& key) {
     if (!Machine) return false;
-    if (auto held = HeldPianoKeys.find(std::string(key.Code)); held != HeldPianoKeys.end()) {
-      PlayNote(held->second, false);
-      HeldPianoKeys.erase(held);
+    if (std::optional<uint8_t> note = HeldKeys.Release(std::string(key.Code))) {
+      PlayNote(*note, false);
       return true;
     }
     if (std::optional<pc::Keystroke> stroke = Keys.KeyUp(key)) {
@@ -318,10 +318,7 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     std::optional<char> row = PianoRowKeyAt(key.Code);
     std::optional<uint8_t> note = row ? Piano.NoteOf(*row) : std::nullopt;
     if (!note) return false;
-    std::string code(key.Code);
-    if (repeat || HeldPianoKeys.count(code)) return true;
-    HeldPianoKeys[code] = *note;
-    PlayNote(*note, true);
+    if (HeldKeys.Press(std::string(key.Code), *note, repeat)) PlayNote(*note, true);
     return true;
   }
 
@@ -333,8 +330,7 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   }
 
   void EndPianoNotes() {
-    for (const auto& [code, note] : HeldPianoKeys) PlayNote(note, false);
-    HeldPianoKeys.clear();
+    for (uint8_t note : HeldKeys.ReleaseAll()) PlayNote(note, false);
   }
 
   // The page's keys and hints follow the kind of screen the settled program shows.
@@ -358,7 +354,7 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   void Service(Steady::time_point now) {
     LastService = now;
     if (Midi.Feed()) Given = true;
-    if (!HeldPianoKeys.empty() && !PianoActive()) EndPianoNotes();
+    if (!HeldKeys.Empty() && !PianoActive()) EndPianoNotes();
     if (Strip) {
       Strip->Settle(now);
       // Another screen or another practice: the page lays its canvas out again.
@@ -416,7 +412,7 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   BrowserKeyboard Keys;
   PianoKeys Piano;
   bool PianoUsable = false;
-  std::map<std::string, uint8_t> HeldPianoKeys;  // by the key's place
+  HeldPianoKeys<std::string> HeldKeys;  // by the key's place
   std::optional<WebStrip> Strip;
   std::optional<WebPresenter> Presenter;
   Steady::time_point LastService{};

@@ -126,23 +126,19 @@ PianoKeyUse WindowPiano::KeyDown(const SDL_KeyboardEvent& key) {
   if (!row) return PianoKeyUse::None;
   std::optional<uint8_t> note = Piano.NoteOf(*row);
   if (!note) return PianoKeyUse::None;
-  if (key.repeat || HeldPianoKeys.count(code)) return PianoKeyUse::Note;
-  HeldPianoKeys[code] = *note;
-  PlayNote(*note, true);
+  if (Held.Press(code, *note, key.repeat != 0)) PlayNote(*note, true);
   return PianoKeyUse::Note;
 }
 
 bool WindowPiano::KeyUp(const SDL_KeyboardEvent& key) {
-  auto held = HeldPianoKeys.find(key.keysym.scancode);
-  if (held == HeldPianoKeys.end()) return false;
-  PlayNote(held->second, false);
-  HeldPianoKeys.erase(held);
+  std::optional<uint8_t> note = Held.Release(key.keysym.scancode);
+  if (!note) return false;
+  PlayNote(*note, false);
   return true;
 }
 
 void WindowPiano::EndPianoNotes() {
-  for (const auto& [scancode, note] : HeldPianoKeys) PlayNote(note, false);
-  HeldPianoKeys.clear();
+  for (uint8_t note : Held.ReleaseAll()) PlayNote(note, false);
 }
 
 bool WindowPiano::OnStrip(int x, int y) const {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/keyboard/held_piano_keys.h"
 #include "host/keyboard/keyboard_strip.h"
 #include "host/keyboard/piano_keys.h"
 #include "host/keyboard/strip_drawing.h"
@@ -58,7 +59,7 @@ class WindowPiano {
 
   // Whether the letter rows play now: piano keys on, and the practice's graphics screen up.
   bool Active() const;
-  bool HoldsKeys() const { return !HeldPianoKeys.empty(); }
+  bool HoldsKeys() const { return !Held.Empty(); }
   // While the piano keys act, the letter rows play and PgUp/PgDn move the octave.
   PianoKeyUse KeyDown(const SDL_KeyboardEvent& key);
   // True when the key let go was one the piano keys held.
@@ -92,7 +93,7 @@ class WindowPiano {
   bool StripWanted = true, StripDirty = true;
   uint64_t StripDrawnAt = 0;
   StripPointers Pointers;  // the mouse's button on the strip
-  std::map<SDL_Scancode, int> HeldPianoKeys;  // piano keys down, and the notes they play
+  HeldPianoKeys<SDL_Scancode> Held;  // piano keys down, and the notes they play
   PianoKeys Piano;
   bool PianoUsable = false;
   bool Played = false;
