@@ -25,7 +25,7 @@ constexpr double ChartBottom = ChartTop + ChartHeight;
 constexpr double BandTop = ChartBottom + 4, BandHeight = 10, MarkLabel = ChartBottom + 32, MarkContext = ChartBottom + 48;
 constexpr double LegendTop = ChartBottom + 76, LegendRow = 18, DotRadius = 4;
 // A sign's middle before its note's head: clear of the head and of its ledger lines.
-constexpr double SignBefore = 21;
+constexpr double SignBefore = 20;
 constexpr Rgb Ink{0.1, 0.1, 0.1}, Grid{0.85, 0.85, 0.85}, Paper{1, 1, 1}, Percent{0.12, 0.42, 0.75},
     Seconds{0.9, 0.5, 0.1};
 
@@ -185,9 +185,10 @@ void Sign(cairo_t* c, double x, double y, int sign) {
     cairo_move_to(c, stem, y - FlatTall);
     cairo_line_to(c, stem, y + Bowl);
     cairo_stroke(c);
-    cairo_set_line_width(c, 2.2);
+    // The bowl round the line or space, heavier on its right.
+    cairo_set_line_width(c, 2.4);
     cairo_move_to(c, stem, y - Bowl / 2);
-    cairo_curve_to(c, stem + BowlWidth / 2, y - 2 * Bowl, stem + BowlWidth * 1.4, y - Bowl / 2, stem, y + Bowl);
+    cairo_curve_to(c, stem + BowlWidth * 0.7, y - 2.2 * Bowl, stem + BowlWidth * 1.4, y - Bowl / 4, stem, y + Bowl);
     cairo_stroke(c);
   }
 }
