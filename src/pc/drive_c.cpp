@@ -21,6 +21,18 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
+// The one key a file on the drive has, however it was named: its components below the root, in
+// capitals, between slashes, as DOS names are found whatever their case on the host.
+template <typename Parts>
+std::string KeyOfParts(const Parts& parts) {
+  std::string key;
+  for (const auto& part : parts) {
+    if (!key.empty()) key += '/';
+    key += Upper(std::string_view(part));
+  }
+  return key;
+}
+
 bool IsDeviceName(std::string_view component) {
   std::string base = Upper(component.substr(0, component.find('.')));
   static constexpr std::string_view Devices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1",  "COM2",
@@ -52,7 +64,11 @@ DriveC::DriveC(fs::path root) : RootPath(std::move(root)), Files(MaxOpenFiles, -
 
 std::string DriveC::Shown(const fs::path& path) const { return path.lexically_relative(RootPath).string(); }
 
-std::string DriveC::KeyOf(const fs::path& path) const { return Upper(path.lexically_relative(RootPath).generic_string()); }
+std::string DriveC::KeyOf(const fs::path& path) const {
+  std::vector<std::string> parts;
+  for (const fs::path& part : path.lexically_relative(RootPath)) parts.push_back(part.string());
+  return KeyOfParts(parts);
+}
 
 void DriveC::KeepFailure(const fs::path& path, const std::string& reason) {
   std::string key = KeyOf(path);
@@ -81,9 +97,7 @@ const DriveC::FailedChange* DriveC::FirstFailedChangeTo(std::initializer_list<st
   for (std::string_view name : dosNames) {
     std::vector<std::string> parts;
     if (Components(name, parts) != DosError::None) continue;
-    std::string key;
-    for (const std::string& part : parts) key += (key.empty() ? "" : "/") + Upper(part);
-    keys.push_back(key);
+    keys.push_back(KeyOfParts(parts));
   }
   for (const FailedChange& failed : Failed)
     if (std::find(keys.begin(), keys.end(), failed.Key) != keys.end()) return &failed;

@@ -87,6 +87,11 @@ void HostMidi::Deliver(std::span<const uint8_t> message) {
 
 // The notes the student plays, so that a keyboard without sounds of its own is heard.
 void HostMidi::Heard(std::span<const uint8_t> message) {
+  {
+    std::lock_guard guard(WatchLock);
+    for (uint8_t byte : message)
+      if (std::optional<std::string> line = Watch.Put(byte)) ChannelNotices.push_back(std::move(*line));
+  }
   Notes.Take(message);
   if (Sound && Audible) Sound->Play(message);
 }
@@ -118,6 +123,10 @@ void HostMidi::Poll() {
 std::vector<std::string> HostMidi::TakeNotices() {
   if (Connection)
     for (std::string& notice : Connection->TakeNotices()) Notices.push_back(std::move(notice));
+  {
+    std::lock_guard guard(WatchLock);
+    for (std::string& notice : std::exchange(ChannelNotices, {})) Notices.push_back(std::move(notice));
+  }
   return std::exchange(Notices, {});
 }
 

@@ -4,11 +4,13 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "host/midi/channel_watch.h"
 #include "host/midi/midi_ports.h"
 #include "host/midi/midi_stream.h"
 #include "host/options.h"
@@ -70,7 +72,8 @@ class HostMidi {
     if (!Connection) return std::nullopt;
     return Connection->NextPoll();
   }
-  // Lines for the user that came up during the run, each once.
+  // Lines for the user that came up during the run, each once: ports connected, a lost audio
+  // output, notes on a channel the practice does not answer.
   std::vector<std::string> TakeNotices();
 
   // A message from the host's own keyboard (the strip, the piano keys), played into the
@@ -106,6 +109,10 @@ class HostMidi {
   std::string Words;  // the program words in force, as WordsInForce says them
   std::string SynthSilence;  // why the synth cannot play, in a few words; empty when it can or is off
   std::vector<std::string> Notices;
+  // What the student plays, watched on RtMidi's thread or the program's.
+  std::mutex WatchLock;
+  ChannelWatch Watch;
+  std::vector<std::string> ChannelNotices;
   std::unique_ptr<SynthOutput> Sound;  // declared first: the ports' threads stop before it goes
   std::unique_ptr<MidiConnection> Connection;
   Instrument Out{*this};

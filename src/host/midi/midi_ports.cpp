@@ -157,6 +157,12 @@ int ChooseMidiPort(MidiSystem system, const std::vector<std::string>& names, con
   return -1;
 }
 
+int ReconnectMidiPort(MidiSystem system, const std::vector<std::string>& names, const std::string& target,
+                      const std::string& wanted) {
+  int index = target.empty() ? -1 : FindIdentity(system, names, target);
+  return index >= 0 ? index : ChooseMidiPort(system, names, wanted);
+}
+
 std::string NoDeviceWords(const std::string& wanted, const std::vector<std::string>& names) {
   if (wanted.empty()) return "no device yet";
   std::string ports;
@@ -327,13 +333,9 @@ void MidiConnection::Refresh(Direction<Port>& direction) {
     direction.DeviceName.clear();
     return;
   }
-  if (direction.Target.empty()) {
-    int chosen = ChooseMidiPort(Api, names, direction.Wanted);
-    if (chosen < 0) return;
-    direction.Target = MidiPortIdentity(Api, names[chosen]);
-  } else if (FindIdentity(Api, names, direction.Target) < 0) {
-    return;
-  }
+  int chosen = ReconnectMidiPort(Api, names, direction.Target, direction.Wanted);
+  if (chosen < 0) return;
+  direction.Target = MidiPortIdentity(Api, names[chosen]);
   QuietStderr quiet;
   std::unique_ptr<Port> link = NewPort<Port>(false);
   if (!link) {
@@ -372,13 +374,9 @@ void MidiConnection::RefreshJackInput() {
     if (FindIdentity(Api, names, In.Target) < 0) backToVirtual();
     return;
   }
-  if (In.Target.empty()) {
-    int chosen = ChooseMidiPort(Api, names, In.Wanted);
-    if (chosen < 0) return;
-    In.Target = MidiPortIdentity(Api, names[chosen]);
-  }
-  int index = FindIdentity(Api, names, In.Target);
+  int index = ReconnectMidiPort(Api, names, In.Target, In.Wanted);
   if (index < 0) return;
+  In.Target = MidiPortIdentity(Api, names[index]);
   QuietStderr quiet;
   In.Own->closePort();
   In.Own->openPort(static_cast<unsigned int>(index), MidiPortName);

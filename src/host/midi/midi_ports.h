@@ -33,6 +33,12 @@ std::string MidiPortIdentity(MidiSystem system, const std::string& name);
 // whose name contains `wanted` in any case, never one of ours. -1 when none.
 int ChooseMidiPort(MidiSystem system, const std::vector<std::string>& names, const std::string& wanted);
 
+// The port to connect for a direction connected to none now: the device of identity `target`
+// (the one connected before) when it is listed, else as at the start, the one ChooseMidiPort
+// takes, so that another keyboard plugged in after the first left is connected too. -1 when none.
+int ReconnectMidiPort(MidiSystem system, const std::vector<std::string>& names, const std::string& target,
+                      const std::string& wanted);
+
 // What the start-up line says of a direction connected to no device port: "no device yet", or,
 // where --midi-in or --midi-out asked for `wanted`, that no port matches it and which ports
 // there are among `names` (the system's list, ours left out).
@@ -51,7 +57,8 @@ void CloseJackOutput(std::unique_ptr<RtMidiOut>& port);
 // The real MIDI ports of the window and terminal hosts, through RtMidi. Ports named Clavimar are
 // open for other programs where the system has virtual ports (ALSA, JACK, CoreMIDI); besides,
 // each direction is connected to a device port, chosen as ChooseMidiPort says. A device that goes
-// away leaves the program running; when a port of the same name comes back it is connected again.
+// away leaves the program running; when a port of the same name comes back it is connected again,
+// and so is another device that ChooseMidiPort takes.
 class MidiConnection {
  public:
   // Opens the ports for the options' --midi, --midi-in and --midi-out. Null when there is no

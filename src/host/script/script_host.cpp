@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/data_folder.h"
+#include "host/midi/channel_watch.h"
 #include "host/shared/cp437.h"
 #include "host/shared/pc_keys.h"
 #include "host/picture/png_file.h"
@@ -350,6 +351,8 @@ class ScriptSession : public pc::MachineHost, public pc::MouseInput {
       : Lines(std::move(lines)), Clock(clock) {}
 
   void Attach(pc::Machine& machine) { Machine = &machine; }
+  // The lines about what the script played, for standard error after the run.
+  const std::string& MidiNotices() const { return Notices; }
 
   void IdlePoll() override {
     if (MotionLeft > 0) {
@@ -456,7 +459,10 @@ class ScriptSession : public pc::MachineHost, public pc::MouseInput {
         break;
       case LineKind::Midi:
         if (Machine->Mpu)
-          for (uint8_t byte : line.Bytes) Machine->Mpu->Receive(byte);
+          for (uint8_t byte : line.Bytes) {
+            Machine->Mpu->Receive(byte);
+            if (std::optional<std::string> notice = Channels.Put(byte)) Notices += "clavimar: " + *notice + "\n";
+          }
         break;
       case LineKind::Wait:
         Clock.Advance(line.Micros);
@@ -546,6 +552,8 @@ class ScriptSession : public pc::MachineHost, public pc::MouseInput {
   int StalledPolls = 0;
   uint8_t Pressed = 0;
   std::optional<int64_t> ReleaseAt[3];
+  ChannelWatch Channels;
+  std::string Notices;
 };
 
 // A drive C: of its own for a run that names none, removed at the end.
@@ -626,6 +634,7 @@ ScriptRun RunScript(std::string_view script, void (*body)(), const HostOptions& 
     run.Errors = error.Message;
     if (!run.Errors.empty() && run.Errors.back() != '\n') run.Errors += '\n';
   }
+  run.Errors += session.MidiNotices();
   run.Errors += LostFilesReport(machine.Drive);
   return run;
 }

@@ -444,7 +444,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
     if (wanted == Showing::Text) {
       const pc::BiosVideo& video = machine.Video;
       TextCursor cursor{video.CursorColumn(), video.CursorRow(), video.CursorStart(), video.CursorEnd()};
-      out += Text.Update(video.VisiblePage(), video.Mode() == pc::MonoTextMode, cursor);
+      out += Text.Update(video.VisiblePage(), video.Mode() == pc::MonoTextMode, cursor, Columns, Rows);
     } else if (wanted == Showing::Graphics) {
       const pc::GraphicsLibrary& graphics = machine.Graphics;
       out += Graphics.Update(graphics.Framebuffer(), graphics.Width(), graphics.Height(), Columns, Rows, CellAspect,

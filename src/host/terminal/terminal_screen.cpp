@@ -17,6 +17,7 @@ constexpr std::array<int, 8> AnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr uint8_t BlinkBit = 0x80;
 constexpr uint8_t HiddenCursorBit = 0x20;
 constexpr int ColourCellLines = 8, MonochromeCellLines = 14;
+constexpr int PictureMargin = 1;  // columns left free at either side of the picture
 
 constexpr const char* HideCursor = "\x1b[?25l";
 constexpr const char* ShowCursor = "\x1b[?25h";
@@ -66,8 +67,11 @@ std::string AttributeSgr(uint8_t attribute, bool monochrome) {
   return sgr + 'm';
 }
 
-std::string TextScreenWriter::Update(const uint8_t* cells, bool monochrome, const TextCursor& cursor) {
-  bool full = !Valid || monochrome != LastMonochrome;
+std::string TextScreenWriter::Update(const uint8_t* cells, bool monochrome, const TextCursor& cursor, int columns,
+                                     int rows) {
+  const int left = std::max(0, (columns - pc::TextColumns) / 2), top = std::max(0, (rows - pc::TextRows) / 2);
+  bool full = !Valid || monochrome != LastMonochrome || left != Left || top != Top;
+  Left = left, Top = top;
   std::string cellsOut;
   int attribute = -1;
   int atRow = -1, atColumn = -1;  // where the terminal's cursor stands after the last write
@@ -75,7 +79,7 @@ std::string TextScreenWriter::Update(const uint8_t* cells, bool monochrome, cons
     for (int column = 0; column < pc::TextColumns; ++column) {
       size_t at = static_cast<size_t>(row * pc::TextColumns + column) * 2;
       if (!full && cells[at] == Last[at] && cells[at + 1] == Last[at + 1]) continue;
-      if (row != atRow || column != atColumn) AppendCursorMove(cellsOut, row, column);
+      if (row != atRow || column != atColumn) AppendCursorMove(cellsOut, Top + row, Left + column);
       if (cells[at + 1] != attribute) {
         attribute = cells[at + 1];
         cellsOut += AttributeSgr(cells[at + 1], monochrome);
@@ -105,7 +109,7 @@ std::string TextScreenWriter::Update(const uint8_t* cells, bool monochrome, cons
     if (cellsOut.empty()) out += HideCursor;
     return out;
   }
-  AppendCursorMove(out, cursor.Row, cursor.Column);
+  AppendCursorMove(out, Top + cursor.Row, Left + cursor.Column);
   if (shapeChanged) out += look == CursorLook::Block ? SteadyBlock : SteadyUnderline;
   out += ShowCursor;
   return out;
@@ -221,7 +225,9 @@ std::string GraphicsScreenWriter::Update(std::span<const uint8_t> pixels, int wi
   std::string out;
   if (!samePicture) {
     LastPixels.assign(pixels.begin(), pixels.end());
-    BraillePicture picture = RenderBraille(pixels, width, height, columns, rows, cellAspect, texts);
+    // A column free at either side where there are columns to spare for it.
+    const int across = columns > 2 * PictureMargin ? columns - 2 * PictureMargin : columns;
+    BraillePicture picture = RenderBraille(pixels, width, height, across, rows, cellAspect, texts);
     if (!sameGeometry) {
       out += ClearScreen;
       LastLines.clear();

@@ -29,12 +29,14 @@ struct TextCursor {
 
 // Brings a terminal from the text screen it shows to the next: only changed cells are written,
 // each character as Unicode (screen memory never reaches the terminal as a control byte), then
-// the cursor placed, shaped and shown or hidden. The screen sits at the terminal's top left.
+// the cursor placed, shaped and shown or hidden. The screen stands in the middle of a terminal
+// larger than it, as the practice's picture does; in one of its size, at the top left.
 class TextScreenWriter {
  public:
-  // The bytes to write; empty when nothing changed. The first call, and the first after
-  // Invalidate, draws every cell.
-  std::string Update(const uint8_t* cells, bool monochrome, const TextCursor& cursor);
+  // The bytes to write for a terminal of columns x rows; empty when nothing changed. The first
+  // call, the first after Invalidate, and the first at another terminal size draw every cell.
+  std::string Update(const uint8_t* cells, bool monochrome, const TextCursor& cursor, int columns = pc::TextColumns,
+                     int rows = pc::TextRows);
   void Invalidate() { Valid = false; }
 
  private:
@@ -44,6 +46,7 @@ class TextScreenWriter {
   bool LastMonochrome = false;
   CursorLook LastLook = CursorLook::Hidden;
   int LastColumn = -1, LastRow = -1;
+  int Left = 0, Top = 0;  // where the screen's first cell stands in the terminal
 };
 
 // A graphics screen in Unicode braille cells of 2 x 4 dots, fitted into columns x rows as a 4:3
@@ -57,8 +60,9 @@ struct BraillePicture {
 BraillePicture RenderBraille(std::span<const uint8_t> pixels, int width, int height, int columns, int rows,
                              double cellAspect, std::span<const pc::DrawnText> texts = {});
 
-// Brings a terminal of columns x rows from the graphics screen it shows to the next, centred,
-// in the terminal's own foreground colour; rewrites changed lines only. A status line (plain
+// Brings a terminal of columns x rows from the graphics screen it shows to the next, centred
+// with a column free at either side (the staff starts at the picture's edge), in the terminal's
+// own foreground colour; rewrites changed lines only. A status line (plain
 // ASCII) stands on the terminal's last row where the picture leaves that row free, else nowhere.
 class GraphicsScreenWriter {
  public:

@@ -52,7 +52,8 @@ constexpr int ShiftBit = 0, CtrlBit = 1, AltBit = 2, RepeatBit = 3;
 
 class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::MouseInput {
  public:
-  explicit WebSession(const HostOptions& options) : Options(options), Midi(page::SendMidi, page::Heard) {}
+  explicit WebSession(const HostOptions& options)
+      : Options(options), Midi(page::SendMidi, page::Heard, page::SayMidiNotice) {}
   ~WebSession() { AnswerVerdictListener = nullptr; }
   WebSession(const WebSession&) = delete;
   WebSession& operator=(const WebSession&) = delete;

@@ -16,6 +16,8 @@ bool WebMidi::Feed() {
     Waiting.pop_front();
     Mpu->Receive(byte);
     fed = true;
+    if (std::optional<std::string> line = Channels.Put(byte))
+      if (Tell) Tell(*line);
     std::span<const uint8_t> message = In.Put(byte);
     if (message.empty()) continue;
     Notes.Take(message);

@@ -4,9 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <span>
+#include <string>
 
 #include "host/keyboard/piano_keys.h"
+#include "host/midi/channel_watch.h"
 #include "host/midi/midi_stream.h"
 #include "pc/mpu401.h"
 
@@ -14,9 +17,12 @@ namespace host {
 
 class WebMidi {
  public:
+  using Teller = std::function<void(const std::string&)>;
   // `send` takes each whole message the program sends; `heard` each whole message the student
-  // plays, from the input port or the page's own keys, as it reaches the interface.
-  WebMidi(MessageOutput::Handler send, MessageOutput::Handler heard) : Out(std::move(send)), Heard(std::move(heard)) {}
+  // plays, from the input port or the page's own keys, as it reaches the interface; `tell` the
+  // lines for the student about what was played (notes on a channel the practice does not answer).
+  WebMidi(MessageOutput::Handler send, MessageOutput::Handler heard, Teller tell = nullptr)
+      : Out(std::move(send)), Heard(std::move(heard)), Tell(std::move(tell)) {}
 
   // The interface's output.
   pc::InstrumentPort& Instrument() { return Out; }
@@ -37,6 +43,8 @@ class WebMidi {
  private:
   MessageOutput Out;
   MessageOutput::Handler Heard;
+  Teller Tell;
+  ChannelWatch Channels;
   std::deque<uint8_t> Waiting;
   MidiStream In;  // cuts the input into messages for the notes sounding, whatever comes
   SoundingNotes Notes;

@@ -28,6 +28,10 @@ EM_ASYNC_JS(void, clavimar_finish_storage, (), { await clavimarPage.finishStorag
 
 EM_JS(void, clavimar_say_status, (const char* line), { clavimarPage.sayProgram(UTF8ToString(line)); });
 
+EM_JS(void, clavimar_say_midi_notice, (const char* line), {
+  if (clavimarPage.barMessage) clavimarPage.barMessage('midi', UTF8ToString(line));
+});
+
 EM_JS(void, clavimar_say_piano_keys, (const char* state), { clavimarPage.sayPianoKeys(UTF8ToString(state)); });
 
 EM_JS(void, clavimar_say_screen_kind, (const char* kind), {
@@ -78,6 +82,7 @@ void Heard(std::span<const uint8_t> message) { clavimar_heard(message.data(), st
 void KeepStorage() { clavimar_keep_storage(); }
 void FinishStorage() { clavimar_finish_storage(); }
 void SayStatus(const std::string& line) { clavimar_say_status(line.c_str()); }
+void SayMidiNotice(const std::string& line) { clavimar_say_midi_notice(line.c_str()); }
 void SayPianoKeys(const std::string& state) { clavimar_say_piano_keys(state.c_str()); }
 void SayScreen(const std::string& text, bool graphics) { clavimar_say_screen(text.c_str(), graphics ? 1 : 0); }
 void SayVerdict(const std::string& words) { clavimar_say_verdict(words.c_str()); }

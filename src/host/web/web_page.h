@@ -29,6 +29,9 @@ void KeepStorage();
 void FinishStorage();
 // The page's line about the program: its start-up words, a file it could not keep.
 void SayStatus(const std::string& line);
+// A line about what the student played ("notes on channel 2 are not answers: ..."), among the
+// bar's messages.
+void SayMidiNotice(const std::string& line);
 // The piano keys' state, "piano keys on, Z is C3", for the page's line about the keys.
 void SayPianoKeys(const std::string& state);
 // The kind of screen the program shows now ("menu", "form", "message", "question", "report",

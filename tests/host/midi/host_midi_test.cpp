@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/sound/synth.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -173,6 +174,28 @@ TEST(HostMidiSound, GivenTheSynthsOutputLostDuringTheRunThenTheStateSaysSoAndOne
   setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, oldHandler);
   fs::remove(wav);
+}
+
+// The window and the terminal say HostMidi's notices on standard error.
+TEST(HostMidiChannels, GivenNotesOnChannel2ThenOneNoticeTellsTheStudentOnceAndChannel1SaysNothing) {
+  host::HostOptions options;
+  options.MidiApi = "none";
+  options.Synth = host::SynthMode::Off;
+  host::HostMidi midi(options);
+  pc::Machine machine({.MpuPresent = true});
+  host::HostMidi::Attachment attachment = midi.Attach(machine, [] {});
+  using Message = std::vector<uint8_t>;
+
+  midi.Play(Message{0x90, 0x3C, 0x40});
+  midi.Play(Message{0x80, 0x3C, 0x00});
+  EXPECT_TRUE(midi.TakeNotices().empty());
+  midi.Play(Message{0x91, 0x3C, 0x40});
+  midi.Play(Message{0x81, 0x3C, 0x00});
+  midi.Play(Message{0x91, 0x3E, 0x40});
+  EXPECT_EQ(midi.TakeNotices(),
+            std::vector<std::string>{"notes on channel 2 are not answers: set the keyboard to channel 1"});
+  midi.Play(Message{0x91, 0x40, 0x40});
+  EXPECT_TRUE(midi.TakeNotices().empty());
 }
 
 }  // namespace

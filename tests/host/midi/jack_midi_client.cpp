@@ -1,6 +1,6 @@
 // The test keyboard of tests/host/jack_midi_test.sh: JACK ports of its own that Clavimar connects
-// to by itself, notes played into Clavimar, every byte that comes back checked, and an unplugging
-// in the middle of a message.
+// to by itself, notes played into Clavimar, every byte that comes back checked, an unplugging
+// in the middle of a message, and a second keyboard once the first has gone.
 #include <RtMidi.h>
 #include <gtest/gtest.h>
 
@@ -32,15 +32,15 @@ constexpr auto RetryAfter = 400ms;
 
 class TestKeyboard {
  public:
-  TestKeyboard() = default;
+  TestKeyboard(const char* outClient, const char* inClient) : OutClient(outClient), InClient(inClient) {}
   TestKeyboard(const TestKeyboard&) = delete;
   TestKeyboard& operator=(const TestKeyboard&) = delete;
   ~TestKeyboard() { Unplug(); }
 
   void Plug() {
-    Out = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, KeysOutClient);
+    Out = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, OutClient);
     Out->openVirtualPort(KeysPort);
-    In = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, KeysInClient);
+    In = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, InClient);
     In->ignoreTypes(false, false, false);
     In->setCallback(&OnMessage, this);
     In->openVirtualPort(KeysPort);
@@ -90,6 +90,8 @@ class TestKeyboard {
     return names;
   }
 
+  const char* OutClient;
+  const char* InClient;
   std::mutex Lock;
   std::condition_variable Arrived;
   Messages Received;
@@ -97,13 +99,29 @@ class TestKeyboard {
   std::unique_ptr<RtMidiIn> In;
 };
 
+// Plays the answered note until Clavimar answers it, and checks the whole answer.
+void AnswerAfterConnecting(TestKeyboard& keyboard, const char* what) {
+  // Notes played before Clavimar has connected are lost; the first one after is answered.
+  Messages answer;
+  for (auto start = std::chrono::steady_clock::now();
+       answer.empty() && std::chrono::steady_clock::now() - start < LongestReconnect;) {
+    keyboard.PlayNote(AnswerNote);
+    answer = keyboard.Receive(1, RetryAfter);
+  }
+  ASSERT_FALSE(answer.empty()) << "Clavimar did not connect to " << what;
+  Messages rest = keyboard.Receive(AnswerMessages.size() - 1, LongestAnswer);
+  answer.insert(answer.end(), rest.begin(), rest.end());
+  EXPECT_EQ(answer, AnswerMessages) << what;
+  EXPECT_EQ(keyboard.ReceiveAll(Silence), Messages{}) << what;
+}
+
 bool Lists(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 TEST(JackMidiKeyboard, GivenClavimarOnJackThenEveryByteOfItsStartAndAnswersArrives) {
   if (!std::getenv(JackTestVariable)) GTEST_SKIP() << "needs a JACK server; tests/host/jack_midi_test.sh runs it";
-  TestKeyboard keyboard;
+  TestKeyboard keyboard(KeysOutClient, KeysInClient);
   keyboard.Plug();
   if (const char* ready = std::getenv(ReadyFileVariable)) std::ofstream{ready} << "ready\n";
 
@@ -123,21 +141,19 @@ TEST(JackMidiKeyboard, GivenClavimarOnJackThenEveryByteOfItsStartAndAnswersArriv
   std::this_thread::sleep_for(PollingSeesIt);
   keyboard.Plug();
 
-  // Notes played before Clavimar has connected again are lost; the first one after is answered.
-  Messages answer;
-  for (auto start = std::chrono::steady_clock::now();
-       answer.empty() && std::chrono::steady_clock::now() - start < LongestReconnect;) {
-    keyboard.PlayNote(AnswerNote);
-    answer = keyboard.Receive(1, RetryAfter);
-  }
-  ASSERT_FALSE(answer.empty()) << "Clavimar did not connect to the keyboard again";
-  Messages rest = keyboard.Receive(AnswerMessages.size() - 1, LongestAnswer);
-  answer.insert(answer.end(), rest.begin(), rest.end());
-  EXPECT_EQ(answer, AnswerMessages);
-  EXPECT_EQ(keyboard.ReceiveAll(Silence), Messages{});
+  AnswerAfterConnecting(keyboard, "the keyboard plugged in again");
+  if (testing::Test::HasFatalFailure()) return;
 
-  keyboard.PlayNote(EndNote);
-  EXPECT_EQ(keyboard.ReceiveAll(Silence), Messages{});
+  // The keyboard goes for good, and another one comes.
+  keyboard.Unplug();
+  std::this_thread::sleep_for(PollingSeesIt);
+  TestKeyboard second(SecondKeysOutClient, SecondKeysInClient);
+  second.Plug();
+  AnswerAfterConnecting(second, "a second keyboard");
+  if (testing::Test::HasFatalFailure()) return;
+
+  second.PlayNote(EndNote);
+  EXPECT_EQ(second.ReceiveAll(Silence), Messages{});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // MidiConnection to a JACK server, running a stand-in for the practice program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <condition_variable>
@@ -127,7 +128,7 @@ void PracticeStandIn() {
   MpuClose();
 }
 
-TEST(MidiConnectionJack, GivenAKeyboardOnJackThenItGetsTheStartUpAndEveryAnswerAcrossAnUnplugging) {
+TEST(MidiConnectionJack, GivenAKeyboardOnJackThenItGetsTheStartUpAndEveryAnswerAcrossAnUnpluggingAndASecondKeyboard) {
   if (!std::getenv(JackTestVariable)) GTEST_SKIP() << "needs a JACK server; tests/host/jack_midi_test.sh runs it";
   host::HostOptions options;
   options.MidiApi = "jack";
@@ -154,7 +155,14 @@ TEST(MidiConnectionJack, GivenAKeyboardOnJackThenItGetsTheStartUpAndEveryAnswerA
     for (const Bytes& played : *part) firstTaken.insert(firstTaken.end(), played.begin(), played.end());
   ASSERT_GE(Taken.size(), firstTaken.size());
   EXPECT_EQ(Bytes(Taken.begin(), Taken.begin() + static_cast<std::ptrdiff_t>(firstTaken.size())), firstTaken);
-  EXPECT_EQ(connection->InputDevice(), std::string(KeysOutClient) + ":" + KeysPort);
+  EXPECT_EQ(connection->InputDevice(), std::string(SecondKeysOutClient) + ":" + KeysPort);
+  EXPECT_EQ(connection->OutputDevice(), std::string(SecondKeysInClient) + ":" + KeysPort);
+  // The lines for the user: the first keyboard back, then the second one.
+  std::vector<std::string> notices = connection->TakeNotices();
+  EXPECT_NE(std::find(notices.begin(), notices.end(),
+                      "MIDI input from " + std::string(SecondKeysOutClient) + ":" + KeysPort + " now"),
+            notices.end())
+      << testing::PrintToString(notices);
 }
 
 }  // namespace

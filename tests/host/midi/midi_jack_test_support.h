@@ -17,6 +17,9 @@ constexpr const char* ReadyFileVariable = "CLAVIMAR_JACK_READY";  // the keyboar
 constexpr const char* KeysOutClient = "Test Keys Out";
 constexpr const char* KeysInClient = "Test Keys In";
 constexpr const char* KeysPort = "keys";
+// The second keyboard, plugged in after the first has gone for good.
+constexpr const char* SecondKeysOutClient = "Second Keys Out";
+constexpr const char* SecondKeysInClient = "Second Keys In";
 
 constexpr uint8_t AnswerNote = 0x3C;  // answered with the right-answer event and all notes off
 constexpr uint8_t CutNote = 0x3E;     // half a message goes out, the rest once the keyboard is gone

@@ -58,6 +58,51 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{.Name = "WantedMatchingNothing", .System = MidiSystem::Alsa, .Ports = AlsaInputs, .Wanted = "Piano", .Chosen = -1}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.Name); });
 
+struct ReconnectCase {
+  const char* Name;
+  MidiSystem System;
+  std::vector<std::string> Ports;
+  std::string Target, Wanted;
+  int Chosen;
+};
+
+class MidiPortReconnect : public testing::TestWithParam<ReconnectCase> {};
+
+TEST_P(MidiPortReconnect, GivenNoDeviceConnectedNowThenTheOneBeforeOrElseTheFirstIsChosen) {
+  const ReconnectCase& c = GetParam();
+  EXPECT_EQ(host::ReconnectMidiPort(c.System, c.Ports, c.Target, c.Wanted), c.Chosen);
+}
+
+// The keyboard connected before, then gone, was "USB Keyboard:USB Keyboard MIDI 1".
+const std::string AlsaKeyboard = "USB Keyboard:USB Keyboard MIDI 1";
+const std::vector<std::string> AlsaSecondKeyboard = {
+    "Midi Through:Midi Through Port-0 14:0",
+    "Clavimar Out:Clavimar 128:0",
+    "Keystation 49:Keystation 49 MIDI 1 24:0",
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MidiPortReconnect,
+    testing::Values(
+        ReconnectCase{.Name = "AtTheStartTheFirstDevice", .System = MidiSystem::Alsa, .Ports = AlsaInputs,
+                      .Target = "", .Wanted = "", .Chosen = 2},
+        ReconnectCase{.Name = "TheSameKeyboardBackUnderANewNumber", .System = MidiSystem::Alsa,
+                      .Ports = {"Other Synth:Other Synth Port 24:0", "USB Keyboard:USB Keyboard MIDI 1 28:0"},
+                      .Target = AlsaKeyboard, .Wanted = "", .Chosen = 1},
+        ReconnectCase{.Name = "ASecondKeyboardAfterTheFirstLeft", .System = MidiSystem::Alsa, .Ports = AlsaSecondKeyboard,
+                      .Target = AlsaKeyboard, .Wanted = "", .Chosen = 2},
+        ReconnectCase{.Name = "ASecondKeyboardOnJack", .System = MidiSystem::Jack,
+                      .Ports = {"system:midi_capture_1", "Other Keys Out:keys"}, .Target = "Test Keys Out:keys",
+                      .Wanted = "", .Chosen = 1},
+        ReconnectCase{.Name = "OnlyThroughAndOursLeft", .System = MidiSystem::Alsa,
+                      .Ports = {"Midi Through:Midi Through Port-0 14:0", "Clavimar Out:Clavimar 128:0"},
+                      .Target = AlsaKeyboard, .Wanted = "", .Chosen = -1},
+        ReconnectCase{.Name = "ASecondKeyboardNotMatchingWhatWasAsked", .System = MidiSystem::Alsa,
+                      .Ports = AlsaSecondKeyboard, .Target = AlsaKeyboard, .Wanted = "usb", .Chosen = -1},
+        ReconnectCase{.Name = "ASecondKeyboardMatchingWhatWasAsked", .System = MidiSystem::Alsa,
+                      .Ports = AlsaSecondKeyboard, .Target = AlsaKeyboard, .Wanted = "MIDI 1", .Chosen = 2}),
+    [](const testing::TestParamInfo<ReconnectCase>& info) { return std::string(info.param.Name); });
+
 struct IdentityCase {
   const char* Name;
   MidiSystem System;

@@ -610,6 +610,13 @@ TEST(ScriptMidi, GivenMidiLineWhenProgramPollsThenBytesArriveAtTheInterfaceInOrd
   EXPECT_EQ(Seen.Values, (std::vector<int>{0x90, 0x3C, 0x40, 0xF8}));
 }
 
+TEST(ScriptMidi, GivenNotesOnChannel2ThenStandardErrorSaysSoOnceAndTheyStillReachTheInterface) {
+  auto run = RunScript(Script({"midi 90 3C 40", "midi 91 3C 40 3C 00", "midi 91 3E 40", "key Esc"}), &ListenUntilEsc);
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Errors, "clavimar: notes on channel 2 are not answers: set the keyboard to channel 1\n");
+  EXPECT_EQ(Seen.Values, (std::vector<int>{0x90, 0x3C, 0x40, 0x91, 0x3C, 0x40, 0x3C, 0x00, 0x91, 0x3E, 0x40}));
+}
+
 void SendTwoMessages() {
   EnterUartMode();
   pc::PortOut(MpuData, 0xC0);

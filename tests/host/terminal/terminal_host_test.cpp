@@ -637,9 +637,14 @@ TEST(TerminalHost, GivenNoTerminalWhenStartedThenOneLineMessageAndExitCode2) {
 namespace {
 
 // The row of the log a LogBytesAndKeys body shows, or empty.
+// The text screen's first row in a terminal of this many rows: the screen stands in its middle.
+int TextTop(int rows) { return std::max(0, (rows - pc::TextRows) / 2); }
+
 std::string LogShown(const VtModel& screen, int rows) {
   for (int row = 0; row < rows; ++row)
-    if (std::string text = screen.Row(row); text.rfind("log:", 0) == 0) return text;
+    if (std::string text = screen.Row(row); text.find_first_not_of(' ') != std::string::npos &&
+                                             text.compare(text.find_first_not_of(' '), 4, "log:") == 0)
+      return text.substr(text.find_first_not_of(' '));
   return {};
 }
 
@@ -692,10 +697,10 @@ TEST(TerminalHostPianoKeys, GivenInterfaceAndNoInputDeviceWhenLetterRowsTypedOnG
   pty.Send("b");
   ASSERT_TRUE(logIs("log: 90 43 40"));
   pty.Send("\x1b");
-  ASSERT_TRUE(pty.WaitForRow(0, "text again"));
+  ASSERT_TRUE(pty.WaitForRow(TextTop(40), "text again"));
   EXPECT_EQ(pty.Screen.Row(39), "");
   pty.Send(std::string("z") + PgDn);
-  ASSERT_TRUE(pty.WaitForRow(1, "log: 80 43 40 k7A k00"));
+  ASSERT_TRUE(pty.WaitForRow(TextTop(40) + 1, "log: 80 43 40 k7A k00"));
   pty.Send("\x1b");
   EXPECT_EQ(pty.Finish().ExitCode, 0);
 }
@@ -753,7 +758,7 @@ TEST_P(TerminalHostSilentSynth, GivenASynthThatCannotPlayThenLettersStillAnswerA
   pty.Send("z");
   ASSERT_TRUE(logIs("log: 90 30 40 80 30 40")) << logShown(pty.Screen);
   pty.Send("\x1b");
-  ASSERT_TRUE(pty.WaitForRow(0, "text again"));
+  ASSERT_TRUE(pty.WaitForRow(TextTop(c.Rows), "text again"));
   pty.Send("\x1b");
   EXPECT_EQ(pty.Finish().ExitCode, 0);
   EXPECT_EQ(Count(pty.Output, SilenceLine), 1u) << pty.Output;
@@ -789,7 +794,7 @@ TEST(TerminalHostPianoKeys, GivenNoMidiInterfaceWhenLetterTypedOnGraphicsScreenT
   ASSERT_TRUE(pty.WaitUntil([](const VtModel& screen) { return LogShown(screen, 40) == "log: k7A"; }));
   EXPECT_EQ(pty.Screen.Row(39), "");
   pty.Send("\x1b");
-  ASSERT_TRUE(pty.WaitForRow(0, "text again"));
+  ASSERT_TRUE(pty.WaitForRow(TextTop(40), "text again"));
   pty.Send("\x1b");
   EXPECT_EQ(pty.Finish().ExitCode, 0);
 }

@@ -117,6 +117,24 @@ TEST(TerminalTextScreen, GivenAttributeOnlyChangedWhenUpdatedThenCellRewrittenIn
   EXPECT_EQ(shown.Terminal.At(5, 5).Background, 47);
 }
 
+// As the practice's picture does, the menus stand in the middle of a larger terminal.
+TEST(TerminalTextScreen, GivenATerminalLargerThanTheScreenWhenDrawnThenTheScreenStandsInItsMiddle) {
+  TextScreen screen;
+  screen.Put(0, 0, 'A', 0x1F);
+  screen.Put(24, 79, 'Z', 0x1F);
+  VtModel terminal(100, 32);
+  TextScreenWriter writer;
+  terminal.Feed(writer.Update(screen.Data(), false, TextCursor{5, 2, 6, 7}, 100, 32));
+  EXPECT_EQ(terminal.At(3, 10).Glyph, U'A');
+  EXPECT_EQ(terminal.At(27, 89).Glyph, U'Z');
+  EXPECT_EQ(terminal.At(0, 0).Glyph, U' ');
+  EXPECT_EQ(terminal.CursorRow, 5);
+  EXPECT_EQ(terminal.CursorColumn, 15);
+  // Another size moves it: every cell again, in its new place.
+  terminal.Feed(writer.Update(screen.Data(), false, TextCursor{5, 2, 6, 7}, 80, 25));
+  EXPECT_EQ(terminal.At(0, 0).Glyph, U'A');
+}
+
 TEST(TerminalTextScreen, GivenNothingChangedWhenUpdatedThenNoBytes) {
   TextScreen screen('x', 0x1E);
   Shown shown;
@@ -419,7 +437,24 @@ TEST(TerminalGraphicsStatus, GivenStatusChangedWhenUpdatedThenOnlyItsRowRewritte
   EXPECT_EQ(terminal.GlyphsWritten - glyphs, 80);
   terminal.Feed(writer.Update(pixels, Width, Height, 80, 40, 0.5));
   EXPECT_EQ(terminal.Row(39), "");
-  EXPECT_EQ(terminal.At(5, 0).Glyph, Braille(0x01));  // the picture stays
+  EXPECT_EQ(terminal.At(5, 1).Glyph, Braille(0x01));  // the picture stays
+}
+
+// A picture as wide as the terminal would put the staff, which starts at the picture's edge, in
+// the terminal's first column.
+TEST(TerminalGraphicsScreen, GivenATerminalNarrowerThanThePictureWouldBeThenAColumnStaysFreeAtEitherSide) {
+  constexpr int Width = 640, Height = 480;
+  std::vector<uint8_t> pixels(Width * Height, 0);
+  for (int y = 0; y < Height; ++y) pixels[y * Width] = pixels[y * Width + Width - 1] = 15;
+  host::GraphicsScreenWriter writer;
+  VtModel terminal(80, 40);
+  terminal.Feed(writer.Update(pixels, Width, Height, 80, 40, 0.5));
+  for (int row = 0; row < 40; ++row) {
+    EXPECT_EQ(terminal.At(row, 0).Glyph, U' ') << row;
+    EXPECT_EQ(terminal.At(row, 79).Glyph, U' ') << row;
+  }
+  EXPECT_NE(terminal.At(10, 1).Glyph, U' ');
+  EXPECT_NE(terminal.At(10, 78).Glyph, U' ');
 }
 
 }  // namespace

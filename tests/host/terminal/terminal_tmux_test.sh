@@ -97,14 +97,15 @@ tmux send-keys -t "$session" Down
 wait_for 'highlighted "M. Middle C Position"' || fail "Down did not move the highlight"
 highlighted "C. C Position" && fail "C Position is still highlighted after Down"
 
-# Too small a terminal shows a note instead; a large enough one the screen again, at its top left.
+# Too small a terminal shows a note instead; a larger one the screen again, in its middle (10
+# columns and 2 rows in at 100 x 30).
 tmux resize-window -t "$session" -x 60 -y 20
 wait_for 'screen | grep -qxF "Clavimar needs a terminal of at least 80 x 25 characters"' ||
   fail "a 60 x 20 terminal does not show the note"
 tmux resize-window -t "$session" -x 100 -y 30
 wait_for 'highlighted "M. Middle C Position"' || fail "the range menu did not come back at 100 x 30"
-[ "$(screen | sed -n 2p)" = "                           Clavimar by Orrin Tamsley" ] ||
-  fail "the screen is not at the top left of a 100 x 30 terminal"
+[ "$(screen | sed -n 4p)" = "$(printf '%37s' '')Clavimar by Orrin Tamsley" ] ||
+  fail "the screen is not in the middle of a 100 x 30 terminal"
 
 tmux send-keys -t "$session" Escape
 wait_for '[ -s "$work/status" ]' || fail "Esc did not end the program"

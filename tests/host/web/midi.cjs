@@ -1,6 +1,7 @@
 // Web MIDI through a fake MIDIAccess installed before the page loads: what the page sends, byte for
 // byte as the script host's instrument hears it, at the start and for a wrong and a right answer;
-// a keyboard plugged in after the start; and the piano keys (the letter rows) with no MIDI at all.
+// a keyboard plugged in after the start, and another after the first was unplugged; notes on
+// another channel than 1; and the piano keys (the letter rows) with no MIDI at all.
 'use strict';
 
 const t = require('./web_support.js');
@@ -85,6 +86,56 @@ async function pluggedInLater() {
   await t.closePage(session);
 }
 
+async function secondKeyboard() {
+  const session = await t.openPage({ midi: { ports: ['Keystation 49'] } });
+  await t.pressForScreen(session, 'KeyC');
+  await session.page.evaluate(() => window.fakeMidi.unplug('Keystation 49'));
+  await session.page.waitForFunction(() => document.getElementById('midi').textContent.startsWith('no MIDI input'),
+    { timeout: 5000 }).catch(async () => { throw new Error('after the unplugging the MIDI line says: ' + await t.lineOf(session, 'midi')); });
+  await session.page.evaluate(() => window.fakeMidi.plug('Roland A-49'));
+  await session.page.waitForFunction(() => document.getElementById('midi').textContent === 'MIDI input from Roland A-49, answers on Roland A-49',
+    { timeout: 5000 }).catch(async () => { throw new Error('after a second keyboard came the MIDI line says: ' + await t.lineOf(session, 'midi')); });
+  const before = (await t.sent(session)).length;
+  const note = await t.answerRight(session, 'the second keyboard');
+  const ports = await session.page.evaluate((before) => [...new Set(window.fakeMidi.sent.slice(before).map((entry) => entry[0]))], before);
+  t.check(t.same(ports, ['Roland A-49']), 'after the second keyboard came the page sent to ' + ports.join(', '));
+  t.ok('a second keyboard after the first was unplugged is connected (' + await t.lineOf(session, 'midi') + '), note ' + note +
+    ' answers right on it and the answers play on it');
+  t.noPageErrors(session, 'the second keyboard');
+  await t.closePage(session);
+}
+
+// The notes answerRight plays in turn.
+const cPosition = [48, 50, 52, 53, 55, 60, 62, 64, 65, 67];
+
+async function otherChannel() {
+  const session = await t.openPage({ midi: { ports: ['Keystation 49'] } });
+  await session.page.evaluate(() => {
+    window.barMidi = [];
+    const original = window.clavimarPage.barMessage;
+    window.clavimarPage.barMessage = (name, text) => {
+      if (name === 'midi') window.barMidi.push(text);
+      return original(name, text);
+    };
+  });
+  await t.pressForScreen(session, 'KeyC');
+  const before = t.verdictsIn(await t.sent(session)).length;
+  for (const note of cPosition)
+    await session.page.evaluate((note) => { window.fakeMidi.play([0x91, note, 0x40]); window.fakeMidi.play([0x81, note, 0x40]); }, note);
+  const line = 'notes on channel 2 are not answers: set the keyboard to channel 1';
+  await session.page.waitForFunction((line) => (document.getElementById('bar-midi') || {}).textContent === line, { timeout: 5000 }, line)
+    .catch(async () => { throw new Error('after notes on channel 2 the bar says: ' + await session.page.evaluate(() => window.barMidi.join(' | '))); });
+  const note = await t.answerRight(session, 'after the notes on channel 2');
+  const told = await session.page.evaluate(() => window.barMidi);
+  t.check(t.same(told, [line]), 'the bar was told of the channel ' + JSON.stringify(told));
+  // One verdict for each note answerRight played on channel 1, none for those on channel 2.
+  const verdicts = t.verdictsIn(await t.sent(session)).slice(before);
+  t.check(verdicts.length === cPosition.indexOf(note) + 1, 'the notes on channel 2 were judged: ' + JSON.stringify(verdicts));
+  t.ok('ten notes on channel 2 give one line in the bar (' + line + ') and no answer; note ' + note + ' on channel 1 then answers right');
+  t.noPageErrors(session, 'the notes on channel 2');
+  await t.closePage(session);
+}
+
 // The piano keys' letters from Z as C3: note 48 + the letter's place.
 const pianoRow = 'zsxdcvgbhnjmq2w3er5t6y7ui9o0p';
 const pianoKey = (note) => {
@@ -141,5 +192,7 @@ async function pianoKeysWithoutMidi() {
 t.runChecks([
   ['MIDI at the start and for the answers', startAndAnswers],
   ['a keyboard plugged in after the start', pluggedInLater],
+  ['a second keyboard after the first was unplugged', secondKeyboard],
+  ['notes on another channel than 1', otherChannel],
   ['the piano keys without MIDI', pianoKeysWithoutMidi],
 ]);

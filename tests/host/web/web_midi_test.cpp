@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pc/machine.h"
@@ -30,8 +31,10 @@ class WebMidiInterface : public testing::Test {
 
   std::vector<Bytes> Sent;
   std::vector<Bytes> Heard;
+  std::vector<std::string> Told;
   host::WebMidi Midi{[this](std::span<const uint8_t> message) { Sent.emplace_back(message.begin(), message.end()); },
-                     [this](std::span<const uint8_t> message) { Heard.emplace_back(message.begin(), message.end()); }};
+                     [this](std::span<const uint8_t> message) { Heard.emplace_back(message.begin(), message.end()); },
+                     [this](const std::string& line) { Told.push_back(line); }};
   pc::Machine Pc;
   pc::MachineScope Scope;
 };
@@ -70,6 +73,13 @@ TEST_F(WebMidiInterface, GivenAFloodBeyondTheBacklogThenWhatComesAfterIsLostAndT
 TEST_F(WebMidiInterface, GivenTheProgramsBytesWithRunningStatusThenTheOutputGetsWholeMessages) {
   for (uint8_t byte : Bytes{0x99, 54, 100, 54, 0, 0xB0, 123, 0}) pc::PortOut(DataPort, byte);
   EXPECT_EQ(Sent, (std::vector<Bytes>{{0x99, 54, 100}, {0x99, 54, 0}, {0xB0, 123, 0}}));
+}
+
+// The page shows what it is told among the bar's messages.
+TEST_F(WebMidiInterface, GivenNotesOnChannel2FromTheInputThenTheStudentIsToldOnceAsTheyReachTheInterface) {
+  for (uint8_t byte : Bytes{0x90, 60, 100, 0x91, 60, 100, 60, 0, 0x91, 62, 100}) Midi.Receive(byte);
+  EXPECT_EQ(Told, std::vector<std::string>{"notes on channel 2 are not answers: set the keyboard to channel 1"});
+  EXPECT_EQ(Read(), (Bytes{0x90, 60, 100, 0x91, 60, 100, 60, 0, 0x91, 62, 100}));
 }
 
 }  // namespace

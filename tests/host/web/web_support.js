@@ -56,8 +56,8 @@ async function closeBrowser() {
 // A Web MIDI that the test plays: `ports` lists [name] pairs of an input and an output with that
 // name, `outputsOnly` a device with no input, `inputsOnly` one with no output, `reject` refuses
 // access. window.fakeMidi.sent holds each message the page sent, as [output's name, bytes];
-// plug(name) adds a device as a USB keyboard plugged in does; play(bytes) sends from the chosen
-// input.
+// plug(name) adds a device as a USB keyboard plugged in does, unplug(name) takes it away as the
+// browser does (its ports stay listed, disconnected); play(bytes) sends from the chosen input.
 function installFakeMidi(config) {
   const access = { inputs: new Map(), outputs: new Map(), onstatechange: null, sysexEnabled: false };
   const sent = [];
@@ -78,6 +78,14 @@ function installFakeMidi(config) {
     plug(name) {
       const id = add(name, true);
       if (access.onstatechange) access.onstatechange({ port: access.inputs.get(id) });
+    },
+    unplug(name) {
+      for (const port of [...access.inputs.values(), ...access.outputs.values()])
+        if (port.name === name && port.state !== 'disconnected') {
+          port.state = 'disconnected';
+          port.connection = 'closed';
+          if (access.onstatechange) access.onstatechange({ port });
+        }
     },
     // Gives whether a port was listening.
     play(bytes) {
