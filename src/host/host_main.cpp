@@ -79,9 +79,12 @@ int Main(int argc, char** argv, void (*body)()) {
     };
     std::string history = read(HistoryFileName), questions = read(QuestionsFileName);
     if (options.History) std::cout << HistoryTable(history, questions);
-    if (!options.HistoryChart.empty() && !DrawHistoryChart(history, questions, options.HistoryChart, error)) {
-      std::cerr << "clavimar: " << error << "\n";
-      return ExitBadOption;
+    if (!options.HistoryChart.empty()) {
+      if (!DrawHistoryChart(history, questions, options.HistoryChart, error)) {
+        std::cerr << "clavimar: " << error << "\n";
+        return ExitBadOption;
+      }
+      std::cout << ChartWrittenLine(options.HistoryChart);
     }
     return 0;
   }

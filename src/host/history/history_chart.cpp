@@ -24,6 +24,8 @@ constexpr double Margin = 70, ChartTop = 60, ChartHeight = 280, StaffTop = 600, 
 constexpr double ChartBottom = ChartTop + ChartHeight;
 constexpr double BandTop = ChartBottom + 4, BandHeight = 10, MarkLabel = ChartBottom + 32, MarkContext = ChartBottom + 48;
 constexpr double LegendTop = ChartBottom + 76, LegendRow = 18, DotRadius = 4;
+// A sign's middle before its note's head: clear of the head and of its ledger lines.
+constexpr double SignBefore = 20;
 constexpr Rgb Ink{0.1, 0.1, 0.1}, Grid{0.85, 0.85, 0.85}, Paper{1, 1, 1}, Percent{0.12, 0.42, 0.75},
     Seconds{0.9, 0.5, 0.1};
 
@@ -101,6 +103,8 @@ void DrawSessions(cairo_t* c, const ChartFigures& figures) {
 
   const long long from = figures.From, to = figures.To;
   auto xOf = [&](long long t) { return left + (right - left) * static_cast<double>(t - from) / static_cast<double>(to - from); };
+  // A practice stands at its place, apart from its neighbours, rather than at its very time.
+  auto placeOf = [&](const PlacedSession& p) { return left + (right - left) * p.At; };
   for (const TimeMark& mark : figures.Marks) {
     double markX = xOf(mark.Seconds);
     Colour(c, Grid);
@@ -115,32 +119,33 @@ void DrawSessions(cairo_t* c, const ChartFigures& figures) {
   }
 
   auto plot = [&](Rgb rgb, auto value) {
-    auto yOf = [&](const PlacedSession& p) { return bottom - (bottom - top) * std::clamp(value(p.Session), 0.0, 1.0); };
+    auto yOf = [&](const PlacedSession& p) { return bottom - (bottom - top) * std::clamp(value(p), 0.0, 1.0); };
     Colour(c, rgb);
     cairo_set_line_width(c, 3);
     for (size_t i = 0; i < sessions.size(); ++i) {
-      if (i == 0) cairo_move_to(c, xOf(sessions[i].Time), yOf(sessions[i]));
-      else cairo_line_to(c, xOf(sessions[i].Time), yOf(sessions[i]));
+      if (i == 0) cairo_move_to(c, placeOf(sessions[i]), yOf(sessions[i]));
+      else cairo_line_to(c, placeOf(sessions[i]), yOf(sessions[i]));
     }
     cairo_stroke(c);
-    for (const PlacedSession& p : sessions) Dot(c, xOf(p.Time), yOf(p), rgb, p.Session.EndedEarly);
+    for (const PlacedSession& p : sessions) Dot(c, placeOf(p), yOf(p), rgb, p.Session.EndedEarly);
   };
-  plot(Percent, [](const SessionRecord& s) { return s.Asked ? static_cast<double>(s.RightFirstTime) / s.Asked : 0.0; });
-  plot(Seconds, [&](const SessionRecord& s) { return s.AverageSeconds / slowest; });
+  plot(Percent, [](const PlacedSession& p) {
+    return p.Session.Asked ? static_cast<double>(p.Session.RightFirstTime) / p.Session.Asked : 0.0;
+  });
+  plot(Seconds, [&](const PlacedSession& p) { return p.SecondsPerNote / slowest; });
 
-  // Each practice's range as a stroke of its colour in the band, and the colours named below.
-  std::map<int, std::string> ranges;
+  // Each practice's range as a stroke of its colour in the band, and the colours named below,
+  // with the keys practised in them.
   for (const PlacedSession& p : sessions) {
     Colour(c, RangeColour(p.Session.Range));
-    cairo_rectangle(c, xOf(p.Time) - DotRadius, BandTop, 2 * DotRadius, BandHeight);
+    cairo_rectangle(c, placeOf(p) - DotRadius, BandTop, 2 * DotRadius, BandHeight);
     cairo_fill(c);
-    ranges.emplace(p.Session.Range, p.Session.RangeName);
   }
   double legendX = left, legendY = LegendTop;
   Colour(c, Ink);
   Text(c, legendX, legendY, "Ranges:", 13);
   legendX += TextWidth(c, "Ranges:", 13) + 12;
-  for (const auto& [range, name] : ranges) {
+  for (const auto& [range, name] : figures.Legend) {
     double width = 2 * DotRadius + 6 + TextWidth(c, name, 13) + 18;
     if (legendX + width > right) {
       legendX = left;
@@ -152,6 +157,39 @@ void DrawSessions(cairo_t* c, const ChartFigures& figures) {
     Colour(c, Ink);
     Text(c, legendX + 2 * DotRadius + 6, legendY, name, 13);
     legendX += width;
+  }
+}
+
+// A sharp or a flat centred on (x, y), sized by the staff's gap as the program's signs are: a
+// sharp's two stems and two thick bars rising to the right, a flat's stem with its bowl.
+void Sign(cairo_t* c, double x, double y, int sign) {
+  constexpr double Tall = 6 * LineGap / 5, Bars = 2 * LineGap / 5, Slant = LineGap / 8, Stems = 2.5, SharpHalf = 5;
+  constexpr double FlatTall = 8 * LineGap / 5, Bowl = 2 * LineGap / 5, BowlWidth = 9;
+  Colour(c, Ink);
+  if (sign > 0) {
+    cairo_set_line_width(c, 1.3);
+    for (double stem : {x - Stems, x + Stems}) {
+      cairo_move_to(c, stem, y - Tall);
+      cairo_line_to(c, stem, y + Tall);
+    }
+    cairo_stroke(c);
+    cairo_set_line_width(c, 3);
+    for (double bar : {y - Bars, y + Bars}) {
+      cairo_move_to(c, x - SharpHalf, bar + Slant);
+      cairo_line_to(c, x + SharpHalf, bar - Slant);
+    }
+    cairo_stroke(c);
+  } else if (sign < 0) {
+    const double stem = x - BowlWidth / 2;
+    cairo_set_line_width(c, 1.5);
+    cairo_move_to(c, stem, y - FlatTall);
+    cairo_line_to(c, stem, y + Bowl);
+    cairo_stroke(c);
+    // The bowl round the line or space, heavier on its right.
+    cairo_set_line_width(c, 2.4);
+    cairo_move_to(c, stem, y - Bowl / 2);
+    cairo_curve_to(c, stem + BowlWidth * 0.7, y - 2.2 * Bowl, stem + BowlWidth * 1.4, y - Bowl / 4, stem, y + Bowl);
+    cairo_stroke(c);
   }
 }
 
@@ -213,6 +251,7 @@ void DrawStaff(cairo_t* c, const std::map<int, NoteFigures>& notes) {
       cairo_line_to(c, x + 14, y(0));
     }
     cairo_stroke(c);
+    Sign(c, x - SignBefore, y(step), ChartSign(note, f.Name));
     double missed = static_cast<double>(f.Missed) / f.Asked;
     Colour(c, MissedColour(missed));
     cairo_save(c);
@@ -258,6 +297,10 @@ bool CheckChartFileName(const std::string& path, std::string& error) {
              });
   if (!png) error = "--history-chart=" + path + ": the chart is a PNG picture, so its file name must end in .png";
   return png;
+}
+
+std::string ChartWrittenLine(const std::string& path) {
+  return "The chart is in " + std::filesystem::absolute(path).lexically_normal().string() + "\n";
 }
 
 bool DrawHistoryChart(std::string_view historyCsv, std::string_view questionsCsv, const std::string& path,

@@ -20,4 +20,8 @@ bool CheckChartFileName(const std::string& path, std::string& error);
 bool DrawHistoryChart(std::string_view historyCsv, std::string_view questionsCsv, const std::string& path,
                       std::string& error);
 
+// The line --history-chart says when the chart is written: the file's whole path, so that it can
+// be found from any folder.
+std::string ChartWrittenLine(const std::string& path);
+
 }  // namespace host

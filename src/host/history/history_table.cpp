@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "host/history/history_figures.h"
 #include "practice/history_files.h"
 
 namespace host {
@@ -30,13 +31,6 @@ void AppendSessionHeads(std::string& out) {
            static_cast<int>(RangeColumnWidth),
            upper ? "" : "range", upper ? "" : "asked", upper ? "right" : "first time", upper ? "longest" : "streak",
            upper ? "" : "time", upper ? "seconds" : "per note");
-}
-
-// The key of a practice in a key, in the range column after the range's name: "in Bb major",
-// "+ accidentals" when signs were asked. A practice without one shows its name alone.
-std::string KeyText(const SessionRecord& s) {
-  if (s.Key.empty()) return {};
-  return "in " + s.Key + " major" + (s.Accidentals ? " + accidentals" : "");
 }
 
 // The range's name wrapped to the column, the key after it on its last line where it fits, else
@@ -83,6 +77,8 @@ std::vector<std::string> WrapWords(std::string_view text, size_t width) {
 
 std::string HistoryTable(std::string_view historyCsv, std::string_view questionsCsv, size_t sessions) {
   std::vector<SessionRecord> history = ReadSessions(historyCsv);
+  std::vector<QuestionRecord> questions = ReadQuestions(questionsCsv);
+  std::map<std::string, double> byStart = SecondsPerNoteByStart(questions);
   std::string out;
   if (history.empty()) {
     out += "No practice recorded yet.\n";
@@ -100,7 +96,7 @@ std::string HistoryTable(std::string_view historyCsv, std::string_view questions
       if (s.EndedEarly && range.size() < 2) range.emplace_back();
       Append(out, "%-*.*s  %-*s  %5d  %9lld%%  %7d  %3lld:%02lld  %7.2fs\n", static_cast<int>(StartedWidth),
              static_cast<int>(StartedWidth), s.Started.c_str(), static_cast<int>(RangeColumnWidth), range[0].c_str(),
-             s.Asked, percent, s.LongestStreak, seconds / 60, seconds % 60, s.AverageSeconds);
+             s.Asked, percent, s.LongestStreak, seconds / 60, seconds % 60, SecondsPerNote(s, byStart));
       for (size_t line = 1; line < range.size(); ++line) {
         std::string under = line == 1 && s.EndedEarly ? "(ended early)" : "";
         out += under + std::string(StartedWidth + 2 - under.size(), ' ') + range[line];
@@ -109,7 +105,7 @@ std::string HistoryTable(std::string_view historyCsv, std::string_view questions
       }
     }
   }
-  std::map<int, NoteFigures> notes = FiguresByNote(ReadQuestions(questionsCsv));
+  std::map<int, NoteFigures> notes = FiguresByNote(questions);
   std::vector<std::pair<int, NoteFigures>> missed;
   for (auto& [note, figures] : notes)
     if (figures.Missed > 0) missed.emplace_back(note, figures);

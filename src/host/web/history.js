@@ -43,7 +43,7 @@
   const width = 1200, margin = 70, chartTop = 60, chartHeight = 280, staffTop = 600, lineGap = 14;
   const chartBottom = chartTop + chartHeight, bandTop = chartBottom + 4, bandHeight = 10;
   const markLabel = chartBottom + 32, markContext = chartBottom + 48, legendTop = chartBottom + 76, legendRow = 18;
-  const dotRadius = 4;
+  const dotRadius = 4, signBefore = 20;
   const ink = [0.1, 0.1, 0.1], grid = [0.85, 0.85, 0.85], paper = [1, 1, 1], percent = [0.12, 0.42, 0.75],
     seconds = [0.9, 0.5, 0.1];
   const css = (rgb) => 'rgb(' + rgb.map((part) => Math.round(part * 255)).join(',') + ')';
@@ -116,6 +116,8 @@
       return;
     }
     const xOf = (t) => left + ((right - left) * (t - figures.from)) / (figures.to - figures.from);
+    // A practice stands at its place, apart from its neighbours, rather than at its very time.
+    const placeOf = (s) => left + (right - left) * s.at;
     for (const mark of figures.marks) {
       const markX = xOf(mark.time);
       c.strokeStyle = css(grid);
@@ -131,26 +133,25 @@
       c.strokeStyle = css(rgb);
       c.lineWidth = 3;
       c.beginPath();
-      sessions.forEach((s, i) => (i ? c.lineTo(xOf(s.time), yOf(s)) : c.moveTo(xOf(s.time), yOf(s))));
+      sessions.forEach((s, i) => (i ? c.lineTo(placeOf(s), yOf(s)) : c.moveTo(placeOf(s), yOf(s))));
       c.stroke();
-      for (const s of sessions) dot(c, xOf(s.time), yOf(s), rgb, s.endedEarly);
+      for (const s of sessions) dot(c, placeOf(s), yOf(s), rgb, s.endedEarly);
     };
     plot(percent, (s) => (s.asked ? s.rightFirstTime / s.asked : 0));
-    plot(seconds, (s) => s.averageSeconds / figures.slowest);
+    plot(seconds, (s) => s.secondsPerNote / figures.slowest);
 
-    // Each practice's range as a stroke of its colour in the band, and the colours named below.
-    const ranges = new Map();
+    // Each practice's range as a stroke of its colour in the band, and the colours named below,
+    // with the keys practised in them.
     for (const s of sessions) {
       c.fillStyle = css(s.rangeColour);
-      c.fillRect(xOf(s.time) - dotRadius, bandTop, 2 * dotRadius, bandHeight);
-      if (!ranges.has(s.range)) ranges.set(s.range, s);
+      c.fillRect(placeOf(s) - dotRadius, bandTop, 2 * dotRadius, bandHeight);
     }
     let legendX = left, legendY = legendTop;
     c.fillStyle = css(ink);
     text(c, legendX, legendY, 'Ranges:', 13);
     legendX += textWidth(c, 'Ranges:', 13) + 12;
-    for (const [, s] of [...ranges].sort((a, b) => a[0] - b[0])) {
-      const across = 2 * dotRadius + 6 + textWidth(c, s.rangeName, 13) + 18;
+    for (const s of figures.legend) {
+      const across = 2 * dotRadius + 6 + textWidth(c, s.name, 13) + 18;
       if (legendX + across > right) {
         legendX = left;
         legendY += legendRow;
@@ -158,8 +159,29 @@
       c.fillStyle = css(s.rangeColour);
       c.fillRect(legendX, legendY - bandHeight, 2 * dotRadius, bandHeight);
       c.fillStyle = css(ink);
-      text(c, legendX + 2 * dotRadius + 6, legendY, s.rangeName, 13);
+      text(c, legendX + 2 * dotRadius + 6, legendY, s.name, 13);
       legendX += across;
+    }
+  }
+
+  // A sharp or a flat centred on (x, y), as the desktop's chart draws them.
+  function sign(c, x, y, which) {
+    c.strokeStyle = css(ink);
+    if (which > 0) {
+      const tall = (6 * lineGap) / 5, bars = (2 * lineGap) / 5, slant = lineGap / 8;
+      c.lineWidth = 1.3;
+      for (const stem of [x - 2.5, x + 2.5]) line(c, stem, y - tall, stem, y + tall);
+      c.lineWidth = 3;
+      for (const bar of [y - bars, y + bars]) line(c, x - 5, bar + slant, x + 5, bar - slant);
+    } else if (which < 0) {
+      const flatTall = (8 * lineGap) / 5, bowl = (2 * lineGap) / 5, bowlWidth = 9, stem = x - bowlWidth / 2;
+      c.lineWidth = 1.5;
+      line(c, stem, y - flatTall, stem, y + bowl);
+      c.lineWidth = 2.4;
+      c.beginPath();
+      c.moveTo(stem, y - bowl / 2);
+      c.bezierCurveTo(stem + bowlWidth * 0.7, y - 2.2 * bowl, stem + bowlWidth * 1.4, y - bowl / 4, stem, y + bowl);
+      c.stroke();
     }
   }
 
@@ -199,6 +221,7 @@
       for (let ledger = step >= 0 ? 12 : -12; step >= 0 ? ledger <= step : ledger >= step; ledger += step >= 0 ? 2 : -2)
         line(c, x - 14, y(ledger), x + 14, y(ledger));
       if (step === 0) line(c, x - 14, y(0), x + 14, y(0));
+      sign(c, x - signBefore, y(step), note.sign);
       c.fillStyle = css(note.colour);
       c.beginPath();
       c.ellipse(x, y(step), 1.4 * (lineGap / 2 - 1), lineGap / 2 - 1, 0, 0, 2 * Math.PI);

@@ -111,7 +111,8 @@ std::string HistoryChartJson(std::string_view historyCsv, std::string_view quest
     out += std::string(i ? "," : "") + "{\"time\":" + std::to_string(p.Time) + ",\"started\":" + Quoted(s.Started) +
            ",\"range\":" + std::to_string(s.Range) + ",\"rangeName\":" + Quoted(s.RangeName) +
            ",\"rangeColour\":" + Colour(RangeColour(s.Range)) + ",\"asked\":" + std::to_string(s.Asked) +
-           ",\"rightFirstTime\":" + std::to_string(s.RightFirstTime) + ",\"averageSeconds\":" + Number(s.AverageSeconds) +
+           ",\"rightFirstTime\":" + std::to_string(s.RightFirstTime) + ",\"secondsPerNote\":" + Number(p.SecondsPerNote) +
+           ",\"at\":" + Number(p.At) +
            ",\"endedEarly\":" + (s.EndedEarly ? "true" : "false") + "}";
   }
   out += "],\"from\":" + std::to_string(figures.From) + ",\"to\":" + std::to_string(figures.To) +
@@ -121,12 +122,19 @@ std::string HistoryChartJson(std::string_view historyCsv, std::string_view quest
     out += std::string(i ? "," : "") + "{\"time\":" + std::to_string(mark.Seconds) + ",\"label\":" + Quoted(mark.Label) +
            ",\"context\":" + Quoted(mark.Context) + "}";
   }
+  out += "],\"legend\":[";
+  for (size_t i = 0; i < figures.Legend.size(); ++i) {
+    const LegendEntry& entry = figures.Legend[i];
+    out += std::string(i ? "," : "") + "{\"range\":" + std::to_string(entry.Range) +
+           ",\"rangeColour\":" + Colour(RangeColour(entry.Range)) + ",\"name\":" + Quoted(entry.Name) + "}";
+  }
   out += "],\"notes\":[";
   bool first = true;
   for (const auto& [note, f] : figures.Notes) {
     double missed = static_cast<double>(f.Missed) / f.Asked;
     out += std::string(first ? "" : ",") + "{\"note\":" + std::to_string(note) + ",\"name\":" + Quoted(f.Name) +
-           ",\"step\":" + std::to_string(StaffStep(note, f.Name)) + ",\"asked\":" + std::to_string(f.Asked) +
+           ",\"step\":" + std::to_string(StaffStep(note, f.Name)) + ",\"sign\":" + std::to_string(ChartSign(note, f.Name)) +
+           ",\"asked\":" + std::to_string(f.Asked) +
            ",\"missed\":" + std::to_string(f.Missed) + ",\"colour\":" + Colour(MissedColour(missed)) + "}";
     first = false;
   }

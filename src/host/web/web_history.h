@@ -7,9 +7,9 @@
 
 namespace host {
 
-// HistoryChartFigures as one JSON object: the practices, the time axis's span and marks, the
-// seconds scale's top, the notes asked with their staff step and colour, and the missed colours'
-// scale from none to always.
+// HistoryChartFigures as one JSON object: the practices with their places on the axis, the time
+// axis's span and marks, the seconds scale's top, the legend's ranges with their keys, the notes
+// asked with their staff step, sign and colour, and the missed colours' scale from none to always.
 std::string HistoryChartJson(std::string_view historyCsv, std::string_view questionsCsv);
 
 // Empty when `text` is a whole file of that name as the program writes it and reads it back;

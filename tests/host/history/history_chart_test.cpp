@@ -101,6 +101,52 @@ TEST(HistoryChart, GivenAPracticeThatEndedEarlyThenItsDotIsARingWhereAWholePract
   }
 }
 
+struct SignCase {
+  const char* Name;
+  int Note;
+  int Sign;       // +1 a sharp, -1 a flat
+  int Natural;    // the note on the same letter, with no sign
+};
+
+// One note on the staff, drawn alone, and the chart kept to look at.
+Pixels OneNote(int note, const std::string& name) {
+  fs::path folder = fs::path(CLAVIMAR_BINARY).parent_path() / "screenshots";
+  fs::create_directories(folder);
+  fs::path path = folder / ("history-chart-" + name + ".png");
+  std::string questions = "2026-12-24 10:00:00,1," + std::to_string(note) + "," + name + ",treble,1,2.0\r\n";
+  std::string error;
+  EXPECT_TRUE(host::DrawHistoryChart("", questions, path.string(), error)) << error;
+  Pixels png;
+  png.Surface.reset(cairo_image_surface_create_from_png(path.c_str()));
+  return png;
+}
+
+// The ink just before the head of the one note, above its middle and below it, less what the
+// note on the same letter with no sign has there (the staff's lines).
+TEST(HistoryChart, GivenAnAlteredNoteThenASharpOrAFlatStandsBeforeItsHead) {
+  const SignCase cases[] = {{"F#4", 66, 1, 65}, {"Gb4", 66, -1, 67}, {"C#5", 73, 1, 72}, {"Eb3", 51, -1, 52},
+                            {"Bb3", 59, 0, 59}};
+  // Where the chart puts its only note, and the gap between the staff's lines.
+  constexpr int HeadX = 130, MiddleCY = 684, HalfGap = 7;
+  for (const SignCase& c : cases) {
+    Pixels sign = OneNote(c.Note, c.Name), plain = OneNote(c.Natural, "plain");
+    ASSERT_EQ(cairo_surface_status(sign.Surface.get()), CAIRO_STATUS_SUCCESS);
+    const int y = MiddleCY - host::StaffStep(c.Note, c.Name) * HalfGap;
+    auto ink = [&](const Pixels& png, int top, int bottom) { return png.Count(0x1A1A1A, 90, top, bottom, HeadX - 30, HeadX - 12); };
+    int above = ink(sign, y - 20, y - 6) - ink(plain, y - 20, y - 6);
+    int below = ink(sign, y + 8, y + 18) - ink(plain, y + 8, y + 18);
+    if (c.Sign == 0) {
+      EXPECT_EQ(above, 0) << c.Name;
+      EXPECT_EQ(below, 0) << c.Name;
+    } else {
+      EXPECT_GT(above, 8) << c.Name << ": a stem rises before the head";
+      // A sharp's stems go as far below as above; a flat's bowl ends by its note's middle.
+      if (c.Sign > 0) EXPECT_GT(below, 10) << c.Name;
+      else EXPECT_LE(below, 2) << c.Name;
+    }
+  }
+}
+
 struct Hue {
   double Share;
   bool Green;
@@ -201,6 +247,22 @@ TEST(HistoryChart, GivenHistoryAndAChartNotEndingInPngThenTheProgramSaysOneLineA
   EXPECT_EQ(read(out), "");
   EXPECT_EQ(read(err), "clavimar: --history-chart=c.jpg: the chart is a PNG picture, so its file name must end in .png\n");
   EXPECT_FALSE(fs::exists(temp.Path / "c.jpg"));
+}
+
+// Run from another folder than the chart's, it says the chart's whole path.
+TEST(HistoryChart, GivenAChartWrittenThenTheProgramSaysWhereOnOneLine) {
+  TempFolder temp;
+  std::ofstream(temp.Path / "History.csv") << History;
+  fs::create_directory(temp.Path / "here");
+  fs::path out = temp.Path / "out.txt";
+  std::string command = "cd '" + (temp.Path / "here").string() + "' && '" + CLAVIMAR_BINARY + "' --drive-c='" +
+                        temp.Path.string() + "' --history-chart=../chart.png >'" + out.string() + "'";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream file(out);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "The chart is in " + (temp.Path / "chart.png").string() + "\n");
+  EXPECT_TRUE(fs::exists(temp.Path / "chart.png"));
 }
 
 }  // namespace

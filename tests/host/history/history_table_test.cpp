@@ -29,13 +29,40 @@ TEST(HistoryTable, GivenPracticesAndQuestionsThenTheTableShowsTheLastPracticesAn
             "The last 1 of 2 practices:\n"
             "                                                          right  longest           seconds\n"
             "started           range                       asked  first time   streak    time  per note\n"
-            "2026-12-24 11:00  All notes on the staff          5         60%        2    1:15    15.00s\n"
+            "2026-12-24 11:00  All notes on the staff          5         60%        2    1:15     1.00s\n"
             "\n"
             "The notes most often missed the first time:\n"
             "             missed the   seconds\n"
             "note  asked  first time  per note\n"
             "E3        1    1 (100%)      8.0s\n"
             "C3        2     1 (50%)      3.0s\n");
+}
+
+// The seconds per note are the mean of the practice's questions, each timed from its note's
+// drawing, so that one question has its time where the report's average leaves the first
+// untimed; a practice with no line in Questions.csv shows History.csv's average. The time and the
+// other figures stay History.csv's.
+TEST(HistoryTable, GivenQuestionsOfAPracticeThenItsSecondsPerNoteAreTheirMeanElseHistorysAverage) {
+  std::string history = HistoryHeader +
+                        "2026-12-24 10:00:00,0,\"C Position\",1,1,1,0,0.00\r\n"
+                        "2026-12-24 11:00:00,0,\"C Position\",3,2,2,7,3.50\r\n"
+                        "2026-12-24 12:00:00,0,\"C Position\",2,2,2,5,5.00\r\n";
+  std::string questions =
+      "started,question,note,note_name,staff,tries,seconds\r\n"
+      "2026-12-24 10:00:00,1,60,C4,treble,1,2.5\r\n"
+      "2026-12-24 11:00:00,1,62,D4,treble,1,1.5\r\n"
+      "2026-12-24 11:00:00,2,64,E4,treble,1,3.0\r\n"
+      "2026-12-24 11:00:00,3,65,F4,treble,1,4.5\r\n";
+  std::string table = host::HistoryTable(history, questions, 3);
+  EXPECT_NE(table.find("2026-12-24 10:00  C Position                      1        100%        1    0:00     2.50s\n"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("2026-12-24 11:00  C Position                      3         67%        2    0:07     3.00s\n"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("2026-12-24 12:00  C Position                      2        100%        2    0:05     5.00s\n"),
+            std::string::npos)
+      << table;
 }
 
 // A long name goes on in the range column below; the mark of a practice that ended without its
@@ -81,11 +108,11 @@ TEST(HistoryTable, GivenPracticesWithAndWithoutAKeyThenTheRangeColumnNamesTheKey
             "started           range                       asked  first time   streak    time  per note\n"
             "2026-12-24 09:00  C Position                      3         67%        2    0:14     4.67s\n"
             "2026-12-24 10:00  C Position in Bb major          5         60%        2    1:15    15.00s\n"
-            "2026-12-24 11:00  C Position                      4        100%        4    0:20     5.00s\n"
+            "2026-12-24 11:00  C Position                      4        100%        4    0:20     4.00s\n"
             "                  in C# major + accidentals\n"
-            "2026-12-24 12:00  C Position in G major           2         50%        1    0:10     5.00s\n"
+            "2026-12-24 12:00  C Position in G major           2         50%        1    0:10     6.00s\n"
             "(ended early)\n"
-            "2026-12-24 13:00  Notes on the staff and          9        100%        9    1:00     6.67s\n"
+            "2026-12-24 13:00  Notes on the staff and          9        100%        9    1:00     2.00s\n"
             "(ended early)     above and below the staff\n"
             "                  in Eb major + accidentals\n"
             "\n"

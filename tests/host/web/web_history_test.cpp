@@ -48,4 +48,14 @@ TEST(HistoryChartJson, GivenARangeNameWithQuotesAndControlsThenTheyAreEscapedAsJ
   EXPECT_NE(json.find("\"rangeName\":\"Say \\\"C\\\"\\\\\\u0009\""), std::string::npos) << json;
 }
 
+// The page draws what the desktop's chart does: a practice of one question at its question's
+// seconds, its place on the axis, the range named with its key, a flat before Bb3.
+TEST(HistoryChartJson, GivenAPracticeInAKeyOfOneQuestionThenThePageHasItsSecondsPlaceKeyAndSign) {
+  std::string json = host::HistoryChartJson(HistoryHead + "2026-12-24 10:00:00,0,\"C Position\",1,1,1,0,0.00,key F\r\n",
+                                            QuestionsHead + "2026-12-24 10:00:00,1,58,Bb3,bass,1,9.5\r\n");
+  for (const char* part : {"\"secondsPerNote\":9.5,\"at\":0.5,", "\"name\":\"C Position in F major\"}",
+                           "\"name\":\"Bb3\",\"step\":-1,\"sign\":-1,"})
+    EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
+}
+
 }  // namespace
