@@ -461,7 +461,7 @@ for pair in 51:D 54:G 61:2 63:3 66:5; do
     fail "the black key of note ${pair%%:*} does not carry ${pair##*:}"
 done
 echo "ok: the keys the letter rows reach carry their letters"
-help_on="F12 piano keys off · PgUp/PgDn octave · F11 strip · Esc ends · answers on the built-in synth"
+help_on="F12: piano keys off · PgUp/PgDn octave · F11 strip · Esc ends · answers on the built-in synth"
 read_row=$(reader letters row "$((strip_top + keys_h))" "$row_h" "$row_scale" "$help_on") ||
   fail "the row under the keys: $read_row"
 echo "ok: the row under the keys reads: $read_row"
@@ -495,7 +495,7 @@ xdotool getwindowname "$wid" | grep -q "Z is C" && fail "F12 did not turn the pi
 import -window "$wid" "$work/keys-off.png"
 cp "$work/keys-off.png" "$shots/strip-keys-off.png"
 convert "$work/keys-off.png" -depth 8 "ppm:$work/keys-off.ppm"
-help_off="F12 piano keys on · F11 strip · Esc ends · answers on the built-in synth"
+help_off="F12: piano keys on · F11 strip · Esc ends · answers on the built-in synth"
 read_row=$(reader keys-off row "$((strip_top + keys_h))" "$row_h" "$row_scale" "$help_off") ||
   fail "the row with the piano keys off: $read_row"
 white_key_box 52
@@ -620,7 +620,7 @@ shoot silent-menu 720 400
 same_as_dump silent-menu "$work/silent-menu-dump.png"
 # Why nothing sounds stands where the student looks: on the row under the keys.
 convert "$work/silent-menu-window.png" -depth 8 "ppm:$work/silent-menu-window.ppm"
-help_silent="F12 piano keys off · PgUp/PgDn octave · F11 strip · Esc ends · silent: no audio device"
+help_silent="F12: piano keys off · PgUp/PgDn octave · F11 strip · Esc ends · silent: no audio device"
 read_row=$(reader silent-menu-window row "$((strip_top + keys_h))" "$row_h" "$row_scale" "$help_silent") ||
   fail "without sound the row under the keys: $read_row"
 echo "ok: without sound the row under the keys reads: $read_row"
