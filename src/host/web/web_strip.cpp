@@ -15,7 +15,7 @@ namespace host {
 namespace {
 
 constexpr int StaffLines = 5;
-const char* const NoInterfaceWhy = "The strip of piano keys cannot answer: there is no MIDI interface.";
+const char* const NoInterfaceWhy = "No MIDI interface: the piano keys cannot answer.";
 
 }  // namespace
 

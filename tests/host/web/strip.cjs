@@ -246,7 +246,7 @@ async function noInterface() {
     why = await session.page.evaluate(() => window.clavimarPage.stripWhy);
     if (!why) await t.sleep(50);
   }
-  t.check(why.includes('no MIDI interface'), 'without an interface the page says of the strip: "' + why + '"');
+  t.check(why.startsWith('No MIDI interface'), 'without an interface the page says of the strip: "' + why + '"');
   const keys = await t.lineOf(session, 'keys');
   t.check(keys.includes(why), 'without an interface the line about the keys is: ' + keys);
   t.check(await stripLayout(session) === null, 'without an interface the strip is laid out');

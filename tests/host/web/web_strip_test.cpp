@@ -264,7 +264,7 @@ TEST_F(WebStripTest, GivenNoInterfaceThenTheStripIsNotDrawnAndThePageIsToldWhy) 
   host::WindowSize canvas = Place(Box);
   Presenter.Present(Steady::now());
   EXPECT_FALSE(Strip.Keys().Shown());
-  EXPECT_NE(Strip.Why().find("no MIDI interface"), std::string::npos) << Strip.Why();
+  EXPECT_NE(Strip.Why().find("No MIDI interface"), std::string::npos) << Strip.Why();
   EXPECT_FALSE(Strip.Press(0, canvas.Width / 2, canvas.Height - 1, true));
 }
 
