@@ -100,6 +100,15 @@ std::vector<std::string> PracticeWordsInForce(const std::vector<std::string>& wo
   return inForce;
 }
 
+std::vector<std::string> PracticeWordsShown(const std::vector<std::string>& inForce, bool keyDrawn) {
+  const std::string anyKey = std::string(KeyWordPrefix) + std::string(AnyKeyName);
+  std::vector<std::string> shown = inForce;
+  if (!keyDrawn || !PracticeKey.Any) return shown;
+  for (std::string& word : shown)
+    if (word == anyKey) word += ": " + std::string(MajorKeys[PracticeKey.Key].Name);
+  return shown;
+}
+
 std::string WordsInForce(const std::vector<std::string>& words) {
   // The program takes the last graphics word, whatever its case, and the practice words.
   const ProgramWord* graphics = nullptr;

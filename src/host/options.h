@@ -57,6 +57,9 @@ const ProgramWord* FindProgramWord(std::string_view word);
 // The program words among `words` that change the practice, as the program reads them (in any
 // case, the last KEY= word): FOCUS, KEY=Bb, ACCIDENTALS.
 std::vector<std::string> PracticeWordsInForce(const std::vector<std::string>& words);
+// The practice words in force as a row shows them during the practice: KEY=ANY with the key it
+// drew ("KEY=ANY: G") once `keyDrawn`, the program having drawn it when the range was chosen.
+std::vector<std::string> PracticeWordsShown(const std::vector<std::string>& inForce, bool keyDrawn);
 // The program words that take effect among `words`, as the start-up line names them
 // ("program words FOCUS, VGA2"), then those the program passes over; empty when there are none.
 std::string WordsInForce(const std::vector<std::string>& words);

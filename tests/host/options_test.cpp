@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graphics/graphics_start.h"
+#include "practice/key_signature.h"
 
 namespace {
 
@@ -154,5 +155,38 @@ INSTANTIATE_TEST_SUITE_P(
                                 "program words FOCUS, KEY=ANY, VGA2"},
                     InForceCase{"KeyWithoutItsNamePassedOver", {"KEY", "ACCIDENTAL"}, "(passed over: KEY, ACCIDENTAL)"}),
     [](const testing::TestParamInfo<InForceCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
+
+namespace {
+
+struct ShownWordsCase {
+  const char* Name;
+  std::vector<std::string> InForce;
+  bool Any;
+  bool KeyDrawn;
+  std::vector<std::string> Shown;
+};
+
+void PrintTo(const ShownWordsCase& c, std::ostream* out) { *out << c.Name; }
+
+class PracticeWordsShown : public testing::TestWithParam<ShownWordsCase> {};
+
+// KEY=ANY draws G here (the second key of the circle of fifths).
+TEST_P(PracticeWordsShown, GivenTheWordsInForceWhenARowShowsThemThenKeyAnyNamesTheKeyItDrew) {
+  const ShownWordsCase& c = GetParam();
+  PracticeKey = {.Given = true, .Any = c.Any, .Key = 1, .Accidentals = false};
+  EXPECT_EQ(host::PracticeWordsShown(c.InForce, c.KeyDrawn), c.Shown);
+  ResetPracticeKey();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PracticeWordsShown,
+    testing::Values(ShownWordsCase{"Drawn", {"FOCUS", "KEY=ANY", "ACCIDENTALS"}, true, true,
+                                   {"FOCUS", "KEY=ANY: G", "ACCIDENTALS"}},
+                    ShownWordsCase{"NotYetDrawn", {"KEY=ANY"}, true, false, {"KEY=ANY"}},
+                    ShownWordsCase{"AKeyNamed", {"KEY=G"}, false, true, {"KEY=G"}},
+                    ShownWordsCase{"NoKeyWord", {"FOCUS"}, false, true, {"FOCUS"}}),
+    [](const testing::TestParamInfo<ShownWordsCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

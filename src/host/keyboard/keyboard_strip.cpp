@@ -23,16 +23,16 @@ constexpr bool Black[12] = {false, true, false, true, false, false, true, false,
 
 }  // namespace
 
-KeyboardStrip::KeyboardStrip(int windowWidth, int windowHeight, bool wanted)
+KeyboardStrip::KeyboardStrip(int windowWidth, int windowHeight, bool wanted, bool keys)
     : Width(windowWidth), StripTop(windowHeight) {
   if (!wanted) return;
   int whites = Keys.WhiteKeys();
   int height = std::min(windowWidth * KeyLengthTenths / (10 * whites), windowHeight / MostOfTheWindow);
   if (windowWidth / whites < NarrowestKey || windowHeight - height < SmallestPictureHeight) return;
-  Height = height;
-  StripTop = windowHeight - height;
   Scale = std::max(1, height / StripPerScale);
   RowPixels = (TextGlyphHeight + 2 * RowMargin) * Scale;
+  Height = keys ? height : RowPixels;
+  StripTop = windowHeight - Height;
   BlackHeight = KeysHeight() * BlackLengthPercent / 100;
 }
 

@@ -43,8 +43,9 @@ class KeyboardStrip {
   // No strip: the picture has every row.
   KeyboardStrip() = default;
   // The window's strip in a window of this size; hidden when not `wanted`, and where the window
-  // is too small for both it and a picture worth looking at.
-  KeyboardStrip(int windowWidth, int windowHeight, bool wanted = true);
+  // is too small for both it and a picture worth looking at. Without `keys` (nothing for them to
+  // play into) the row alone stands below the picture, to say why.
+  KeyboardStrip(int windowWidth, int windowHeight, bool wanted = true, bool keys = true);
   explicit KeyboardStrip(const Place& place);
 
   bool Shown() const { return Height > 0; }
@@ -53,7 +54,8 @@ class KeyboardStrip {
   int WindowWidth() const { return Width; }
   // The window's rows above the strip, where the picture goes: all of them when it is hidden.
   int PictureHeight() const { return StripTop; }
-  // The keys take the strip's upper part, the row of text the rest.
+  // The keys take the strip's upper part, the row of text the rest; a strip of the row alone
+  // has no keys.
   int KeysHeight() const { return Height - RowPixels; }
   int RowTop() const { return StripTop + KeysHeight(); }
   int RowHeight() const { return RowPixels; }

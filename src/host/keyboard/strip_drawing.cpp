@@ -99,9 +99,10 @@ std::pair<int, std::string> StripRowText(const KeyboardStrip& strip, const Strip
   return {readable, StripRowLine(facts, RowColumns(strip, readable))};
 }
 
-void DrawKeyboardStrip(const StripPixels& window, const KeyboardStrip& strip, const SoundingNotes& notes,
-                       const PianoKeys& piano, const StripMarks& marks) {
-  if (!strip.Shown()) return;
+namespace {
+
+void DrawKeys(const StripPixels& window, const KeyboardStrip& strip, const SoundingNotes& notes, const PianoKeys& piano,
+              const StripMarks& marks) {
   Fill(window, {0, strip.Top(), strip.WindowWidth(), strip.KeysHeight()}, Edge);
   auto reached = [&](int note) { return piano.On && note >= piano.LowerC() && note <= piano.LowerC() + PianoRowsReach; };
   int blackBottom = strip.Top() + strip.KeyRect(strip.Lowest() + 1).Height;
@@ -147,12 +148,24 @@ void DrawKeyboardStrip(const StripPixels& window, const KeyboardStrip& strip, co
       if (key.Width > 0 && !KeyboardStrip::IsBlack(note)) Fill(window, {key.X, key.Y, key.Width, bar}, Reach);
     }
   }
+}
+
+void DrawRow(const StripPixels& window, const KeyboardStrip& strip, const StripMarks& marks) {
   Fill(window, {0, strip.RowTop(), strip.WindowWidth(), strip.RowHeight()}, RowBackground);
   for (int direction : {-1, 1}) DrawOctaveButton(window, strip.ButtonRect(direction), direction);
   auto [scale, line] = StripRowText(strip, marks.Row);
   std::string text = PcText(line);
   int top = strip.RowTop() + (strip.RowHeight() - TextGlyphHeight * scale) / 2;
   Text(window, text, strip.RowTextLeft() + TextGlyphWidth * scale / 2, top, scale, RowText);
+}
+
+}  // namespace
+
+void DrawKeyboardStrip(const StripPixels& window, const KeyboardStrip& strip, const SoundingNotes& notes,
+                       const PianoKeys& piano, const StripMarks& marks) {
+  if (!strip.Shown()) return;
+  if (strip.KeysHeight() > 0) DrawKeys(window, strip, notes, piano, marks);
+  DrawRow(window, strip, marks);
 }
 
 }  // namespace host

@@ -10,6 +10,7 @@ namespace host {
 namespace {
 
 constexpr std::string_view Separator = " \u00B7 ";
+constexpr std::string_view NoInterface = "no MIDI interface: piano keys cannot answer";
 
 // The higher the rank, the longer a part stays as the row narrows.
 enum Rank { StripRank, EscRank, WordsRank, OctaveRank, SoundRank, PianoRank };
@@ -46,11 +47,13 @@ std::string StripRowLine(const StripRowFacts& facts, int columns) {
   std::vector<Part> parts;
   if (facts.PianoKeysUsable) {
     if (!facts.PianoToggle.empty())
-      parts.push_back({facts.PianoToggle + (facts.PianoKeysOn ? " piano keys off" : " piano keys on"), PianoRank});
+      parts.push_back({facts.PianoToggle + (facts.PianoKeysOn ? ": piano keys off" : ": piano keys on"), PianoRank});
     else
       parts.push_back({facts.PianoKeysOn ? "piano keys on" : "piano keys off", PianoRank});
     if (facts.PianoKeysOn && !facts.Touch)
       parts.push_back({facts.Octave.empty() ? "PgUp/PgDn octave" : "PgUp/PgDn octave, " + facts.Octave, OctaveRank});
+  } else {
+    parts.push_back({std::string(NoInterface), PianoRank});
   }
   if (facts.StripKey) parts.push_back({"F11 strip", StripRank});
   parts.push_back({facts.Touch ? "End ends" : "Esc ends", EscRank});

@@ -8,14 +8,15 @@
 namespace host {
 
 struct StripRowFacts {
-  bool PianoKeysUsable = false;  // there is an interface for them to play into
+  bool PianoKeysUsable = false;  // there is an interface for them to play into; else the row says so
   bool PianoKeysOn = false;
   std::string Octave;            // "Z is C3", where no strip carries the letters; else empty
   bool StripKey = false;         // F11 shows and hides a strip here
   std::string Sound;             // what plays the answers, or why nothing does
   std::vector<std::string> Words;
-  // The key that turns the piano keys on and off; where it is empty (a button does), the row
-  // says whether they are on.
+  // The key that turns the piano keys on and off: the row says what it does ("F12: piano keys
+  // off" while they are on). Where it is empty (a button does, and shows whether they are on),
+  // the row says whether they are on.
   std::string PianoToggle = "F12";
   // A touch screen: the row names the on-screen key that ends the practice (End), and no keys
   // that move the octave.

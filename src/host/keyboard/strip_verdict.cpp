@@ -11,7 +11,8 @@ constexpr int SemitonesPerOctave = 12;
 
 }  // namespace
 
-void StripVerdict::Hear(const AnswerVerdict& verdict, Steady::time_point now) {
+void StripVerdict::Hear(const AnswerVerdict& verdict, Steady::time_point now, uint64_t screen) {
+  HeardOn = screen;
   Played.reset();
   if (verdict.Played) Played = *verdict.Played;
   Right = verdict.Right;
@@ -26,22 +27,28 @@ void StripVerdict::Hear(const AnswerVerdict& verdict, Steady::time_point now) {
   Heard = true;
 }
 
-void StripVerdict::Mark(StripMarks& marks, bool practiceOnShow, Steady::time_point now) const {
+void StripVerdict::Mark(StripMarks& marks, bool practiceOnShow, uint64_t screen, Steady::time_point now) const {
   marks.Verdict.reset();
   marks.Hint.reset();
   if (!practiceOnShow) return;
-  if (now < Until) marks.Verdict = Played;
+  const bool sameQuestion = screen == HeardOn;
+  const bool nextQuestion = Right && screen == HeardOn + 1;
+  if (now < Until && (sameQuestion || nextQuestion)) marks.Verdict = Played;
   marks.VerdictRight = Right;
-  marks.Hint = Hint;
+  if (sameQuestion) marks.Hint = Hint;
 }
 
-void StripVerdict::Drawn(const StripMarks& marks, bool practiceOnShow) {
+void StripVerdict::Drawn(const StripMarks& marks, bool practiceOnShow, uint64_t screen) {
   Heard = false;
   VerdictDrawn = marks.Verdict.has_value();
-  if (!practiceOnShow) Hint.reset();
+  HintDrawn = marks.Hint.has_value();
+  DrawnOn = screen;
+  if (!practiceOnShow || screen != HeardOn) Hint.reset();
 }
 
-bool StripVerdict::Due(Steady::time_point now) const { return Heard || (VerdictDrawn && now >= Until); }
+bool StripVerdict::Due(Steady::time_point now, uint64_t screen) const {
+  return Heard || (VerdictDrawn && now >= Until) || ((VerdictDrawn || HintDrawn) && screen != DrawnOn);
+}
 
 std::optional<StripVerdict::Steady::time_point> StripVerdict::ChangeAt() const {
   if (!VerdictDrawn) return std::nullopt;

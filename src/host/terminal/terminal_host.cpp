@@ -454,8 +454,13 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
     WriteAll(OutputFd, std::string(BeginFrame) + out + std::string(EndFrame));
   }
 
-  // The row below the picture, where the terminal has one; none without the piano keys.
-  std::string StatusLine() const { return Piano ? Piano->StatusLine(Midi->SoundState(), Words, Columns) : std::string(); }
+  // The row below the picture, where the terminal has one.
+  // Without an interface, the row says that the letter rows cannot answer.
+  std::string StatusLine() const {
+    std::vector<std::string> words = PracticeWordsShown(Words, Machine->Graphics.OnShow());
+    if (!Piano) return StripRowLine({.Sound = Midi->SoundState(), .Words = words}, Columns);
+    return Piano->StatusLine(Midi->SoundState(), words, Columns);
+  }
 
   std::vector<std::string> Words;  // the practice words in force
   pc::RealClock Clock;

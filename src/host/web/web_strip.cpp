@@ -15,6 +15,7 @@ namespace host {
 namespace {
 
 constexpr int StaffLines = 5;
+const char* const NoInterfaceWhy = "No MIDI interface: the piano keys cannot answer.";
 
 }  // namespace
 
@@ -54,6 +55,7 @@ WebStrip::WebStrip(const pc::Machine& machine, const PianoKeys& piano, const Sou
 WebStrip::Basis WebStrip::Now() const {
   Basis basis;
   basis.Wanted = Wanted;
+  basis.PianoUsable = PianoUsable;
   basis.Practice = Machine.Graphics.OnShow();
   if (basis.Practice) {
     basis.Width = Machine.Graphics.Width();
@@ -74,7 +76,8 @@ CanvasLayout WebStrip::LayOut(const CanvasRoom& room) {
   }
   std::vector<int> lines = StaffLineRows(Machine);
   ShownPicture picture{basis.Width, basis.Height, basis.Practice, lines};
-  CanvasLayout layout = LayOutCanvas(room, picture, StripWish{Wanted, basis.Notes, Shift});
+  CanvasLayout layout = LayOutCanvas(room, picture, StripWish{Wanted && PianoUsable, basis.Notes, Shift});
+  if (Wanted && !PianoUsable) layout.Why = NoInterfaceWhy;
   Ratio = room.Ratio;
   LaidOutRoom = room;
   LaidOut = layout;
@@ -108,14 +111,18 @@ void WebStrip::TurnOn(bool on) {
 
 // The page's buttons turn the piano keys and the strip on and off: no key to name for them.
 StripRowFacts WebStrip::Row() const {
-  StripRowFacts row{PianoUsable, Piano.On, "", false, Sound, Words};
+  StripRowFacts row{PianoUsable, Piano.On, "", false, Sound, PracticeWordsShown(Words, Machine.Graphics.OnShow())};
   row.PianoToggle.clear();
   row.Touch = Touch;
   return row;
 }
 
+void WebStrip::Hear(const AnswerVerdict& verdict, Steady::time_point now) {
+  Verdict.Hear(verdict, now, Machine.Graphics.Clears());
+}
+
 bool WebStrip::Due(Steady::time_point now) const {
-  return Dirty || Verdict.Due(now) || Notes.Changes() != DrawnNotes || Piano.On != DrawnPianoOn ||
+  return Dirty || Verdict.Due(now, Machine.Graphics.Clears()) || Notes.Changes() != DrawnNotes || Piano.On != DrawnPianoOn ||
          Piano.LowerC() != DrawnLowerC || Sound != DrawnSound;
 }
 
@@ -133,9 +140,10 @@ PixelRect WebStrip::Draw(uint8_t* rgba, int width, int height, Steady::time_poin
   DrawnSound = Sound;
   bool practice = Machine.Graphics.OnShow();
   StripMarks marks;
-  Verdict.Mark(marks, practice, now);
+  const uint64_t screen = Machine.Graphics.Clears();
+  Verdict.Mark(marks, practice, screen, now);
   marks.Row = Row();
-  Verdict.Drawn(marks, practice);
+  Verdict.Drawn(marks, practice, screen);
   if (marks.Hint) ShowKey(*marks.Hint);
   const KeyboardStrip& strip = Current.Strip;
   if (!strip.Shown() || strip.WindowWidth() != width || strip.Top() + strip.StripHeight() > height) return {};

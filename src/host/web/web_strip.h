@@ -51,7 +51,8 @@ class WebStrip {
   // The screen on show or the practice's notes have changed since the canvas was laid out: the
   // page is to place it again.
   bool LayoutChanged() const;
-  // Why the strip is hidden, for the page to say; empty while it shows or is off.
+  // Why the strip is hidden, for the page to say (without an interface its keys could not
+  // answer); empty while it shows or is off.
   const std::string& Why() const { return Current.Why; }
 
   bool On() const { return Wanted; }
@@ -59,14 +60,17 @@ class WebStrip {
   // placed again for it.
   void TurnOn(bool on);
   // Whether the piano keys have an interface to play into; what plays the answers.
-  void SetPianoUsable(bool usable) { PianoUsable = usable; }
+  void SetPianoUsable(bool usable) {
+    Dirty = Dirty || usable != PianoUsable;
+    PianoUsable = usable;
+  }
   void SetSound(const std::string& sound) { Sound = sound; }
   // A touch screen: the row says what to touch.
   void SetTouch(bool touch) {
     Dirty = Dirty || touch != Touch;
     Touch = touch;
   }
-  void Hear(const AnswerVerdict& verdict, Steady::time_point now) { Verdict.Hear(verdict, now); }
+  void Hear(const AnswerVerdict& verdict, Steady::time_point now);
 
   // The notes sounding, the piano keys, the verdict or the row changed since the strip was drawn.
   bool Due(Steady::time_point now) const;
@@ -96,7 +100,7 @@ class WebStrip {
   void MoveBy(int octaves);
   void ShowKey(int note);
   struct Basis {
-    bool Wanted = true, Practice = false;
+    bool Wanted = true, Practice = false, PianoUsable = false;
     int Width = 0, Height = 0;
     NoteSpan Notes;
     bool operator==(const Basis&) const = default;
@@ -107,7 +111,7 @@ class WebStrip {
   const PianoKeys& Piano;
   const SoundingNotes& Notes;
   bool Wanted = true;
-  bool PianoUsable = false;
+  bool PianoUsable = true;  // the host says where there is no interface
   bool Touch = false;
   std::string Sound;
   std::vector<std::string> Words;

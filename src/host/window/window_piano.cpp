@@ -31,7 +31,7 @@ WindowPiano::WindowPiano(SDL_Window& window, const pc::Machine& machine, HostMid
   Piano.On = PianoUsable && PianoKeysStartOn(options.PianoKeys, midi.InputReachesDevice());
   Words = PracticeWordsInForce(options.ProgramWords);
   AnswerVerdictListener = [this](const AnswerVerdict& verdict) {
-    Verdict.Hear(verdict, std::chrono::steady_clock::now());
+    Verdict.Hear(verdict, std::chrono::steady_clock::now(), Machine.Graphics.Clears());
   };
 }
 
@@ -39,8 +39,8 @@ WindowPiano::~WindowPiano() { AnswerVerdictListener = nullptr; }
 
 StripMarks WindowPiano::Marks() const {
   StripMarks marks;
-  Verdict.Mark(marks, Machine.Graphics.OnShow(), std::chrono::steady_clock::now());
-  marks.Row = {PianoUsable, Piano.On, "", true, Midi.SoundState(), Words};
+  Verdict.Mark(marks, Machine.Graphics.OnShow(), Machine.Graphics.Clears(), std::chrono::steady_clock::now());
+  marks.Row = {PianoUsable, Piano.On, "", true, Midi.SoundState(), PracticeWordsShown(Words, Machine.Graphics.OnShow())};
   return marks;
 }
 
@@ -52,7 +52,7 @@ void WindowPiano::ShowTitle() {
 }
 
 bool WindowPiano::StripDue() const {
-  return StripDirty || Verdict.Due(std::chrono::steady_clock::now()) || Midi.Sounding().Changes() != StripDrawnAt ||
+  return StripDirty || Verdict.Due(std::chrono::steady_clock::now(), Machine.Graphics.Clears()) || Midi.Sounding().Changes() != StripDrawnAt ||
          Midi.SoundState() != DrawnSound;
 }
 
@@ -60,7 +60,7 @@ void WindowPiano::DrawStrip(SDL_Surface& window, const KeyboardStrip& strip) {
   StripDirty = false;
   StripDrawnAt = Midi.Sounding().Changes();
   StripMarks marks = Marks();
-  Verdict.Drawn(marks, Machine.Graphics.OnShow());
+  Verdict.Drawn(marks, Machine.Graphics.OnShow(), Machine.Graphics.Clears());
   DrawnSound = marks.Row.Sound;
   if (!strip.Shown()) return;
   // Straight into a window of 32-bit pixels; through a surface of them into one of another depth.

@@ -42,7 +42,10 @@ class WindowPiano {
 
   void ShowTitle();
 
-  KeyboardStrip StripIn(const SDL_Surface& window) const { return KeyboardStrip(window.w, window.h, StripWanted); }
+  // Without an interface the keys could not answer: the row alone says so.
+  KeyboardStrip StripIn(const SDL_Surface& window) const {
+    return KeyboardStrip(window.w, window.h, StripWanted, PianoUsable);
+  }
   // The notes sounding, the piano keys' reach, the verdict or the row changed since the strip was
   // drawn.
   bool StripDue() const;

@@ -118,6 +118,7 @@ void GraphicsLibrary::InitGraph(int16_t& driver, int16_t& mode, std::string_view
   Drawing = {};
   Drawing.Colour = Drawing.FillColour = GetMaxColor();
   Texts.clear();
+  ++ClearCount;
   Video.EnterGraphicsMode(chosen->BiosMode != NoBiosMode ? chosen->BiosMode : TextMode);
   driver = chosenDriver;
   mode = chosenMode;
@@ -219,6 +220,7 @@ void GraphicsLibrary::ClearDevice() {
   std::fill(Frame.begin(), Frame.end(), 0);
   Texts.clear();
   Drawing.X = Drawing.Y = 0;
+  ++ClearCount;
 }
 
 // Colour numbers keep the bits the mode has, as the adapter's planes do.

@@ -72,6 +72,8 @@ class GraphicsLibrary {
   uint8_t Pixel(int x, int y) const { return OnScreen(x, y) ? Frame[Index(x, y)] : 0; }
   // Width x Height colour numbers, row after row.
   std::span<const uint8_t> Framebuffer() const { return Frame; }
+  // How many times InitGraph or ClearDevice cleared the screen: each clear starts a new screen.
+  uint64_t Clears() const { return ClearCount; }
   // Every OutTextXY since InitGraph or ClearDevice last cleared the screen.
   const std::vector<DrawnText>& TextsDrawn() const { return Texts; }
   // Those of them that the screen still shows whole: every dot of their letters in their colour,
@@ -129,6 +131,7 @@ class GraphicsLibrary {
   std::vector<uint8_t> Frame;
   DrawingState Drawing;
   std::vector<DrawnText> Texts;
+  uint64_t ClearCount = 0;
 };
 
 }  // namespace pc

@@ -98,6 +98,24 @@ TEST_F(StripDrawing, GivenACanvasThenOnlyTheStripsRowsAndPixelsAreDrawn) {
   EXPECT_EQ(At(0, Height - 1), 0x202020u);  // the row's background to the last pixel
 }
 
+// With no interface for the keys to play into, the row alone stands below the picture.
+TEST_F(StripDrawing, GivenNoKeysThenTheRowAloneIsDrawnAndNoPointIsAKey) {
+  Strip = KeyboardStrip(Width, Height, true, false);
+  ASSERT_TRUE(Strip.Shown());
+  EXPECT_EQ(Strip.KeysHeight(), 0);
+  EXPECT_EQ(Strip.StripHeight(), Strip.RowHeight());
+  EXPECT_EQ(Strip.PictureHeight(), Height - Strip.RowHeight());
+  for (int x = 0; x < Width; x += 7) EXPECT_FALSE(Strip.KeyAt(x, Strip.Top())) << x;
+  Draw();
+  for (int y = 0; y < Height; ++y) {
+    for (int x = 0; x < Width * 4; x += 4) {
+      bool drawn = Pixels[static_cast<size_t>(y) * Pitch + x + 3] == 0xFF;
+      ASSERT_EQ(drawn, y >= Strip.RowTop()) << "pixel " << x / 4 << " of row " << y;
+    }
+  }
+  EXPECT_EQ(At(0, Height - 1), 0x202020u);
+}
+
 TEST_F(StripDrawing, GivenPixelsForAPartOfTheRowsThenDrawingStaysInThem) {
   // The strip's own rows alone, as a window of another depth draws it apart.
   std::vector<uint8_t> part(static_cast<size_t>(Width) * 4 * Strip.StripHeight());

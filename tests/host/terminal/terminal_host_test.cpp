@@ -783,7 +783,7 @@ TEST(TerminalHostSilentSynth, GivenTheLineBeforeTheStartWhenCtrlCTypedThenClavim
   EXPECT_EQ(pty.Output.find(EnterScreen), std::string::npos);
 }
 
-TEST(TerminalHostPianoKeys, GivenNoMidiInterfaceWhenLetterTypedOnGraphicsScreenThenKeyReachesProgramAndNoStatusLine) {
+TEST(TerminalHostPianoKeys, GivenNoMidiInterfaceWhenLetterTypedOnGraphicsScreenThenKeyReachesProgramAndTheStatusLineSaysWhy) {
   TemporaryFolder drive;
   host::HostOptions options = OnDrive(drive.Path);
   options.PianoKeys = host::PianoKeysMode::On;
@@ -792,7 +792,7 @@ TEST(TerminalHostPianoKeys, GivenNoMidiInterfaceWhenLetterTypedOnGraphicsScreenT
   ASSERT_TRUE(pty.WaitUntil([](const VtModel& screen) { return LogShown(screen, 40) == "log:"; }));
   pty.Send(std::string(F12) + "z");
   ASSERT_TRUE(pty.WaitUntil([](const VtModel& screen) { return LogShown(screen, 40) == "log: k7A"; }));
-  EXPECT_EQ(pty.Screen.Row(39), "");
+  EXPECT_EQ(pty.Screen.Row(39), "no MIDI interface: piano keys cannot answer \u00B7 silent: synth off (--synth=off)");
   pty.Send("\x1b");
   ASSERT_TRUE(pty.WaitForRow(TextTop(40), "text again"));
   pty.Send("\x1b");

@@ -123,7 +123,7 @@ TEST(TerminalPianoKeys, GivenNoteSoundingWhenTurnedOffThenNoteEndsAtOnceAndKeysA
   EXPECT_EQ(played.Messages, (MessageList{On(55), Off(55)}));
   EXPECT_FALSE(played.Keys.Deadline());
   EXPECT_NE(played.Keys.Changes(), changes);
-  EXPECT_EQ(played.Keys.StatusLine("", {}, 80), "F12 piano keys on \u00B7 Esc ends");
+  EXPECT_EQ(played.Keys.StatusLine("", {}, 80), "F12: piano keys on \u00B7 Esc ends");
   EXPECT_FALSE(played.Press(Key('b'), 1000));
   EXPECT_FALSE(played.Press(PgUp, 2000));
 
@@ -142,12 +142,12 @@ TEST(TerminalPianoKeys, GivenNoteSoundingWhenGraphicsScreenGoesThenNoteEndsBefor
 
 TEST(TerminalPianoKeys, GivenOctaveShiftedThenRowsMoveAndHeldKeyGivesItsNewNote) {
   Played played;
-  EXPECT_EQ(played.Keys.StatusLine("", {}, 80), "F12 piano keys off \u00B7 PgUp/PgDn octave, Z is C3 \u00B7 Esc ends");
+  EXPECT_EQ(played.Keys.StatusLine("", {}, 80), "F12: piano keys off \u00B7 PgUp/PgDn octave, Z is C3 \u00B7 Esc ends");
   played.Press(Key('z'), 0);
   uint64_t changes = played.Keys.Changes();
   EXPECT_TRUE(played.Press(PgUp, 1000));
   EXPECT_NE(played.Keys.Changes(), changes);
-  EXPECT_EQ(played.Keys.StatusLine("", {}, 80), "F12 piano keys off \u00B7 PgUp/PgDn octave, Z is C4 \u00B7 Esc ends");
+  EXPECT_EQ(played.Keys.StatusLine("", {}, 80), "F12: piano keys off \u00B7 PgUp/PgDn octave, Z is C4 \u00B7 Esc ends");
   played.Press(Key('z'), 2000);
   EXPECT_EQ(played.Messages, (MessageList{On(48), Off(48), On(60)}));
 

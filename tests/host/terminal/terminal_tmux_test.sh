@@ -208,7 +208,7 @@ if [ -n "$answered" ]; then
 else
   status_is() { [ "$(screen | sed -n 40p)" = "$1" ]; }
   # 80 columns leave out "Esc ends" between the octave and what plays the answers.
-  keys_on() { echo "F12 piano keys off · PgUp/PgDn octave, Z is $1 · answers on the built-in synth"; }
+  keys_on() { echo "F12: piano keys off · PgUp/PgDn octave, Z is $1 · answers on the built-in synth"; }
   # Tries the white keys one by one until the score counts $1 questions; Q is a note, not the
   # end of the practice.
   logged() { if [ -f "$answer_log" ]; then wc -l <"$answer_log"; else echo 0; fi; }
@@ -252,7 +252,7 @@ else
   answer_by_trying 2 || fail "no piano key from Z to T answered the second question"
 
   tmux send-keys -t "$session" F12
-  wait_for "status_is 'F12 piano keys on · Esc ends · answers on the built-in synth'" || fail "F12 did not turn the piano keys off"
+  wait_for "status_is 'F12: piano keys on · Esc ends · answers on the built-in synth'" || fail "F12 did not turn the piano keys off"
   tmux send-keys -t "$session" F12
   wait_for "status_is '$(keys_on C3)'" || fail "F12 did not turn the piano keys on again"
   tmux send-keys -t "$session" Escape

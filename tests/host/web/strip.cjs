@@ -237,8 +237,27 @@ async function hidesAndButton() {
   await t.closePage(session);
 }
 
+// Without a MIDI interface no key can answer: the strip is not drawn, and the line about the keys
+// says why.
+async function noInterface() {
+  const session = await t.openPage({ strip: true, words: ['--mpu=none'] });
+  let why = '';
+  for (let tries = 0; tries < 50 && !why; tries++) {
+    why = await session.page.evaluate(() => window.clavimarPage.stripWhy);
+    if (!why) await t.sleep(50);
+  }
+  t.check(why.startsWith('No MIDI interface'), 'without an interface the page says of the strip: "' + why + '"');
+  const keys = await t.lineOf(session, 'keys');
+  t.check(keys.includes(why), 'without an interface the line about the keys is: ' + keys);
+  t.check(await stripLayout(session) === null, 'without an interface the strip is laid out');
+  t.noPageErrors(session, 'no interface');
+  t.ok('without an interface the page has no strip, and its line about the keys says: ' + keys);
+  await t.closePage(session);
+}
+
 t.runChecks([
   ['answers by a click and by a touch on the strip', answersByClickAndTouch],
   ['two fingers and a drag on the strip', fingersAndDrag],
   ['the strip hidden in a small page and by its button', hidesAndButton],
+  ['no strip without an interface', noInterface],
 ]);

@@ -228,4 +228,44 @@ TEST_F(WebStripTest, GivenTheKeyAskedOutOfSightThenTheHintMovesTheStripToIt) {
   EXPECT_EQ(strip.Keys().Lowest(), 36);  // C2: the hint is F2, the octave above F1 being right too
 }
 
+// The report comes on a cleared screen after a practice ended at a question with its hint lit.
+TEST_F(WebStripTest, GivenTheHintLitWhenTheScreenIsClearedForTheReportThenTheKeyIsWhiteAgain) {
+  ShowStaff();
+  Options.HintAfter = 1;
+  host::WebStrip strip{Machine, Piano, Sounding, Options, [](int, bool) {}};
+  host::WindowSize canvas = strip.LayOut(Box).Canvas;
+  strip.Resize(canvas.Width, canvas.Height);
+  std::vector<uint8_t> pixels(static_cast<size_t>(canvas.Width) * canvas.Height * 4);
+  auto keyColour = [&](int note) {
+    PixelRect key = strip.Keys().KeyRect(note);
+    const uint8_t* p = &pixels[(static_cast<size_t>(key.Y + key.Height * 3 / 4) * canvas.Width + key.X + key.Width / 2) * 4];
+    return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+  };
+  Steady::time_point now = Steady::now();
+  strip.Hear(AnswerVerdict{60, 62, false, 1}, now);
+  strip.Draw(pixels.data(), canvas.Width, canvas.Height, now);
+  ASSERT_EQ(keyColour(60), 0xF0D040u);
+  Steady::time_point later = now + host::StripVerdict::Lit * 2;
+  strip.Draw(pixels.data(), canvas.Width, canvas.Height, later);
+  ASSERT_FALSE(strip.Due(later));
+
+  pc::ClearDevice();
+  ASSERT_TRUE(strip.Due(later));
+  strip.Draw(pixels.data(), canvas.Width, canvas.Height, later);
+  EXPECT_EQ(keyColour(60), 0xF2F2F2u);
+}
+
+TEST_F(WebStripTest, GivenNoInterfaceThenTheStripIsNotDrawnAndThePageIsToldWhy) {
+  ShowStaff();
+  Place(Box);
+  ASSERT_TRUE(Strip.Keys().Shown());
+  Strip.SetPianoUsable(false);
+  EXPECT_TRUE(Strip.LayoutChanged());
+  host::WindowSize canvas = Place(Box);
+  Presenter.Present(Steady::now());
+  EXPECT_FALSE(Strip.Keys().Shown());
+  EXPECT_NE(Strip.Why().find("No MIDI interface"), std::string::npos) << Strip.Why();
+  EXPECT_FALSE(Strip.Press(0, canvas.Width / 2, canvas.Height - 1, true));
+}
+
 }  // namespace

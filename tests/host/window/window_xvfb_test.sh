@@ -461,7 +461,7 @@ for pair in 51:D 54:G 61:2 63:3 66:5; do
     fail "the black key of note ${pair%%:*} does not carry ${pair##*:}"
 done
 echo "ok: the keys the letter rows reach carry their letters"
-help_on="F12 piano keys off · PgUp/PgDn octave · F11 strip · Esc ends · answers on the built-in synth"
+help_on="F12: piano keys off · PgUp/PgDn octave · F11 strip · Esc ends · answers on the built-in synth"
 read_row=$(reader letters row "$((strip_top + keys_h))" "$row_h" "$row_scale" "$help_on") ||
   fail "the row under the keys: $read_row"
 echo "ok: the row under the keys reads: $read_row"
@@ -495,7 +495,7 @@ xdotool getwindowname "$wid" | grep -q "Z is C" && fail "F12 did not turn the pi
 import -window "$wid" "$work/keys-off.png"
 cp "$work/keys-off.png" "$shots/strip-keys-off.png"
 convert "$work/keys-off.png" -depth 8 "ppm:$work/keys-off.ppm"
-help_off="F12 piano keys on · F11 strip · Esc ends · answers on the built-in synth"
+help_off="F12: piano keys on · F11 strip · Esc ends · answers on the built-in synth"
 read_row=$(reader keys-off row "$((strip_top + keys_h))" "$row_h" "$row_scale" "$help_off") ||
   fail "the row with the piano keys off: $read_row"
 white_key_box 52
@@ -558,7 +558,27 @@ white_key_at 38
 [ "$(pixel "$key_x" "$key_y")" = F2F2F2 ] || fail "no strip under a 640x480 picture in a 640x560 window"
 echo "ok: the window is 640x480 at its smallest, the strip shown only below a whole 640x480 picture"
 resize 1000 750
+strip_geometry
+# C2 and D2 are no note of C Position: two wrong tries light the key asked, which goes with its
+# question when Esc brings the report.
+for note in 36 38; do
+  white_key_at "$note"
+  xdotool mousemove --window "$wid" "$key_x" "$key_y" click 1
+  settle
+done
+hinted=""
+for _ in $(seq 25); do
+  for note in 48 50 52 53 55 60 62 64 65 67; do
+    white_key_at "$note"
+    [ "$(pixel "$key_x" "$key_y")" = $hint_key ] && hinted=$note && break 2
+  done
+  sleep 0.2
+done
+[ -n "$hinted" ] || fail "after two wrong tries no key of C Position is lit as the key asked"
 key Escape
+pixel_becomes "$key_x" "$key_y" $plain_key || fail "on the report the key asked, note $hinted, is still lit"
+import -window "$wid" "$shots/strip-report.png"
+echo "ok: the key asked, note $hinted, lit after two wrong tries, goes out on the report"
 xdotool key space
 ends_with "Esc with the piano keys on, then Space at the report," 0
 echo "ok: screenshots of the strip kept in $shots"
@@ -620,7 +640,7 @@ shoot silent-menu 720 400
 same_as_dump silent-menu "$work/silent-menu-dump.png"
 # Why nothing sounds stands where the student looks: on the row under the keys.
 convert "$work/silent-menu-window.png" -depth 8 "ppm:$work/silent-menu-window.ppm"
-help_silent="F12 piano keys off · PgUp/PgDn octave · F11 strip · Esc ends · silent: no audio device"
+help_silent="F12: piano keys off · PgUp/PgDn octave · F11 strip · Esc ends · silent: no audio device"
 read_row=$(reader silent-menu-window row "$((strip_top + keys_h))" "$row_h" "$row_scale" "$help_silent") ||
   fail "without sound the row under the keys: $read_row"
 echo "ok: without sound the row under the keys reads: $read_row"
@@ -645,6 +665,22 @@ ends_with "Esc and Space without sound" 0
 grep -q "nothing plays the answers: the built-in synth cannot play: no audio" "$work/window.err" ||
   fail "the start-up line does not say why nothing sounds"
 echo "ok: without sound the menu comes at once and the letter $answered answers the question"
+
+# --- No MIDI interface: no key can answer, so the strip has no keys; its row alone says why -----
+start_window --keyboard-strip=on
+strip_geometry
+settle
+import -window "$wid" "$work/no-interface.png"
+cp "$work/no-interface.png" "$shots/strip-no-interface.png"
+convert "$work/no-interface.png" -depth 8 "ppm:$work/no-interface.ppm"
+help_none="no MIDI interface: piano keys cannot answer · F11 strip · Esc ends · silent: synth off (--synth=off)"
+read_row=$(reader no-interface row "$((window_height - row_h))" "$row_h" "$row_scale" "$help_none") ||
+  fail "without an interface the row: $read_row"
+white_key_at 60
+[ "$(pixel "$key_x" "$key_y")" != $plain_key ] || fail "without an interface the strip's keys are drawn"
+kill -TERM "$app_pid"
+ends_with "SIGTERM without an interface" 143
+echo "ok: without an interface the row alone stands under the picture and reads: $read_row"
 
 # --- Closing the window and signals end the program through its exit chain -------------------
 # What a window manager sends when the user closes a window; there is none on this server.
