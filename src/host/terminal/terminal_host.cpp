@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "host/shared/cp437.h"
@@ -458,7 +459,12 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   // Without an interface, the row says that the letter rows cannot answer.
   std::string StatusLine() const {
     std::vector<std::string> words = PracticeWordsShown(Words, Machine->Graphics.OnShow());
-    if (!Piano) return StripRowLine({.Sound = Midi->SoundState(), .Words = words}, Columns);
+    if (!Piano) {
+      StripRowFacts facts;
+      facts.Sound = Midi->SoundState();
+      facts.Words = std::move(words);
+      return StripRowLine(facts, Columns);
+    }
     return Piano->StatusLine(Midi->SoundState(), words, Columns);
   }
 
