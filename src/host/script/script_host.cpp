@@ -627,6 +627,8 @@ ScriptRun RunScript(std::string_view script, void (*body)(), const HostOptions& 
     if (!run.Errors.empty() && run.Errors.back() != '\n') run.Errors += '\n';
   }
   run.Errors += LostFilesReport(machine.Drive);
+  // A practice kept in a temporary drive C: goes with it.
+  if (!options.DriveC.empty()) run.Errors += PracticeKeptReport(machine.Drive, options.DriveC);
   return run;
 }
 
