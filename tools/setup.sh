@@ -40,10 +40,14 @@ clavimar_install() {
   done
 }
 
+# Make's lines for targets already up to date are left out, so a build with nothing to do says
+# nothing; what it builds, and every error, still shows as it comes.
 clavimar_build() {
   local dir="${BUILD_DIR:-build}"
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_ARGS:-} >/dev/null
-  cmake --build "$dir" -j "$(nproc 2>/dev/null || echo 2)"
+  cmake --build "$dir" -j "$(nproc 2>/dev/null || echo 2)" 2>&1 |
+    { grep --line-buffered -v -E '^\[ *[0-9]+%\] Built target |^Consolidate compiler generated dependencies of target ' || true; }
+  return "${PIPESTATUS[0]}"
 }
 
 # The page in one folder of static files, ${WEB_BUILD_DIR:-build-web}/site. Emscripten's tools

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "pc/pc.h"
-#include "practice/grand_staff.h"
+#include "practice/staff_geometry.h"
 
 namespace {
 
@@ -131,3 +131,5 @@ void DrawKeySignature() {
 void DrawAccidental(StaffStep step, bool bass, Accidental sign) {
   DrawSign(sign, Coordinate(AccidentalColumn()), Coordinate(StepHeight(step, bass)));
 }
+
+int NoteColumn() { return KeyDrawsSigns() ? SignedNoteColumn() : Geometry().X / 4; }

@@ -16,6 +16,9 @@ void DrawSign(Accidental sign, int16_t x, int16_t y);
 // The centre of the n-th sign of a signature (counted from 0), and of the sign before the note.
 int SignatureSignColumn(int n);
 int AccidentalColumn();
+// The note's column: a quarter of the way across, or further right where a key signature or an
+// accidental needs the room.
+int NoteColumn();
 // The note's column when signs stand on the staff: far enough right to leave the signature
 // and the sign before the note room, and never left of the usual quarter.
 int SignedNoteColumn();

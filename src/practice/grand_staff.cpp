@@ -2,15 +2,12 @@
 
 #include <array>
 
-#include "graphics/graphics_start.h"
 #include "pc/pc.h"
 #include "practice/accidental_signs.h"
-#include "practice/key_signature.h"
 
 namespace {
 
 constexpr uint16_t White = 15, Black = 0;
-constexpr StaffStep MiddleC = 24;
 constexpr int StaffLines = 5;
 
 struct Point {
@@ -26,21 +23,6 @@ void DrawPolyline(const Point* points, size_t count) {
 }
 
 }  // namespace
-
-void FillIn(uint16_t colour) {
-  pc::FillPatternType pattern{};
-  pc::GetFillPattern(pattern);
-  pc::SetFillPattern(pattern, colour);
-}
-
-StaffGeometry Geometry() {
-  StaffGeometry g{};
-  g.X = ScreenMetrics.MaxX;
-  g.Y = ScreenMetrics.MaxY;
-  g.T = g.Y / 4;
-  g.G = g.T / 5;
-  return g;
-}
 
 // The lines take the colour and width the note drawn before left: white and thin.
 void DrawGrandStaff() {
@@ -138,15 +120,6 @@ void DrawLedgerLines(int16_t x, int16_t y, bool bass) {
   // From the staff's own outer line out to the note's line, or the last line before its space.
   for (; (y - pos) * dir >= 0; pos += dir * g.G) DrawLedgerLine(x, Coordinate(pos));
 }
-
-int StepHeight(StaffStep step, bool bass) {
-  const StaffGeometry g = Geometry();
-  const int base = bass ? g.T + 6 * g.G : g.T + 5 * g.G;
-  // Truncation toward zero keeps notes above and below middle C symmetric about it.
-  return base + ((MiddleC - int{step}) * g.G) / 2;
-}
-
-int NoteColumn() { return KeyDrawsSigns() ? SignedNoteColumn() : Geometry().X / 4; }
 
 void DrawNote(StaffStep step, bool bass) {
   const int x = NoteColumn(), y = StepHeight(step, bass);

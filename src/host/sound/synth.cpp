@@ -6,6 +6,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "host/shared/quiet_stderr.h"
+
 namespace host {
 
 namespace {
@@ -89,7 +91,14 @@ std::unique_ptr<Synth> Synth::Open(const std::string& soundFont, int sampleRate,
   fluid_settings_setint(synth->Settings, "synth.chorus.active", 0);
   synth->Fluid = new_fluid_synth(synth->Settings);
   if (!synth->Fluid) return fail("the synthesizer could not start", "synth could not start");
-  if (fluid_synth_sfload(synth->Fluid, path.c_str(), 1) == FLUID_FAILED) {
+  bool loaded = false;
+  {
+    // A damaged file makes the library that reads it for FluidSynth print its own assertions on
+    // standard error; the reason FluidSynth logs is the one line said.
+    QuietStderr quiet;
+    loaded = fluid_synth_sfload(synth->Fluid, path.c_str(), 1) != FLUID_FAILED;
+  }
+  if (!loaded) {
     std::string why = TakeLogError();
     return fail("cannot load the soundfont " + path + (why.empty() ? "" : ": " + why), "soundfont unreadable");
   }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -158,27 +160,56 @@ struct BadFont {
   const char* Name;
   std::string Content;  // empty: no file at all
   const char* Said;
+  size_t CutFromDefault = 0;  // the file is the start of the system's soundfont, this long
 };
 
 class BadSoundFont : public testing::TestWithParam<BadFont> {};
 
+// What a call writes on standard error, which the test's own output is not.
+template <typename Call>
+std::string StandardErrorOf(Call call) {
+  std::fflush(stderr);
+  FILE* caught = std::tmpfile();
+  int saved = ::dup(STDERR_FILENO);
+  ::dup2(::fileno(caught), STDERR_FILENO);
+  call();
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  std::rewind(caught);
+  std::string text;
+  for (int c = std::fgetc(caught); c != EOF; c = std::fgetc(caught)) text += static_cast<char>(c);
+  std::fclose(caught);
+  return text;
+}
+
 TEST_P(BadSoundFont, GivenABadSoundFontThenTheSynthIsNotMadeAndOneLineSaysWhy) {
+  std::string content = GetParam().Content;
+  if (GetParam().CutFromDefault > 0) {
+    if (host::DefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    std::ifstream whole(host::DefaultSoundFont(), std::ios::binary);
+    content.resize(GetParam().CutFromDefault);
+    whole.read(content.data(), static_cast<std::streamsize>(content.size()));
+  }
   fs::path folder = fs::temp_directory_path() / ("clavimar-font-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   fs::path path = folder / "font.sf2";
-  if (!GetParam().Content.empty()) std::ofstream(path, std::ios::binary) << GetParam().Content;
+  if (!content.empty()) std::ofstream(path, std::ios::binary) << content;
   std::string error;
-  EXPECT_EQ(host::Synth::Open(path.string(), Rate, error), nullptr);
+  std::string said = StandardErrorOf([&] { EXPECT_EQ(host::Synth::Open(path.string(), Rate, error), nullptr); });
   EXPECT_NE(error.find(GetParam().Said), std::string::npos) << error;
   EXPECT_NE(error.find(path.string()), std::string::npos) << error;
   EXPECT_EQ(error.find('\n'), std::string::npos);
+  // The libraries' own complaints stay out of the terminal: the line above is all that is said.
+  EXPECT_EQ(said, "");
   fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadSoundFont,
     testing::Values(BadFont{"Missing", "", "no soundfont file"}, BadFont{"NotASoundFont", "just text\n", "not a soundfont"},
-                    BadFont{"CutShort", std::string("RIFF\x10\0\0\0sfbkLIST\x04\0\0\0INFO", 24), "cannot load the soundfont"}),
+                    BadFont{"CutShort", std::string("RIFF\x10\0\0\0sfbkLIST\x04\0\0\0INFO", 24), "cannot load the soundfont"},
+                    BadFont{"WholeFontCutShort", "", "cannot load the soundfont", 200000}),
     [](const testing::TestParamInfo<BadFont>& info) { return info.param.Name; });
 
 // An output that plays nothing and can be made to go away.
