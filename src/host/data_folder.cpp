@@ -4,8 +4,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "pc/machine.h"
+#include "practice/history_files.h"
 #include "practice/home_directory.h"
 #include "practice/practice_history.h"
 #include "practice/settings_file.h"
@@ -52,6 +56,30 @@ std::string LostFilesReport(const pc::DriveC& drive) {
     report += "clavimar: this practice was not added to the history: " + failed->Path.string() + ": " +
               failed->Reason + "\n";
   return report;
+}
+
+std::string PracticeKeptReport(const pc::DriveC& drive, const std::string& driveCOption) {
+  if (!PracticeHistory.Kept) return {};
+  const std::string home = PathDirectoryPart(pc::Machine::ProgramPath);
+  const std::string questions = home + std::string(QuestionsFileName), history = home + std::string(HistoryFileName);
+  // LostFilesReport tells of a practice the files did not take.
+  if (drive.FirstFailedChangeTo({questions, history})) return {};
+  // The practice's own line is the file's last: it says whether the practice ended early.
+  bool endedEarly = false;
+  std::filesystem::path path;
+  if (drive.Resolve(history, true, path) == pc::DosError::None) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::vector<SessionRecord> sessions = ReadSessions(text);
+    endedEarly = !sessions.empty() && sessions.back().Started == PracticeHistory.StartedText && sessions.back().EndedEarly;
+  }
+  std::string see = "clavimar --history";
+  if (!driveCOption.empty()) {
+    const bool quoted = driveCOption.find_first_of(" \t") != std::string::npos;
+    see += " --drive-c=" + (quoted ? "'" + driveCOption + "'" : driveCOption);
+  }
+  return std::string("clavimar: this practice is kept in the history") + (endedEarly ? ", as ended early" : "") +
+         "; " + see + " shows it\n";
 }
 
 }  // namespace host

@@ -18,4 +18,9 @@ std::filesystem::path UserDataFolder();
 // kept. The program goes on without a word, and its exit code stays.
 std::string LostFilesReport(const pc::DriveC& drive);
 
+// After a run, the line that says this practice is kept in the history (and whether as ended
+// early) and how to see it, `driveCOption` being the --drive-c folder (empty for the user's
+// data folder); empty when nothing was recorded, or the files did not take it.
+std::string PracticeKeptReport(const pc::DriveC& drive, const std::string& driveCOption);
+
 }  // namespace host

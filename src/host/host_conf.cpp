@@ -80,7 +80,7 @@ std::string Refusal(const std::string& option) {
 
 }  // namespace
 
-HostConf ReadHostConf(std::string_view text) {
+HostConf ReadHostConf(std::string_view text, PracticeWords words) {
   HostConf conf;
   int number = 0;
   while (!text.empty()) {
@@ -89,6 +89,7 @@ HostConf ReadHostConf(std::string_view text) {
     std::string_view line = Trimmed(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (line.empty() || line[0] == '#') continue;
+    if (words == PracticeWords::Unused && !line.starts_with("--")) continue;
     std::string option(line);
     std::string reason = Refusal(option);
     if (!reason.empty()) {
@@ -101,7 +102,8 @@ HostConf ReadHostConf(std::string_view text) {
   return conf;
 }
 
-bool LoadHostConf(const std::filesystem::path& folder, std::vector<std::string>& args, std::string& error) {
+bool LoadHostConf(const std::filesystem::path& folder, std::vector<std::string>& args, std::string& error,
+                  PracticeWords words) {
   std::filesystem::path path = folder / HostConfName;
   std::error_code status;
   std::filesystem::file_type type = std::filesystem::status(path, status).type();
@@ -117,7 +119,7 @@ bool LoadHostConf(const std::filesystem::path& folder, std::vector<std::string>&
   if (!file) return cannotRead(errno ? std::strerror(errno) : "cannot open it");
   std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   if (file.bad()) return cannotRead("the reading failed");
-  HostConf conf = ReadHostConf(text);
+  HostConf conf = ReadHostConf(text, words);
   if (conf.BadLine != 0) {
     error = "clavimar: " + path.string() + " line " + std::to_string(conf.BadLine) + ": " + conf.Reason;
     return false;

@@ -36,7 +36,7 @@ int Main(int argc, char** argv, void (*body)()) {
     return ExitBadOption;
   }
   if (options.Help) {
-    std::cout << UsageText();
+    std::cout << UsageText(options.DriveC.empty() ? UserDataFolder() : std::filesystem::path(options.DriveC));
     return 0;
   }
   if (options.Version) {
@@ -47,7 +47,10 @@ int Main(int argc, char** argv, void (*body)()) {
     // The data folder's clavimar.conf comes first, so that the command line has the last word.
     std::vector<std::string> withConf;
     std::filesystem::path folder = options.DriveC.empty() ? UserDataFolder() : std::filesystem::path(options.DriveC);
-    if (!folder.empty() && !LoadHostConf(folder, withConf, error)) {
+    // These starts end before the practice, so its words are not theirs to refuse.
+    const bool practice = !options.ListMidi && !options.History && options.HistoryChart.empty();
+    if (!folder.empty() &&
+        !LoadHostConf(folder, withConf, error, practice ? PracticeWords::Used : PracticeWords::Unused)) {
       std::cerr << error << "\n";
       return ExitBadOption;
     }
@@ -88,6 +91,8 @@ int Main(int argc, char** argv, void (*body)()) {
     }
     return 0;
   }
+  if (options.Host != HostKind::Script)
+    for (const std::string& line : PassedOverLines(options.ProgramWords)) std::cerr << "clavimar: " << line << "\n";
   if (options.Host == HostKind::Window) return RunWindowHost(options, body);
   if (options.Host == HostKind::Terminal) return RunTerminalHost(options, body);
   if (options.Host == HostKind::Auto) {

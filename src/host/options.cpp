@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "practice/key_signature.h"
 
@@ -112,25 +113,75 @@ std::vector<std::string> PracticeWordsShown(const std::vector<std::string>& inFo
 std::string WordsInForce(const std::vector<std::string>& words) {
   // The program takes the last graphics word, whatever its case, and the practice words.
   const ProgramWord* graphics = nullptr;
-  std::vector<std::string> unknown;
-  for (const std::string& word : words) {
-    const ProgramWord* known = FindProgramWord(word);
-    if (known && known->Graphics) graphics = known;
-    else if (PracticeWordsInForce({word}).empty()) unknown.push_back(word);
-  }
+  for (const std::string& word : words)
+    if (const ProgramWord* known = FindProgramWord(word); known && known->Graphics) graphics = known;
   std::string inForce;
   for (const std::string& word : PracticeWordsInForce(words)) inForce += (inForce.empty() ? "" : ", ") + word;
   if (graphics) inForce += (inForce.empty() ? "" : ", ") + std::string(graphics->Word);
-  std::string text = inForce.empty() ? std::string() : "program words " + inForce;
-  if (!unknown.empty()) {
-    std::string list;
-    for (const std::string& word : unknown) list += (list.empty() ? "" : ", ") + word;
-    text += (text.empty() ? "" : " ") + std::string("(passed over: ") + list + ")";
-  }
-  return text;
+  return inForce.empty() ? std::string() : "program words " + inForce;
 }
 
-std::string UsageText() {
+namespace {
+
+// Edits that turn one word into the other: a letter put in, left out or changed, or two side by
+// side swapped (the optimal string alignment distance).
+size_t EditDistance(std::string_view from, std::string_view to) {
+  std::vector<std::vector<size_t>> d(from.size() + 1, std::vector<size_t>(to.size() + 1));
+  for (size_t i = 0; i <= from.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= to.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= from.size(); ++i)
+    for (size_t j = 1; j <= to.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (from[i - 1] == to[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && from[i - 1] == to[j - 2] && from[i - 2] == to[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[from.size()][to.size()];
+}
+
+// A short word is a near miss at one edit, a longer one at two: "A" is no try at "CGA".
+constexpr size_t ShortWord = 4;
+
+// The program word that `word` (passed over) comes within a near miss of, in any case, as it
+// should be written; the nearest, the first listed of equals; empty for none. A word is measured
+// by its name before "=": KYE=G is a near miss of KEY=G, KEY alone of KEY=NAME, FOCUS=1 of FOCUS.
+std::string NearMiss(const std::string& word) {
+  const std::string upper = Upper(word);
+  const size_t equals = upper.find('=');
+  const std::string name = upper.substr(0, equals);
+  const size_t allowed = name.size() <= ShortWord ? 1 : 2;
+  std::string best;
+  size_t bestDistance = allowed + 1;
+  for (const ProgramWord& known : ProgramWords) {
+    const size_t knownEquals = known.Word.find('=');
+    const bool takesValue = knownEquals != std::string_view::npos;
+    const std::string_view knownName = known.Word.substr(0, knownEquals);
+    const size_t distance = EditDistance(name, knownName);
+    if (distance >= bestDistance) continue;
+    bestDistance = distance;
+    best = std::string(knownName);
+    if (takesValue) best += equals == std::string::npos ? std::string(known.Word.substr(knownEquals)) : word.substr(equals);
+  }
+  return best;
+}
+
+}  // namespace
+
+std::vector<std::string> PassedOverLines(const std::vector<std::string>& words) {
+  std::vector<std::string> unknown;
+  for (const std::string& word : words) {
+    const ProgramWord* known = FindProgramWord(word);
+    if (!(known && known->Graphics) && PracticeWordsInForce({word}).empty()) unknown.push_back(word);
+  }
+  if (unknown.empty()) return {};
+  std::string list;
+  for (const std::string& word : unknown) list += (list.empty() ? "" : ", ") + word;
+  std::vector<std::string> lines{"passed over: " + list + " (not a program word; see --help)"};
+  for (const std::string& word : unknown)
+    if (std::string meant = NearMiss(word); !meant.empty()) lines.push_back(word + ": did you mean " + meant + "?");
+  return lines;
+}
+
+std::string UsageText(const std::filesystem::path& dataFolder) {
   std::string words;
   for (const ProgramWord& word : ProgramWords)
     words += "  " + std::string(word.Word) + std::string(WordColumn - word.Word.size(), ' ') +
@@ -167,9 +218,12 @@ std::string UsageText() {
          "  --midi-log=FILE          log every byte the program sends to the MIDI interface\n"
          "  --mpu=normal|none|no-irq|no-version\n"
          "                           with --script: the MIDI interface the PC has\n"
-         "  --help, --version        this text; the program's version\n"
+         "  -h, --help, --version    this text; the program's version\n"
          "Host options and the practice words FOCUS, KEY=NAME and ACCIDENTALS may also\n"
          "stand one a line in clavimar.conf in the data folder; the command line wins.\n"
+         "The data folder (drive C:, clavimar.conf, the history): " +
+         (dataFolder.empty() ? std::string("none known (no home folder; give --drive-c=DIR)") : dataFolder.string()) +
+         "\n"
          "\n"
          "Words without -- go to Clavimar itself, in any case (the last graphics word counts):\n" +
          words;
@@ -178,6 +232,8 @@ std::string UsageText() {
 namespace {
 
 constexpr std::string_view Blanks = " \t";
+// The one short option: what a user tries first for help.
+constexpr std::string_view ShortHelp = "-h";
 
 // Whether `option=value` is a good host option, so that a mistake in writing it can be told as such.
 bool TakesAsValue(const std::string& option, const std::string& value) {
@@ -211,6 +267,10 @@ std::string SpaceForEquals(const std::string& written, const std::string& meant)
 bool ParseOptions(const std::vector<std::string>& args, HostOptions& options, std::string& error) {
   for (size_t at = 0; at < args.size(); ++at) {
     const std::string& arg = args[at];
+    if (arg == ShortHelp) {
+      options.Help = true;
+      continue;
+    }
     if (arg.rfind("--", 0) != 0) {
       // A key the program cannot read would start a practice in C major unasked.
       if (std::optional<std::string> key = KeyWordName(arg); key && !IsGoodKeyName(*key)) {

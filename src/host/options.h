@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,11 +62,16 @@ std::vector<std::string> PracticeWordsInForce(const std::vector<std::string>& wo
 // drew ("KEY=ANY: G") once `keyDrawn`, the program having drawn it when the range was chosen.
 std::vector<std::string> PracticeWordsShown(const std::vector<std::string>& inForce, bool keyDrawn);
 // The program words that take effect among `words`, as the start-up line names them
-// ("program words FOCUS, VGA2"), then those the program passes over; empty when there are none.
+// ("program words FOCUS, VGA2"); empty when there are none.
 std::string WordsInForce(const std::vector<std::string>& words);
+// The lines, without "clavimar: ", that tell of the words among `words` the program passes over:
+// one naming them all, then one for each that is a near miss of a program word ("ACCIDENTAL:
+// did you mean ACCIDENTALS?"); none when every word counts.
+std::vector<std::string> PassedOverLines(const std::vector<std::string>& words);
 
 // Reads the command line; on a bad host option gives false and a one-line message.
 bool ParseOptions(const std::vector<std::string>& args, HostOptions& options, std::string& error);
-std::string UsageText();
+// The help, naming `dataFolder`, the folder in use as drive C: (empty when none is known).
+std::string UsageText(const std::filesystem::path& dataFolder);
 
 }  // namespace host

@@ -210,10 +210,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "MIDI system: none\n" + SynthOff, ""},
         ProgramCase{"BadLineStops", BadConf, {"--list-midi"}, 2, "",
                     "clavimar: {conf} line 3: unknown option: --midi-ot=x (see --help)\n"},
-        ProgramCase{"BadKeyStops", "FOCUS\nKEY=H\n", {"--list-midi"}, 2, "",
+        ProgramCase{"BadKeyStops", "FOCUS\nKEY=H\n", {"--host=terminal"}, 2, "",
                     "clavimar: {conf} line 2: no such key: KEY=H (keys: C G D A E B F# C# F Bb Eb Ab Db Gb Cb, or ANY)\n"},
-        ProgramCase{"GraphicsWordStops", "vga2\n", {"--list-midi"}, 2, "",
+        ProgramCase{"GraphicsWordStops", "vga2\n", {"--host=terminal"}, 2, "",
                     "clavimar: {conf} line 1: graphics words go on the command line only: vga2\n"},
+        // These never practise, so the file's words are not theirs to refuse; its options still are.
+        ProgramCase{"ListMidiPassesOverBadWords", "KEY=H\n--midi=winmm\nvga2\nFOCUS ACCIDENTALS\n--synth=off\nfoo\n",
+                    {"--list-midi"}, 0, NoWinmm, ""},
+        ProgramCase{"HistoryPassesOverBadWords", "KEY=H\nvga2\n", {"--history"}, 0, std::nullopt, ""},
+        ProgramCase{"HistoryChartPassesOverBadWords", "KEY=H\n", {"--history-chart={home}/chart.png"}, 0,
+                    std::nullopt, std::nullopt},
+        ProgramCase{"HistoryStillStopsOnABadOption", "KEY=H\n--midi-ot=x\n", {"--history"}, 2, "",
+                    "clavimar: {conf} line 2: unknown option: --midi-ot=x (see --help)\n"},
+        ProgramCase{"ShortHelpDoesNotReadIt", BadConf, {"-h"}, 0, std::nullopt, ""},
         ProgramCase{"FolderInPlaceOfTheFile", std::nullopt, {"--list-midi"}, 2, "",
                     "clavimar: cannot read {conf}: it is a folder\n"},
         ProgramCase{"HelpDoesNotReadIt", BadConf, {"--help"}, 0, std::nullopt, ""},
@@ -233,6 +242,7 @@ struct StartCase {
   std::string Conf;
   std::vector<std::string> Args;
   std::string Words;  // as the start-up line names them
+  std::string PassedOver = "";  // the lines for the words passed over, ahead of it
 };
 
 void PrintTo(const StartCase& c, std::ostream* out) { *out << c.Name; }
@@ -302,7 +312,7 @@ TEST_P(HostConfStart, GivenPracticeWordsInClavimarConfWhenStartedThenTheProgramH
   Outcome run = RunInTerminal(args, "Unable to determine IRQ level.");
 
   EXPECT_EQ(run.Code, 130) << run.Errors;
-  EXPECT_EQ(run.Errors, "clavimar: program words " + c.Words + "\n");
+  EXPECT_EQ(run.Errors, c.PassedOver + "clavimar: program words " + c.Words + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -310,7 +320,46 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StartCase{"WordsOfTheFileAlone", "# my practice\nkey=bb\nFocus\n", {}, "FOCUS, KEY=Bb"},
                     StartCase{"CommandLinesKeyWinsAndBothWordsHold", "KEY=Bb\n--no-mouse\nACCIDENTALS\n", {"key=G", "FOCUS"},
                               "FOCUS, KEY=G, ACCIDENTALS"},
-                    StartCase{"FilesKeyBesideAGraphicsWord", "KEY=any\n", {"VGA2"}, "KEY=ANY, VGA2"}),
+                    StartCase{"FilesKeyBesideAGraphicsWord", "KEY=any\n", {"VGA2"}, "KEY=ANY, VGA2"},
+                    StartCase{"WordsPassedOverOnLinesOfTheirOwn", "FOCUS\n", {"foo", "ACCIDENTAL", "vga2"}, "FOCUS, VGA2",
+                              "clavimar: passed over: foo, ACCIDENTAL (not a program word; see --help)\n"
+                              "clavimar: ACCIDENTAL: did you mean ACCIDENTALS?\n"}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.Name); });
+
+// --help names the data folder the same start would use.
+
+struct HelpCase {
+  const char* Name;
+  std::vector<std::string> Args;  // {home} stands for a fresh folder, also $XDG_CONFIG_HOME
+  std::string Folder;             // as the help names it, {home} likewise
+};
+
+void PrintTo(const HelpCase& c, std::ostream* out) { *out << c.Name; }
+
+class HelpDataFolder : public testing::TestWithParam<HelpCase> {};
+
+TEST_P(HelpDataFolder, GivenHelpThenItNamesTheDataFolderInUse) {
+  pc_test::TempFolder home;
+  auto placed = [&](std::string text) {
+    if (size_t at = text.find("{home}"); at != std::string::npos) text.replace(at, 6, home.Path.string());
+    return text;
+  };
+  std::vector<std::string> args;
+  for (const std::string& arg : GetParam().Args) args.push_back(placed(arg));
+
+  Outcome run = RunClavimar(args, home.Path);
+
+  EXPECT_EQ(run.Code, 0) << run.Errors;
+  EXPECT_NE(run.Output.find("\nThe data folder (drive C:, clavimar.conf, the history): " + placed(GetParam().Folder) + "\n"),
+            std::string::npos)
+      << run.Output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HelpDataFolder,
+    testing::Values(HelpCase{"TheUsersOwn", {"--help"}, "{home}/clavimar"},
+                    HelpCase{"ShortHelp", {"-h"}, "{home}/clavimar"},
+                    HelpCase{"DriveC", {"--drive-c={home}/elsewhere", "--help"}, "{home}/elsewhere"}),
+    [](const testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

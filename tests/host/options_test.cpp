@@ -1,5 +1,6 @@
 // The host's option reader: the hint for a value written after a space instead of "=", --help's
-// program words, and the words in force that the start-up line names.
+// program words and data folder, the words in force that the start-up line names, and the lines
+// for the words passed over.
 #include "host/options.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,42 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"UnknownOptionWithAWord", {"--colour", "red"}, "clavimar: unknown option: --colour (see --help)"}),
     [](const testing::TestParamInfo<MistakeCase>& info) { return std::string(info.param.Name); });
 
+struct HelpFolderCase {
+  const char* Name;
+  std::string Folder;
+  std::string Line;
+};
+
+void PrintTo(const HelpFolderCase& c, std::ostream* out) { *out << c.Name; }
+
+class HelpFolder : public testing::TestWithParam<HelpFolderCase> {};
+
+TEST_P(HelpFolder, GivenTheDataFolderInUseThenHelpNamesItOnALineOfItsOwn) {
+  std::istringstream usage(host::UsageText(GetParam().Folder));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(usage, line);) lines.push_back(line);
+
+  EXPECT_NE(std::find(lines.begin(), lines.end(), GetParam().Line), lines.end()) << host::UsageText(GetParam().Folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HelpFolder,
+    testing::Values(HelpFolderCase{"Known", "/home/ann/.config/clavimar",
+                                   "The data folder (drive C:, clavimar.conf, the history): /home/ann/.config/clavimar"},
+                    HelpFolderCase{"NoneKnown", "",
+                                   "The data folder (drive C:, clavimar.conf, the history): none known (no home "
+                                   "folder; give --drive-c=DIR)"}),
+    [](const testing::TestParamInfo<HelpFolderCase>& info) { return std::string(info.param.Name); });
+
+TEST(OptionWords, GivenShortHelpAmongWordsWhenParsedThenItIsHelpAndNoProgramWord) {
+  host::HostOptions options;
+  std::string error;
+
+  ASSERT_TRUE(host::ParseOptions({"FOCUS", "-h"}, options, error)) << error;
+  EXPECT_TRUE(options.Help);
+  EXPECT_EQ(options.ProgramWords, (std::vector<std::string>{"FOCUS"}));
+}
+
 TEST(OptionWords, GivenAFlagBeforeAProgramWordWhenParsedThenBothStand) {
   host::HostOptions options;
   std::string error;
@@ -78,10 +115,10 @@ TEST(OptionWords, GivenTheProgramsGraphicsWordsThenTheWordListHasTheSameAndThePr
 }
 
 TEST(OptionWords, GivenHelpThenEachProgramWordHasALineOfItsOwnAfterTheOptions) {
-  std::istringstream usage(host::UsageText());
+  std::istringstream usage(host::UsageText("/home/ann/.config/clavimar"));
   std::vector<std::string> lines;
   for (std::string line; std::getline(usage, line);) lines.push_back(line);
-  auto options = std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("  --help"); });
+  auto options = std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("  -h, --help"); });
   ASSERT_NE(options, lines.end());
 
   for (const host::ProgramWord& word : host::ProgramWordList()) {
@@ -148,13 +185,49 @@ INSTANTIATE_TEST_SUITE_P(
                     InForceCase{"FocusInAnyCase", {"focus"}, "program words FOCUS"},
                     InForceCase{"TheLastGraphicsWordCounts", {"VGA2", "Focus", "herc"}, "program words FOCUS, HERC"},
                     InForceCase{"ManualChoice", {"man"}, "program words MAN"},
-                    InForceCase{"UnknownWordsPassedOver", {"FOCSU", "VGA3"}, "(passed over: FOCSU, VGA3)"},
-                    InForceCase{"BothKinds", {"cga", "-x"}, "program words CGA (passed over: -x)"},
+                    InForceCase{"UnknownWordsLeftToTheirOwnLine", {"FOCSU", "VGA3"}, ""},
+                    InForceCase{"BothKinds", {"cga", "-x"}, "program words CGA"},
                     InForceCase{"KeyAsMusiciansWriteIt", {"key=bb", "accidentals"}, "program words KEY=Bb, ACCIDENTALS"},
                     InForceCase{"TheLastKeyCounts", {"KEY=G", "vga2", "Key=any", "focus"},
                                 "program words FOCUS, KEY=ANY, VGA2"},
-                    InForceCase{"KeyWithoutItsNamePassedOver", {"KEY", "ACCIDENTAL"}, "(passed over: KEY, ACCIDENTAL)"}),
+                    InForceCase{"KeyWithoutItsNameLeftToTheirOwnLine", {"KEY", "ACCIDENTAL", "focus"}, "program words FOCUS"}),
     [](const testing::TestParamInfo<InForceCase>& info) { return std::string(info.param.Name); });
+
+struct PassedOverCase {
+  const char* Name;
+  std::vector<std::string> Words;
+  std::vector<std::string> Lines;
+};
+
+void PrintTo(const PassedOverCase& c, std::ostream* out) { *out << c.Name; }
+
+class PassedOver : public testing::TestWithParam<PassedOverCase> {};
+
+TEST_P(PassedOver, GivenWordsTheProgramPassesOverThenALineNamesThemAndEachNearMissSaysWhichWord) {
+  EXPECT_EQ(host::PassedOverLines(GetParam().Words), GetParam().Lines);
+}
+
+const std::string NotAWord = " (not a program word; see --help)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PassedOver,
+    testing::Values(
+        PassedOverCase{"EveryWordCounts", {"focus", "KEY=Bb", "VGA2", "man"}, {}},
+        PassedOverCase{"TheIssuesExample", {"foo", "ACCIDENTAL", "FOCUS"},
+                       {"passed over: foo, ACCIDENTAL" + NotAWord, "ACCIDENTAL: did you mean ACCIDENTALS?"}},
+        PassedOverCase{"NearMissInAnyCase", {"fokus"}, {"passed over: fokus" + NotAWord, "fokus: did you mean FOCUS?"}},
+        PassedOverCase{"TwoLettersSwapped", {"ACCIDENTLAS"},
+                       {"passed over: ACCIDENTLAS" + NotAWord, "ACCIDENTLAS: did you mean ACCIDENTALS?"}},
+        PassedOverCase{"TwoEditsInALongWord", {"acidentalz"},
+                       {"passed over: acidentalz" + NotAWord, "acidentalz: did you mean ACCIDENTALS?"}},
+        PassedOverCase{"ThreeEditsTooMany", {"ACCIDENT"}, {"passed over: ACCIDENT" + NotAWord}},
+        PassedOverCase{"ShortWordOneEditOnly", {"A", "VGB3"}, {"passed over: A, VGB3" + NotAWord}},
+        PassedOverCase{"TheNearestFirstListed", {"VGA3"}, {"passed over: VGA3" + NotAWord, "VGA3: did you mean VGA?"}},
+        PassedOverCase{"KeyNameKeepsItsValue", {"kye=G"}, {"passed over: kye=G" + NotAWord, "kye=G: did you mean KEY=G?"}},
+        PassedOverCase{"KeyWithoutItsValue", {"KEY"}, {"passed over: KEY" + NotAWord, "KEY: did you mean KEY=NAME?"}},
+        PassedOverCase{"ValueOnAWordWithout", {"FOCUS=1"}, {"passed over: FOCUS=1" + NotAWord, "FOCUS=1: did you mean FOCUS?"}},
+        PassedOverCase{"NotAWordAtAll", {"-x"}, {"passed over: -x" + NotAWord}}),
+    [](const testing::TestParamInfo<PassedOverCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 

@@ -168,13 +168,18 @@ int RunSession(const fs::path& drive, const char* script, const std::string& err
   return run.ExitCode;
 }
 
+// What the run says as it ends of a practice the history took.
+std::string KeptLine(const fs::path& drive) {
+  return "clavimar: this practice is kept in the history; clavimar --history --drive-c=" + drive.string() + " shows it\n";
+}
+
 constexpr const char* ChristmasEve = "history_right_wrong_twice_esc.script";
 constexpr const char* ChristmasDay = "history_quit_at_once.script";
 
 TEST(HistorySessions, GivenNoFilesWhenTwoSessionsEndWithTheReportThenTheOneWithAnswersAppendedByteForByte) {
   pc_test::TempFolder drive;
 
-  EXPECT_EQ(RunSession(drive.Path, ChristmasEve), 0);
+  EXPECT_EQ(RunSession(drive.Path, ChristmasEve, KeptLine(drive.Path)), 0);
   EXPECT_EQ(RunSession(drive.Path, ChristmasDay), 0);
 
   EXPECT_EQ(ReadHostFile(drive.Path / "History.csv"), HistoryHead + ChristmasEveLine);
@@ -236,7 +241,7 @@ TEST(HistoryEndedEarly, GivenPracticeEndedEarlyWhenLaterOneEndsWithItsReportThen
   pc_test::TempFolder drive;
 
   EXPECT_EQ(RunHalted(drive.Path, ChristmasEveUpTo("wait 2s")).ExitCode, TerminatedExit);
-  EXPECT_EQ(RunSession(drive.Path, ChristmasEve), 0);
+  EXPECT_EQ(RunSession(drive.Path, ChristmasEve, KeptLine(drive.Path)), 0);
 
   EXPECT_EQ(ReadHostFile(drive.Path / "History.csv"), HistoryHead + ChristmasEveEndedEarlyLine + ChristmasEveLine);
   EXPECT_EQ(ReadHostFile(drive.Path / "Questions.csv"), QuestionsHead + ChristmasEveQuestions + ChristmasEveQuestions);
@@ -418,7 +423,7 @@ TEST(HistorySessions, GivenDamagedAndTenMegabyteLinesWhenSessionEndsThenKeptWhol
   WriteHostFile(drive.Path / "HISTORY.CSV", history);
   WriteHostFile(drive.Path / "questions.csv", questions);
 
-  EXPECT_EQ(RunSession(drive.Path, ChristmasEve), 0);
+  EXPECT_EQ(RunSession(drive.Path, ChristmasEve, KeptLine(drive.Path)), 0);
 
   EXPECT_EQ(ReadHostFile(drive.Path / "HISTORY.CSV"), history + ChristmasEveLine);
   EXPECT_EQ(ReadHostFile(drive.Path / "questions.csv"), questions + "\r\n" + ChristmasEveQuestions);

@@ -636,6 +636,8 @@ ScriptRun RunScript(std::string_view script, void (*body)(), const HostOptions& 
   }
   run.Errors += session.MidiNotices();
   run.Errors += LostFilesReport(machine.Drive);
+  // A practice kept in a temporary drive C: goes with it.
+  if (!options.DriveC.empty()) run.Errors += PracticeKeptReport(machine.Drive, options.DriveC);
   return run;
 }
 

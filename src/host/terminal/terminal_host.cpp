@@ -605,7 +605,7 @@ int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHo
   if (!toldBefore && !midi.Message().empty()) std::cerr << "clavimar: " << midi.Message() << "\n";
   // What came up during the run, kept off the screen it would have spoilt.
   for (const std::string& notice : midi.TakeNotices()) std::cerr << "clavimar: " << notice << "\n";
-  std::cerr << LostFilesReport(machine.Drive);
+  std::cerr << LostFilesReport(machine.Drive) << PracticeKeptReport(machine.Drive, options.DriveC);
   return code;
 }
 

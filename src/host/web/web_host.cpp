@@ -467,7 +467,9 @@ int Run(const std::vector<std::string>& args) {
   config.Instrument = &session.Instrument();
   pc::Machine machine(std::move(config));
   session.Attach(machine);
-  if (std::string words = WordsInForce(options.ProgramWords); !words.empty()) page::SayStatus(words);
+  std::string words = WordsInForce(options.ProgramWords);
+  for (const std::string& line : PassedOverLines(options.ProgramWords)) words += (words.empty() ? "" : "; ") + line;
+  if (!words.empty()) page::SayStatus(words);
   Session = &session;
   page::Started();
   int code = machine.Run(&ClavimarMain);

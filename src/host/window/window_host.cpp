@@ -288,7 +288,7 @@ int RunWindowHost(const HostOptions& options, void (*body)(), bool quietWithoutD
   session.Attach(machine, midi, options);
   HostMidi::Attachment midiAttached = midi.Attach(machine, [&session] { session.Wake(); });
   int code = machine.Run(body);
-  std::cerr << LostFilesReport(machine.Drive);
+  std::cerr << LostFilesReport(machine.Drive) << PracticeKeptReport(machine.Drive, options.DriveC);
   return code;
 }
 

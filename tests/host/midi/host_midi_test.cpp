@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{"AfterWhatPlays", "winmm", {"vga2", "focus"},
                   "This build of RtMidi has no winmm support; nothing plays the answers: the built-in synth is off "
                   "(--synth=off); Clavimar goes on without sound; program words FOCUS, VGA2"},
-        WordsCase{"AloneWithoutMidiOrSynth", "none", {"Focus", "fokus"}, "program words FOCUS (passed over: fokus)"}),
+        WordsCase{"AloneWithoutMidiOrSynth", "none", {"Focus", "fokus"}, "program words FOCUS"}),
     [](const testing::TestParamInfo<WordsCase>& info) { return std::string(info.param.Name); });
 
 // A file that may grow no further than its header: the sound written into it is lost, as on a

@@ -768,6 +768,36 @@ TEST_P(ScriptLostFiles, GivenFolderThatRefusesTheFilesWhenPracticeEndsThenALineF
   EXPECT_EQ(std::filesystem::exists(drive.Path / "Questions.csv"), false);
 }
 
+struct KeptCase {
+  const char* Name;
+  bool OwnDrive;  // --drive-c, else a temporary drive C:
+  const char* Said;  // after "clavimar: " and ahead of how to see it; empty for no line
+};
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.Name; }
+
+class ScriptKept : public testing::TestWithParam<KeptCase> {};
+
+TEST_P(ScriptKept, GivenAPracticeEndedAtItsReportWhenTheRunEndsThenALineSaysItIsKeptWhereItLasts) {
+  pc_test::TempFolder drive;
+  host::HostOptions options;
+  if (GetParam().OwnDrive) options.DriveC = (drive.Path / "my drive").string();
+  if (GetParam().OwnDrive) std::filesystem::create_directory(options.DriveC);
+
+  auto run = RunScript(Script({"clock 2026-12-24 09:30:00.00", "key \"C\"", "midi 90 41 40", "key Esc", "key Space",
+                               "expect-row 1 \"Bye\""}),
+                       &WholeProgram, options);
+
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  const std::string said = std::string(GetParam().Said);
+  EXPECT_EQ(run.Errors, said.empty() ? std::string()
+                                     : "clavimar: " + said + "; clavimar --history --drive-c='" + options.DriveC + "' shows it\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ScriptKept,
+                         testing::Values(KeptCase{"OwnDrive", true, "this practice is kept in the history"},
+                                         KeptCase{"TemporaryDriveGoesWithIt", false, ""}),
+                         [](const testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.Name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Runs, ScriptLostFiles,
     testing::Values(LostFilesCase{"ProgramEnds", "expect-row 1 \"Bye\"", 0, ""},

@@ -430,7 +430,45 @@ TEST(TerminalHost, GivenFolderThatRefusesTheFilesWhenProgramEndsThenALineForEach
                             ": cannot open History.csv for writing: something other than a file stands there\r\n"),
             std::string::npos)
       << pty.Output;
+  EXPECT_EQ(pty.Output.find("kept in the history"), std::string::npos) << pty.Output;
 }
+
+// A practice's start without a question answered: nothing to keep.
+void StartWithoutAnAnswer() {
+  ResetProgramState();
+  Start();
+  FindHomeDirectory();
+  InstallExitHandler();
+  NoteQuestionDrawn();
+}
+
+struct KeptCase {
+  const char* Name;
+  void (*Body)();
+  bool Kept;
+};
+
+void PrintTo(const KeptCase& c, std::ostream* out) { *out << c.Name; }
+
+class TerminalHostKept : public testing::TestWithParam<KeptCase> {};
+
+TEST_P(TerminalHostKept, GivenHowThePracticeWentWhenTheProgramEndsThenALineSaysItIsKeptAndHowToSeeIt) {
+  TemporaryFolder drive;
+  PtyHost pty(GetParam().Body, OnDrive(drive.Path));
+  ASSERT_TRUE(pty.Started());
+
+  EXPECT_EQ(pty.Finish().ExitCode, 0);
+
+  const std::string line = "clavimar: this practice is kept in the history; clavimar --history --drive-c=" +
+                           drive.Path.string() + " shows it\r\n";
+  EXPECT_EQ(pty.Output.find(line) != std::string::npos, GetParam().Kept) << pty.Output;
+  EXPECT_EQ(pty.Output.find("kept in the history") != std::string::npos, GetParam().Kept) << pty.Output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TerminalHostKept,
+                         testing::Values(KeptCase{"AtItsReport", &SaveHistoryAndSettings, true},
+                                         KeptCase{"NothingAnswered", &StartWithoutAnAnswer, false}),
+                         [](const testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.Name); });
 
 struct SignalCase {
   const char* Name;
@@ -483,6 +521,10 @@ TEST_P(TerminalHostEndedEarly, GivenTwoRightAnswersWhenEndedWithoutTheReportThen
   else pty.Send("\x03");
 
   EXPECT_EQ(pty.Finish().ExitCode, GetParam().ExitCode);
+  EXPECT_NE(pty.Output.find("clavimar: this practice is kept in the history, as ended early; clavimar --history "
+                            "--drive-c=" + drive.Path.string() + " shows it\r\n"),
+            std::string::npos)
+      << pty.Output;
 
   std::vector<SessionRecord> sessions = ReadSessions(pc_test::ReadHostFile(drive.Path / "History.csv"));
   std::vector<QuestionRecord> questions = ReadQuestions(pc_test::ReadHostFile(drive.Path / "Questions.csv"));

@@ -260,8 +260,9 @@ else
   tmux send-keys -t "$session" Space
   wait_for '[ -s "$work/status" ]' || fail "the program with the piano keys did not end"
   [ "$(cat "$work/status")" = 0 ] || fail "the program with the piano keys ended with exit code $(cat "$work/status")"
-  # Nothing but the start-up line, said below the last screen.
-  [ "$(sort -u "$work/piano.err" | wc -l)" -eq 1 ] || fail "the piano keys wrote on stderr: $(cat "$work/piano.err")"
+  # Nothing but the start-up line, said below the last screen, and the line for the practice kept.
+  [ "$(sort -u "$work/piano.err" | wc -l)" -eq 2 ] && grep -q "^clavimar: this practice is kept in the history; " "$work/piano.err" ||
+    fail "the piano keys wrote on stderr: $(cat "$work/piano.err")"
   echo "ok: two questions answered with piano keys"
 
   # --- A practice ended without its report is kept, marked as ended early ----------------------
