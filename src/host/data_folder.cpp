@@ -74,12 +74,18 @@ std::string PracticeKeptReport(const pc::DriveC& drive, const std::string& drive
     endedEarly = !sessions.empty() && sessions.back().Started == PracticeHistory.StartedText && sessions.back().EndedEarly;
   }
   std::string see = "clavimar --history";
-  if (!driveCOption.empty()) {
-    const bool quoted = driveCOption.find_first_of(" \t") != std::string::npos;
-    see += " --drive-c=" + (quoted ? "'" + driveCOption + "'" : driveCOption);
-  }
+  if (!driveCOption.empty()) see += " --drive-c=" + ShellWord(driveCOption);
   return std::string("clavimar: this practice is kept in the history") + (endedEarly ? ", as ended early" : "") +
          "; " + see + " shows it\n";
+}
+
+std::string ShellWord(const std::string& word) {
+  constexpr std::string_view TakenAsItIs =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./:=@%+,-";
+  if (!word.empty() && word.find_first_not_of(TakenAsItIs) == std::string::npos) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 }  // namespace host

@@ -23,4 +23,8 @@ std::string LostFilesReport(const pc::DriveC& drive);
 // data folder); empty when nothing was recorded, or the files did not take it.
 std::string PracticeKeptReport(const pc::DriveC& drive, const std::string& driveCOption);
 
+// A folder as one word of a shell's command line, for a command the user may copy: as it is where
+// a shell takes it so, else in single quotes, each quote in it closed, escaped and opened again.
+std::string ShellWord(const std::string& word);
+
 }  // namespace host

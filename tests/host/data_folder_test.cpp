@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -104,5 +105,38 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  ""}),
     [](const testing::TestParamInfo<LostCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
+
+namespace {
+
+struct ShellCase {
+  const char* Name;
+  std::string Folder, Word;
+};
+
+class FolderAsShellWord : public testing::TestWithParam<ShellCase> {};
+
+// The line at the end gives a command to copy: its folder must reach the program as it is.
+TEST_P(FolderAsShellWord, GivenAFolderThenTheWordIsItAndAShellReadsItBackWhole) {
+  const ShellCase& c = GetParam();
+  EXPECT_EQ(host::ShellWord(c.Folder), c.Word);
+  const std::string command = "printf '%s' " + host::ShellWord(c.Folder);
+  FILE* shell = ::popen(command.c_str(), "r");
+  ASSERT_NE(shell, nullptr);
+  std::string read;
+  for (int ch = std::fgetc(shell); ch != EOF; ch = std::fgetc(shell)) read += static_cast<char>(ch);
+  ::pclose(shell);
+  EXPECT_EQ(read, c.Folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FolderAsShellWord,
+    testing::Values(ShellCase{"Plain", "/home/ann/.config/clavimar", "/home/ann/.config/clavimar"},
+                    ShellCase{"Blank", "/tmp/my music", "'/tmp/my music'"},
+                    ShellCase{"Quote", "/home/tom/Tom's lessons", "'/home/tom/Tom'\\''s lessons'"},
+                    ShellCase{"Dollar", "/tmp/$HOME", "'/tmp/$HOME'"},
+                    ShellCase{"Empty", "", "''"}),
+    [](const testing::TestParamInfo<ShellCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
