@@ -36,6 +36,8 @@
 #include "host/terminal/terminal_screen.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
+#include "practice/answer_verdict.h"
+#include "practice/practice_history.h"
 
 namespace host {
 
@@ -44,6 +46,7 @@ namespace {
 constexpr int InputFd = STDIN_FILENO, OutputFd = STDOUT_FILENO;
 
 constexpr int64_t RedrawInterval = 16'667;     // microseconds: at most 60 redraws a second
+constexpr int64_t VerdictMicros = 1'000'000;    // how long a verdict in words shows
 constexpr int64_t StaleInputInterval = 5'000;  // mouse polls outside idle polls read input this often
 constexpr int MinimumColumns = pc::TextColumns, MinimumRows = pc::TextRows;
 constexpr std::string_view SmallTerminalNote = "Clavimar needs a terminal of at least 80 x 25 characters";
@@ -212,6 +215,13 @@ class TerminalSession {
   std::vector<std::pair<int, struct sigaction>> Installed;
 };
 
+// An answer's verdict as the student reads it: "right", "wrong: you played E4", or "wrong" for a
+// key that answered.
+std::string VerdictWords(const AnswerVerdict& verdict) {
+  if (verdict.Right) return "right";
+  return verdict.Played ? "wrong: you played " + NoteName(*verdict.Played) : "wrong";
+}
+
 // What the terminal shows: nothing yet, the text screen, the note that it is too small for
 // the text screen, or the graphics screen.
 enum class Showing { Nothing, Text, SmallNote, Graphics };
@@ -222,6 +232,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
   ~TerminalHost() {
+    AnswerVerdictListener = nullptr;
     if (Watch >= 0) close(Watch);
   }
 
@@ -234,6 +245,11 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
       Piano.emplace(pianoKeysOn, [&midi](std::span<const uint8_t> message) { midi.Play(message); });
     ReadSize();
     WatchInput();
+    // With no strip to light the key, the verdict is said in words for a moment.
+    AnswerVerdictListener = [this](const AnswerVerdict& verdict) {
+      Verdict = VerdictWords(verdict);
+      VerdictUntil = Clock.Now() + VerdictMicros;
+    };
   }
 
   // The program has settled: show what it drew, then sleep until input, a wake (a MIDI byte, a
@@ -292,8 +308,12 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   // The screen may differ from what was drawn: the program did something since, or the
   // terminal's size changed.
   bool RedrawWanted() const {
-    return Machine->Seen.Total() != DrawnAt || PendingResize.load() || (Piano && Piano->Changes() != PianoDrawnAt);
+    return Machine->Seen.Total() != DrawnAt || PendingResize.load() || (Piano && Piano->Changes() != PianoDrawnAt) ||
+           FlashWanted(Clock.Now()) != FlashDrawn;
   }
+
+  // The verdict while its moment lasts; empty after it.
+  std::string FlashWanted(int64_t now) const { return now < VerdictUntil ? Verdict : std::string(); }
 
   // Draws what may have changed, at most once a frame.
   void RedrawIfDue() {
@@ -310,6 +330,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
     auto soonest = [&](int64_t deadline) { until = until ? std::min(*until, deadline) : deadline; };
     if (RedrawWanted()) soonest(NextRedraw);
     if (auto expiry = Input.Deadline()) soonest(*expiry);
+    if (now < VerdictUntil) soonest(VerdictUntil);
     if (Piano)
       if (auto noteEnd = Piano->Deadline()) soonest(*noteEnd);
     if (auto ports = Midi->NextPoll()) {
@@ -427,6 +448,8 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
       Shown = Showing::Nothing;
     }
     const pc::Machine& machine = *Machine;
+    const std::string flash = FlashWanted(now);
+    FlashDrawn = flash;
     // A staff in too few cells is unreadable as a menu cut short is: both give way to the note.
     Showing wanted = Showing::Text;
     if (Columns < MinimumColumns || Rows < MinimumRows) wanted = Showing::SmallNote;
@@ -449,7 +472,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
     } else if (wanted == Showing::Graphics) {
       const pc::GraphicsLibrary& graphics = machine.Graphics;
       out += Graphics.Update(graphics.Framebuffer(), graphics.Width(), graphics.Height(), Columns, Rows, CellAspect,
-                             graphics.TextsOnShow(), StatusLine());
+                             graphics.TextsOnShow(), StatusLine(), flash);
     }
     if (out.empty()) return;
     WriteAll(OutputFd, std::string(BeginFrame) + out + std::string(EndFrame));
@@ -469,12 +492,15 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   }
 
   std::vector<std::string> Words;  // the practice words in force
-  pc::RealClock Clock;
+  mutable pc::RealClock Clock;  // read in the const checks of what is due
   pc::MouseState Mouse;
   pc::Machine* Machine = nullptr;
   HostMidi* Midi = nullptr;
   std::optional<TerminalPianoKeys> Piano;
   uint64_t PianoDrawnAt = 0;  // the piano keys' changes when the screen was last drawn
+  std::string Verdict;        // the last answer's verdict in words, and until when it shows
+  int64_t VerdictUntil = 0;
+  std::string FlashDrawn;     // the verdict as the screen last showed it
   TerminalInput Input;
   TerminalMouse Reports;
   std::vector<TerminalEvent> Events;

@@ -214,14 +214,37 @@ BraillePicture RenderBraille(std::span<const uint8_t> pixels, int width, int hei
   return picture;
 }
 
+namespace {
+
+// A picture's line with the flash over its right end, a blank before it; character by character,
+// the line being UTF-8.
+std::string WithFlash(const std::string& line, std::string_view flash) {
+  if (flash.empty()) return line;
+  std::vector<std::string> characters;
+  for (size_t at = 0; at < line.size();) {
+    size_t next = at + 1;
+    while (next < line.size() && (static_cast<unsigned char>(line[next]) & 0xC0) == 0x80) ++next;
+    characters.push_back(line.substr(at, next - at));
+    at = next;
+  }
+  const size_t length = std::min(characters.size(), flash.size() + 1);
+  const std::string over = (" " + std::string(flash)).substr(0, length);
+  for (size_t i = 0; i < length; ++i) characters[characters.size() - length + i] = std::string(1, over[i]);
+  std::string shown;
+  for (const std::string& character : characters) shown += character;
+  return shown;
+}
+
+}  // namespace
+
 std::string GraphicsScreenWriter::Update(std::span<const uint8_t> pixels, int width, int height, int columns,
                                          int rows, double cellAspect, std::span<const pc::DrawnText> texts,
-                                         std::string_view status) {
+                                         std::string_view status, std::string_view flash) {
   bool sameGeometry = Valid && width == LastWidth && height == LastHeight && columns == LastColumns &&
                       rows == LastRows && cellAspect == LastAspect;
   // Texts are drawn in the pixels: the same pixels show the same texts.
   bool samePicture = sameGeometry && std::equal(pixels.begin(), pixels.end(), LastPixels.begin(), LastPixels.end());
-  if (samePicture && status == LastStatus) return {};
+  if (samePicture && status == LastStatus && flash == LastFlash) return {};
   std::string out;
   if (!samePicture) {
     LastPixels.assign(pixels.begin(), pixels.end());
@@ -240,20 +263,33 @@ std::string GraphicsScreenWriter::Update(std::span<const uint8_t> pixels, int wi
     }
     LastLines = std::move(picture.Lines);
     PictureEnd = top + picture.Rows;
+    PictureLeft = left;
+    ShownBottom = LastLines.empty() ? std::string() : LastLines.back();
   }
   // The whole row is written, so a shorter line leaves nothing of a longer one behind.
   bool spareRow = PictureEnd < rows && columns > 0;
-  if (spareRow && (status != LastStatus || (!sameGeometry && !status.empty()))) {
+  const std::string_view said = flash.empty() ? status : flash;
+  const std::string_view saidBefore = LastFlash.empty() ? LastStatus : LastFlash;
+  if (!spareRow && !LastLines.empty()) {
+    std::string bottom = WithFlash(LastLines.back(), flash);
+    if (bottom != ShownBottom) {
+      AppendCursorMove(out, PictureEnd - 1, PictureLeft);
+      out += bottom;
+      ShownBottom = std::move(bottom);
+    }
+  }
+  if (spareRow && (said != saidBefore || (!sameGeometry && !said.empty()))) {
     // Padded by characters, not bytes: the line is UTF-8.
-    std::string line(status);
+    std::string line(said);
     int length = Utf8Length(line);
-    if (length > columns) line = status.substr(0, static_cast<size_t>(columns)), length = Utf8Length(line);
+    if (length > columns) line = said.substr(0, static_cast<size_t>(columns)), length = Utf8Length(line);
     line.append(static_cast<size_t>(columns - length), ' ');
     AppendCursorMove(out, rows - 1, 0);
     out += line;
   }
   if (!out.empty()) out = HideCursor + std::string(PlainAttributes) + out;
   LastStatus = status;
+  LastFlash = flash;
   Valid = true;
   LastWidth = width, LastHeight = height, LastColumns = columns, LastRows = rows, LastAspect = cellAspect;
   return out;

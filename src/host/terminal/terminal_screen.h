@@ -64,10 +64,13 @@ BraillePicture RenderBraille(std::span<const uint8_t> pixels, int width, int hei
 // with a column free at either side (the staff starts at the picture's edge), in the terminal's
 // own foreground colour; rewrites changed lines only. A status line (plain
 // ASCII) stands on the terminal's last row where the picture leaves that row free, else nowhere.
+// A flash (the verdict on an answer, for a moment) stands in the status line's place, or where
+// there is none, at the right end of the picture's last row, which the question leaves empty.
 class GraphicsScreenWriter {
  public:
   std::string Update(std::span<const uint8_t> pixels, int width, int height, int columns, int rows,
-                     double cellAspect, std::span<const pc::DrawnText> texts = {}, std::string_view status = {});
+                     double cellAspect, std::span<const pc::DrawnText> texts = {}, std::string_view status = {},
+                     std::string_view flash = {});
   void Invalidate() { Valid = false; }
 
  private:
@@ -77,7 +80,10 @@ class GraphicsScreenWriter {
   double LastAspect = 0;
   std::vector<std::string> LastLines;
   int PictureEnd = 0;  // the first row below the picture
+  int PictureLeft = 0;
   std::string LastStatus;
+  std::string LastFlash;
+  std::string ShownBottom;  // the picture's last row as the terminal shows it
 };
 
 // Moves the terminal's cursor to a cell, both counted from 0.

@@ -440,6 +440,36 @@ TEST(TerminalGraphicsStatus, GivenStatusChangedWhenUpdatedThenOnlyItsRowRewritte
   EXPECT_EQ(terminal.At(5, 1).Glyph, Braille(0x01));  // the picture stays
 }
 
+// Without a strip to light the key, the verdict is said in words for a moment: on the status row
+// where the terminal has one, else at the right end of the picture's last row, which the question
+// leaves empty; when the moment is over, what stood there is back.
+TEST(TerminalGraphicsVerdict, GivenAVerdictThenItStandsInTheStatusRowOrThePicturesLastRowForItsMoment) {
+  constexpr int Width = 640, Height = 480;
+  std::vector<uint8_t> pixels(Width * Height, 0);
+  pixels[(Height - 1) * Width + Width - 1] = 15;  // a dot in the picture's last cell
+  {
+    host::GraphicsScreenWriter writer;
+    VtModel terminal(80, 40);
+    terminal.Feed(writer.Update(pixels, Width, Height, 80, 40, 0.5, {}, "piano keys on"));
+    terminal.Feed(writer.Update(pixels, Width, Height, 80, 40, 0.5, {}, "piano keys on", "wrong: you played E4"));
+    EXPECT_EQ(terminal.Row(39), "wrong: you played E4");
+    terminal.Feed(writer.Update(pixels, Width, Height, 80, 40, 0.5, {}, "piano keys on"));
+    EXPECT_EQ(terminal.Row(39), "piano keys on");
+  }
+  host::GraphicsScreenWriter writer;
+  VtModel terminal(80, 25);
+  terminal.Feed(writer.Update(pixels, Width, Height, 80, 25, 0.5));
+  const std::string before = terminal.Row(24);
+  terminal.Feed(writer.Update(pixels, Width, Height, 80, 25, 0.5, {}, {}, "right"));
+  EXPECT_NE(terminal.Row(24).find(" right"), std::string::npos) << terminal.Row(24);
+  // Over the picture's row, ending in its last column (6 + 67 - 1), not past it.
+  EXPECT_EQ(terminal.At(24, 72).Glyph, U't');
+  EXPECT_EQ(terminal.At(24, 73).Glyph, U' ');
+  EXPECT_TRUE(terminal.Unknown.empty());
+  terminal.Feed(writer.Update(pixels, Width, Height, 80, 25, 0.5));
+  EXPECT_EQ(terminal.Row(24), before);
+}
+
 // A picture as wide as the terminal would put the staff, which starts at the picture's edge, in
 // the terminal's first column.
 TEST(TerminalGraphicsScreen, GivenATerminalNarrowerThanThePictureWouldBeThenAColumnStaysFreeAtEitherSide) {
