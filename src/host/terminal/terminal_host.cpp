@@ -531,11 +531,15 @@ void PrintLastScreen(const pc::Machine& machine) {
   WriteAll(OutputFd, text);
 }
 
-// The terminal's rows, or the screen's own when it does not say.
-int TerminalRows() {
+// Whether the terminal, at its size now, has a row below the practice's picture to say things on.
+bool TerminalHasStatusRow() {
   winsize size{};
-  if (ioctl(OutputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
-  return pc::TextRows;
+  if (ioctl(OutputFd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+  const double aspect = size.ws_xpixel > 0 && size.ws_ypixel > 0
+                            ? (static_cast<double>(size.ws_xpixel) / size.ws_col) /
+                                  (static_cast<double>(size.ws_ypixel) / size.ws_row)
+                            : UsualCellAspect;
+  return StatusRowFree(size.ws_col, size.ws_row, aspect);
 }
 
 // Seconds the line before the start stays up when no key is pressed.
@@ -602,7 +606,7 @@ int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHo
   HostMidi midi(options);
   // The start-up line comes below the last screen, where it stays readable; but where no status
   // row below the picture will show that nothing sounds, it comes before the start instead.
-  bool toldBefore = midi.SynthCannotPlay() && TerminalRows() <= pc::TextRows;
+  bool toldBefore = midi.SynthCannotPlay() && !TerminalHasStatusRow();
   if (toldBefore) TellBeforeStart(midi.Message());
   TerminalHost host;
   pc::MachineConfig config = MachineConfigFor(options, drive);

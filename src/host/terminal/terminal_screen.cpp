@@ -164,13 +164,15 @@ void PutTexts(std::span<const pc::DrawnText> texts, int width, int height, int c
 
 }  // namespace
 
-BraillePicture RenderBraille(std::span<const uint8_t> pixels, int width, int height, int columns, int rows,
-                             double cellAspect, std::span<const pc::DrawnText> texts) {
-  BraillePicture picture;
-  if (width <= 0 || height <= 0 || columns <= 0 || rows <= 0 || cellAspect <= 0 ||
-      pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
-    return picture;
-  // A dot is half a cell wide and a quarter of it high.
+namespace {
+
+struct BrailleDots {
+  int Wide = 0, High = 0;
+};
+
+// The largest 4:3 picture in dots that columns x rows hold; a dot is half a cell wide and a
+// quarter of it high.
+BrailleDots FitDots(int columns, int rows, double cellAspect) {
   double dotShape = 2 * cellAspect;
   int dotsHigh = rows * 4;
   int dotsWide = static_cast<int>(std::lround(dotsHigh * ScreenShape / dotShape));
@@ -178,8 +180,27 @@ BraillePicture RenderBraille(std::span<const uint8_t> pixels, int width, int hei
     dotsWide = columns * 2;
     dotsHigh = static_cast<int>(std::lround(dotsWide * dotShape / ScreenShape));
   }
-  dotsWide = std::clamp(dotsWide, 1, columns * 2);
-  dotsHigh = std::clamp(dotsHigh, 1, rows * 4);
+  return {std::clamp(dotsWide, 1, columns * 2), std::clamp(dotsHigh, 1, rows * 4)};
+}
+
+// The columns the picture may take: a column free at either side where there are columns to
+// spare for it.
+int PictureColumnsRoom(int columns) { return columns > 2 * PictureMargin ? columns - 2 * PictureMargin : columns; }
+
+}  // namespace
+
+bool StatusRowFree(int columns, int rows, double cellAspect) {
+  if (columns <= 0 || rows <= 0 || cellAspect <= 0) return false;
+  return (FitDots(PictureColumnsRoom(columns), rows, cellAspect).High + 3) / 4 < rows;
+}
+
+BraillePicture RenderBraille(std::span<const uint8_t> pixels, int width, int height, int columns, int rows,
+                             double cellAspect, std::span<const pc::DrawnText> texts) {
+  BraillePicture picture;
+  if (width <= 0 || height <= 0 || columns <= 0 || rows <= 0 || cellAspect <= 0 ||
+      pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
+    return picture;
+  const auto [dotsWide, dotsHigh] = FitDots(columns, rows, cellAspect);
   picture.Columns = (dotsWide + 1) / 2;
   picture.Rows = (dotsHigh + 3) / 4;
 
@@ -248,9 +269,7 @@ std::string GraphicsScreenWriter::Update(std::span<const uint8_t> pixels, int wi
   std::string out;
   if (!samePicture) {
     LastPixels.assign(pixels.begin(), pixels.end());
-    // A column free at either side where there are columns to spare for it.
-    const int across = columns > 2 * PictureMargin ? columns - 2 * PictureMargin : columns;
-    BraillePicture picture = RenderBraille(pixels, width, height, across, rows, cellAspect, texts);
+    BraillePicture picture = RenderBraille(pixels, width, height, PictureColumnsRoom(columns), rows, cellAspect, texts);
     if (!sameGeometry) {
       out += ClearScreen;
       LastLines.clear();

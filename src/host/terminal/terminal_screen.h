@@ -56,6 +56,10 @@ struct BraillePicture {
   int Columns = 0, Rows = 0;
   std::vector<std::string> Lines;  // UTF-8; an unlit cell is a space
 };
+// Whether a terminal of columns x rows has a row to spare below the practice's picture, as the
+// graphics writer below places it: only a terminal narrower than the picture would be has one.
+bool StatusRowFree(int columns, int rows, double cellAspect);
+
 // Texts drawn with OutTextXY show as their characters, over the dots, near where they stand.
 BraillePicture RenderBraille(std::span<const uint8_t> pixels, int width, int height, int columns, int rows,
                              double cellAspect, std::span<const pc::DrawnText> texts = {});

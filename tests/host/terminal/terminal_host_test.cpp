@@ -679,8 +679,10 @@ TEST(TerminalHost, GivenNoTerminalWhenStartedThenOneLineMessageAndExitCode2) {
 namespace {
 
 // The row of the log a LogBytesAndKeys body shows, or empty.
-// The text screen's first row in a terminal of this many rows: the screen stands in its middle.
+// The text screen's first row and column in a terminal of this many rows or columns: the screen
+// stands in its middle.
 int TextTop(int rows) { return std::max(0, (rows - pc::TextRows) / 2); }
+int TextLeft(int columns) { return std::max(0, (columns - pc::TextColumns) / 2); }
 
 std::string LogShown(const VtModel& screen, int rows) {
   for (int row = 0; row < rows; ++row)
@@ -769,15 +771,16 @@ struct SilentCase {
   const char* Name;
   int Rows;
   bool ToldBefore;  // else below the last screen
+  int Columns = 80;
 };
 
 class TerminalHostSilentSynth : public testing::TestWithParam<SilentCase> {};
 
-// 80 x 25 has no row below the picture for the sound's state, 80 x 40 has one.
+// 80 x 25 has no row below the picture for the sound's state, 80 x 40 has one, 100 x 32 none.
 TEST_P(TerminalHostSilentSynth, GivenASynthThatCannotPlayThenLettersStillAnswerAndTheLineComesOnceWhereItIsRead) {
   const SilentCase& c = GetParam();
   TemporaryFolder drive;
-  PtyHost pty(&LogBytesAndKeys, SilentSynth(drive.Path), 80, c.Rows);
+  PtyHost pty(&LogBytesAndKeys, SilentSynth(drive.Path), c.Columns, c.Rows);
   ASSERT_TRUE(pty.Started());
   // At 80 x 25 the picture, narrower than the terminal, stands in its middle.
   auto logShown = [&](const VtModel& screen) {
@@ -800,7 +803,8 @@ TEST_P(TerminalHostSilentSynth, GivenASynthThatCannotPlayThenLettersStillAnswerA
   pty.Send("z");
   ASSERT_TRUE(logIs("log: 90 30 40 80 30 40")) << logShown(pty.Screen);
   pty.Send("\x1b");
-  ASSERT_TRUE(pty.WaitForRow(TextTop(c.Rows), "text again"));
+  const std::string indent(static_cast<size_t>(TextLeft(c.Columns)), ' ');
+  ASSERT_TRUE(pty.WaitForRow(TextTop(c.Rows), indent + "text again"));
   pty.Send("\x1b");
   EXPECT_EQ(pty.Finish().ExitCode, 0);
   EXPECT_EQ(Count(pty.Output, SilenceLine), 1u) << pty.Output;
@@ -810,7 +814,9 @@ TEST_P(TerminalHostSilentSynth, GivenASynthThatCannotPlayThenLettersStillAnswerA
 
 INSTANTIATE_TEST_SUITE_P(Table, TerminalHostSilentSynth,
                          testing::Values(SilentCase{"NoStatusRowSaysItBeforeTheStart", 25, true},
-                                         SilentCase{"AStatusRowLeavesItBelowTheLastScreen", 40, false}),
+                                         SilentCase{"AStatusRowLeavesItBelowTheLastScreen", 40, false},
+                                         // Wider than the picture: it takes every row.
+                                         SilentCase{"AWideTerminalHasNoStatusRowEither", 32, true, 100}),
                          [](const testing::TestParamInfo<SilentCase>& info) { return info.param.Name; });
 
 TEST(TerminalHostSilentSynth, GivenTheLineBeforeTheStartWhenCtrlCTypedThenClavimarEndsWithTheTerminalGivenBack) {
