@@ -33,7 +33,8 @@ std::vector<std::string> Words(std::string_view text) {
   return words;
 }
 
-bool IsHostOption(const std::string& word) { return word.rfind("--", 0) == 0; }
+// The host's options begin with --, and -h is --help.
+bool IsHostOption(const std::string& word) { return word.rfind("--", 0) == 0 || word == "-h"; }
 
 void CheckRefusal(const std::vector<std::string>& args, const std::string& error) {
   Require(error.starts_with(RefusalStart) && error.find('\n') == std::string::npos);
