@@ -313,7 +313,10 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   }
 
   // The verdict while its moment lasts; empty after it.
-  std::string FlashWanted(int64_t now) const { return now < VerdictUntil ? Verdict : std::string(); }
+  // Read at every poll: a reference, so that the check copies nothing.
+  std::string_view FlashWanted(int64_t now) const {
+    return now < VerdictUntil ? std::string_view(Verdict) : std::string_view();
+  }
 
   // Draws what may have changed, at most once a frame.
   void RedrawIfDue() {
@@ -448,8 +451,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
       Shown = Showing::Nothing;
     }
     const pc::Machine& machine = *Machine;
-    const std::string flash = FlashWanted(now);
-    FlashDrawn = flash;
+    FlashDrawn = FlashWanted(now);
     // A staff in too few cells is unreadable as a menu cut short is: both give way to the note.
     Showing wanted = Showing::Text;
     if (Columns < MinimumColumns || Rows < MinimumRows) wanted = Showing::SmallNote;
@@ -472,7 +474,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
     } else if (wanted == Showing::Graphics) {
       const pc::GraphicsLibrary& graphics = machine.Graphics;
       out += Graphics.Update(graphics.Framebuffer(), graphics.Width(), graphics.Height(), Columns, Rows, CellAspect,
-                             graphics.TextsOnShow(), StatusLine(), flash);
+                             graphics.TextsOnShow(), StatusLine(), FlashDrawn);
     }
     if (out.empty()) return;
     WriteAll(OutputFd, std::string(BeginFrame) + out + std::string(EndFrame));
