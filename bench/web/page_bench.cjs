@@ -1,7 +1,8 @@
 // The page's figures in headless Chromium: start to the range menu drawn and the size of what
 // it loads; the first picture, the synth's readiness (on its first soundfont) and the whole
-// soundfont's arrival on a first visit over a throttled connection; the tab's CPU while it waits on four screens, a note-on to the verdict's bytes, and
-// a full redraw at 1920 x 1440 device pixels. Printed, never asserted. run.sh serves the site with
+// soundfont's arrival on a first visit over a throttled connection; the tab's CPU while it waits on
+// four screens, a note-on to the verdict's bytes, and a full redraw at 1920 x 1440 device pixels on
+// the browser's own timeline. Printed, never asserted. run.sh serves the site with
 // its gzipped copies, as a host with gzip_static does.
 //   NODE_PATH=.../node_modules node bench/web/page_bench.cjs URL SITE_FOLDER
 'use strict';
@@ -74,6 +75,48 @@ async function cpuOver(client, seconds) {
   return ((await metric()) - before) / seconds * 100;
 }
 
+// The page's thread for each of `redrawFrames` full redraws, as the browser's timeline has it:
+// the task in which the program drew the frame and handed it to the canvas, through the canvas's
+// frame passed on for the screen. The first `newSizeFrames` follow the canvas's change of size.
+const redrawFrames = 240, newSizeFrames = 2;
+const timelineCategories = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink'];
+async function redraw(page) {
+  await page.tracing.start({ categories: timelineCategories });
+  const drawn = await page.evaluate(async (count) => {
+    const canvas = document.getElementById('canvas');
+    canvas.width = 1920;
+    canvas.height = 1440;
+    for (let i = 0; i < count; i++) {
+      // Past the 60-a-second limit on frames, so the redraw is timed, not the wait for its turn.
+      await new Promise((resolve) => setTimeout(resolve, 40));
+      const frames = clavimarPage.frames;
+      Module._clavimar_resize(1920, 1440);
+      clavimarPage.poke();
+      while (clavimarPage.frames === frames) await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+    return [canvas.width, canvas.height];
+  }, redrawFrames + newSizeFrames);
+  const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString());
+  if (drawn[0] !== 1920 || drawn[1] !== 1440) throw new Error(`the canvas went to ${drawn.join(' x ')} while timed`);
+  return frameTasks(trace.traceEvents);
+}
+
+// The durations of the page thread's tasks that handed the canvas pixels, in milliseconds.
+function frameTasks(events) {
+  const main = new Set(events.filter((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain')
+    .map((e) => e.pid + ':' + e.tid));
+  const onMain = (e) => e.ph === 'X' && main.has(e.pid + ':' + e.tid);
+  const tasks = events.filter((e) => onMain(e) && e.name === 'RunTask').sort((a, b) => a.ts - b.ts);
+  const handed = events.filter((e) => onMain(e) && e.name === 'Canvas2DResourceProvider::WritePixels');
+  const times = [];
+  let next = 0;
+  for (const task of tasks) {
+    while (next < handed.length && handed[next].ts < task.ts) next++;
+    if (next < handed.length && handed[next].ts <= task.ts + task.dur) times.push(task.dur / 1000);
+  }
+  return times;
+}
+
 (async () => {
   const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox'] });
   try {
@@ -111,7 +154,7 @@ async function cpuOver(client, seconds) {
     await sleep(1000);
     console.log(`CPU waiting in the range menu: ${(await cpuOver(client, 10)).toFixed(3)} % of a core (goal at most 0.5 %)`);
     await key('KeyO');
-    console.log(`CPU waiting in the options form (cursor blinking): ${(await cpuOver(client, 10)).toFixed(3)} % of a core`);
+    console.log(`CPU waiting in the options form (cursor blinking): ${(await cpuOver(client, 10)).toFixed(3)} % of a core (goal at most 0.3 %)`);
     await key('Escape');
     await key('KeyM');
     await sleep(1000);
@@ -142,30 +185,19 @@ async function cpuOver(client, seconds) {
     // the report (graphics, 640 x 480 three times over) and of the range menu (text, 720 x 400).
     await page.setViewport({ width: 960, height: 900, deviceScaleFactor: 2 });
     await sleep(1000);
-    const redraw = () => page.evaluate(async () => {
-      const canvas = document.getElementById('canvas');
-      canvas.width = 1920;
-      canvas.height = 1440;
-      const times = [];
-      for (let i = 0; i < 40; i++) {
-        // Past the 60-a-second limit on frames, so the redraw is timed, not the wait for its turn.
-        await new Promise((resolve) => setTimeout(resolve, 40));
-        const frames = clavimarPage.frames;
-        const at = performance.now();
-        Module._clavimar_resize(1920, 1440);
-        clavimarPage.poke();
-        while (clavimarPage.frames === frames) await new Promise((resolve) => setTimeout(resolve, 0));
-        times.push(clavimarPage.lastFrameAt - at);
-      }
-      return times;
-    });
-    const report = await redraw();
+    const report = await redraw(page);
     await page.goto(url + '?redraw', { waitUntil: 'load' });
     await page.waitForFunction(() => window.clavimarPage && clavimarPage.frames > 0, { polling: 5 });
-    const menu = await redraw();
-    console.log(`full redraw at 1920 x 1440 device pixels: the report median ${ms(percentile(report, 50))}, ` +
-      `worst ${ms(Math.max(...report))}; the range menu median ${ms(percentile(menu, 50))}, ` +
-      `worst ${ms(Math.max(...menu))} (goal under 8 ms)`);
+    await sleep(1000);
+    const menu = await redraw(page);
+    const figures = (times) => `median ${ms(percentile(times.slice(newSizeFrames), 50))}, ` +
+      `p99 ${ms(percentile(times.slice(newSizeFrames), 99))}, worst ${ms(Math.max(...times.slice(newSizeFrames)))}`;
+    const newSize = (times) => times.slice(0, newSizeFrames).map(ms).join(', ');
+    console.log(`full redraw at 1920 x 1440 device pixels, the page's thread on the browser's timeline over ` +
+      `${report.length - newSizeFrames} and ${menu.length - newSizeFrames} frames: the report ${figures(report)}; ` +
+      `the range menu ${figures(menu)} (goal the worst under 8 ms)`);
+    console.log(`  the first ${newSizeFrames} frames once the canvas took that size (the browser makes its buffers for it): ` +
+      `the report ${newSize(report)}; the range menu ${newSize(menu)}`);
   } finally {
     await browser.close();
   }

@@ -8,6 +8,7 @@
   // Drawn straight to the screen, past the page's compositing: a blink costs the tab far less.
   const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const line = (id) => document.getElementById(id);
+  let shown = null;  // the ImageData of the canvas's pixels last handed over
 
   // A port of this name is a loopback, not a device.
   const throughPort = /through/i;
@@ -50,17 +51,13 @@
 
     putPixels(heap, pointer, width, height, x, y, w, h) {
       if (canvas.width !== width || canvas.height !== height) return;
-      if (w === width && h === height) {
-        context.putImageData(new ImageData(new Uint8ClampedArray(heap.buffer, pointer, width * height * 4), width, height), 0, 0);
-      } else {
-        // Only the part's rows are handed over: a blink changes a few cells of a large canvas.
-        const part = new Uint8ClampedArray(w * h * 4);
-        for (let row = 0; row < h; row++) {
-          const from = pointer + ((y + row) * width + x) * 4;
-          part.set(heap.subarray(from, from + w * 4), row * w * 4);
-        }
-        context.putImageData(new ImageData(part, w, h), x, y);
-      }
+      // The canvas's pixels seen in place in the program's memory, kept while they stay there, so
+      // that a frame makes no garbage; a part (a blink's few cells) is handed over from them alone.
+      if (!shown || shown.data.buffer !== heap.buffer || shown.data.byteOffset !== pointer ||
+          shown.width !== width || shown.height !== height)
+        shown = new ImageData(new Uint8ClampedArray(heap.buffer, pointer, width * height * 4), width, height);
+      if (w === width && h === height) context.putImageData(shown, 0, 0);
+      else context.putImageData(shown, 0, 0, x, y, w, h);
       page.lastFrameAt = performance.now();
       if (!page.frames) {
         page.firstFrameAt = page.lastFrameAt;

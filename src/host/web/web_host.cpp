@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/data_folder.h"
@@ -97,7 +98,9 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
       return;
     }
     WaitingForUser = true;
-    page::WaitForEvent(SleepMillis(Steady::now()));
+    bool blinkOnPage = HandBlink(Steady::now());
+    page::WaitForEvent(SleepMillis(Steady::now(), blinkOnPage));
+    if (blinkOnPage) Presenter->BlinkTurned(page::StopBlinking());
     WaitingForUser = false;
     Given = false;
   }
@@ -378,6 +381,10 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
 
   // The screen's words for the page's screen readers, each time they change.
   void TellScreen() {
+    // A frame of a blink alone changes no words.
+    std::pair<uint64_t, uint64_t> seen{Machine->Seen.Total(), Presenter->ScreensShown()};
+    if (seen == ToldAt) return;
+    ToldAt = seen;
     std::string reading = ScreenReading(Machine->Video, Machine->Graphics);
     bool graphics = Machine->Graphics.OnShow();
     if (reading == SaidScreen && graphics == SaidGraphics) return;
@@ -391,11 +398,20 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     return verdict.Played ? "wrong: " + NoteName(*verdict.Played) : "wrong";
   }
 
+  // While the program sleeps with nothing but the cursor's blink to show, the page turns it.
+  bool HandBlink(Steady::time_point now) {
+    if (Machine->Seen.WantsShortSleep()) return false;
+    std::optional<WebPresenter::PageBlink> blink = Presenter->BlinkForPage(now);
+    using Millis = std::chrono::duration<double, std::milli>;
+    return blink && page::KeepBlinking(blink->Part, blink->Shown.data(), blink->Other.data(),
+                                       Millis(blink->FirstTurn).count(), Millis(blink->Period).count());
+  }
+
   // How long an idle poll may wait: until the next frame of what changed, the next turn of a
   // blinking phase on show, a short press's end; without any, until an event.
-  int SleepMillis(Steady::time_point now) const {
+  int SleepMillis(Steady::time_point now, bool blinkOnPage = false) const {
     if (Machine->Seen.WantsShortSleep()) return 1;
-    std::optional<Steady::time_point> until = Presenter->NextFrameWanted(now);
+    std::optional<Steady::time_point> until = Presenter->NextFrameWanted(now, blinkOnPage);
     if (auto release = PressedButtons.NextChange()) until = until ? std::min(*until, *release) : *release;
     if (!until) return -1;
     auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - now).count();
@@ -422,6 +438,8 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   std::string SaidWhy;      // why the strip is hidden, as the page last said
   std::string SaidScreen;
   bool SaidGraphics = false;
+  // The machine's activity and the presenter's screens when the screen's words were last looked at.
+  std::pair<uint64_t, uint64_t> ToldAt{~uint64_t{0}, 0};
   bool Given = false;  // input given since the last idle poll: the program looks before a wait
   PracticeProgress Progress;
   bool Keeping = false;  // this run's practice has a copy in the browser's storage

@@ -14,6 +14,13 @@ EM_JS(void, clavimar_put_pixels, (const uint8_t* rgba, int width, int height, in
 
 EM_ASYNC_JS(void, clavimar_wait_for_event, (int millis), { await clavimarPage.waitForEvent(millis); });
 
+EM_JS(int, clavimar_keep_blinking,
+      (int x, int y, int w, int h, const uint8_t* shown, const uint8_t* other, double first, double period), {
+        return clavimarPage.keepBlinking && clavimarPage.keepBlinking(HEAPU8, x, y, w, h, shown, other, first, period) ? 1 : 0;
+      });
+
+EM_JS(int, clavimar_stop_blinking, (), { return clavimarPage.stopBlinking ? clavimarPage.stopBlinking() : 0; });
+
 EM_JS(void, clavimar_send_midi, (const uint8_t* bytes, int length), {
   clavimarPage.sendMidi(HEAPU8.slice(bytes, bytes + length));
 });
@@ -70,6 +77,12 @@ void PutPixels(const uint8_t* rgba, int width, int height, PixelRect part) {
 }
 
 void WaitForEvent(int millis) { clavimar_wait_for_event(millis); }
+
+bool KeepBlinking(PixelRect part, const uint8_t* shown, const uint8_t* other, double firstMillis, double periodMillis) {
+  return clavimar_keep_blinking(part.X, part.Y, part.Width, part.Height, shown, other, firstMillis, periodMillis) != 0;
+}
+
+int StopBlinking() { return clavimar_stop_blinking(); }
 
 void SayScreenKind(const char* kind) { clavimar_say_screen_kind(kind); }
 

@@ -20,6 +20,12 @@ void PutPixels(const uint8_t* rgba, int width, int height, PixelRect part);
 // Gives the page's thread back to the browser until an event comes or `millis` pass; a negative
 // `millis` waits for an event alone.
 void WaitForEvent(int millis);
+// The page turns the cursor's blink in `part` of the canvas itself, between the part's pixels
+// `shown` and `other` (RGBA, row after row), first after `firstMillis` and then every
+// `periodMillis`, until StopBlinking, which gives how many times it turned. False where the page
+// cannot.
+bool KeepBlinking(PixelRect part, const uint8_t* shown, const uint8_t* other, double firstMillis, double periodMillis);
+int StopBlinking();
 void SendMidi(std::span<const uint8_t> message);
 // A message the student played reached the interface: the page may sound it.
 void Heard(std::span<const uint8_t> message);

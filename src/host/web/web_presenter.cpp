@@ -1,6 +1,7 @@
 #include "host/web/web_presenter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/web/web_strip.h"
 #include "pc/machine.h"
@@ -32,12 +33,13 @@ void WebPresenter::Resize(int width, int height) {
   Redraw = true;
 }
 
-std::optional<WebPresenter::Steady::time_point> WebPresenter::NextFrameWanted(Steady::time_point now) const {
+std::optional<WebPresenter::Steady::time_point> WebPresenter::NextFrameWanted(Steady::time_point now,
+                                                                              bool blinkOnPage) const {
   std::optional<Steady::time_point> until;
   auto soonest = [&](Steady::time_point deadline) { until = until ? std::min(*until, deadline) : deadline; };
   if (ScreenMayHaveChanged(now)) soonest(NextFrame);
   if (auto verdictEnds = Strip ? Strip->ChangeAt() : std::nullopt) soonest(std::max(NextFrame, *verdictEnds));
-  if (auto turn = NextBlinkTurn(Machine, now - Start)) soonest(std::max(NextFrame, Start + *turn));
+  if (auto turn = blinkOnPage ? std::nullopt : NextBlinkTurn(Machine, now - Start)) soonest(std::max(NextFrame, Start + *turn));
   return until;
 }
 
@@ -77,18 +79,13 @@ bool WebPresenter::Present(Steady::time_point now) {
   PresentedAt = Machine.Seen.Total();
   ShownPhases = phases;
   if (Screen.Take(Machine)) {
+    ++Screens;
     for (std::vector<uint8_t>& picture : Pictures) picture.clear();
     Changes = {};
     Frame.reset();
     Redraw = true;
   }
-  std::vector<uint8_t>& picture = Pictures[phases.Index()];
-  if (picture.empty()) {
-    Picture made = FramePicture(Machine, phases.BlinkShown, phases.CursorShown);
-    PictureWidth = made.Width;
-    PictureHeight = made.Height;
-    picture = Rgba(made);
-  }
+  PictureAt(phases.Index());
   std::optional<size_t> before = Frame;
   Frame = phases.Index();
   if (Redraw || !before) {
@@ -101,13 +98,27 @@ bool WebPresenter::Present(Steady::time_point now) {
   return stripDue || *before != *Frame;
 }
 
+const std::vector<uint8_t>& WebPresenter::PictureAt(size_t index) {
+  std::vector<uint8_t>& picture = Pictures[index];
+  if (picture.empty()) {
+    BlinkPhases phases{.BlinkShown = (index & 1) != 0, .CursorShown = (index & 2) != 0};
+    Picture made = FramePicture(Machine, phases.BlinkShown, phases.CursorShown);
+    PictureWidth = made.Width;
+    PictureHeight = made.Height;
+    picture = Rgba(made);
+  }
+  return picture;
+}
+
 void WebPresenter::DrawAll(Steady::time_point now) {
   Redraw = false;
   if (CanvasWidth == 0 || CanvasHeight == 0) return;
   // Only the picture's place is drawn again: the bars around it stay black.
   if (size_t bytes = static_cast<size_t>(CanvasWidth) * CanvasHeight * 4; Canvas.size() != bytes || PlacedFor != Placed()) {
-    Canvas.assign(bytes, 0);
-    for (size_t i = 3; i < Canvas.size(); i += 4) Canvas[i] = Opaque;
+    // Opaque black, a whole pixel at a time: a new size's first frame fills millions of them.
+    Canvas.resize(bytes);
+    constexpr uint8_t Black[4] = {0, 0, 0, Opaque};
+    for (size_t i = 0; i < bytes; i += sizeof Black) std::memcpy(Canvas.data() + i, Black, sizeof Black);
     PlacedFor = Placed();
   }
   ScreenRect place = Placed();
@@ -134,19 +145,85 @@ void WebPresenter::DrawStrip(Steady::time_point now) {
   if (part.Width > 0) Shown(Canvas.data(), CanvasWidth, CanvasHeight, part);
 }
 
+PixelRect WebPresenter::ScaledChange(size_t from, size_t to) {
+  std::optional<PixelRect>& changed = Changes[from * Pictures.size() + to];
+  if (!changed)
+    changed = ChangedPart(Pictures[from].data(), PictureWidth * 4, Pictures[to].data(), PictureWidth * 4, PictureWidth,
+                          PictureHeight, 4);
+  return changed->Width == 0 ? PixelRect{} : Scaler.Covering(*changed);
+}
+
+void WebPresenter::DrawPart(size_t index, PixelRect part) {
+  ScreenRect place = Placed();
+  uint8_t* origin = Canvas.data() + (static_cast<size_t>(place.Y) * CanvasWidth + place.X) * 4;
+  Scaler.Draw(Pictures[index].data(), PictureWidth * 4, origin, CanvasWidth * 4, part);
+}
+
 void WebPresenter::DrawChange(size_t before, Steady::time_point now) {
   ScreenRect place = Placed();
   if (place.Width == 0 || Canvas.empty()) return DrawAll(now);
-  std::optional<PixelRect>& changed = Changes[before * Pictures.size() + *Frame];
-  if (!changed)
-    changed = ChangedPart(Pictures[before].data(), PictureWidth * 4, Pictures[*Frame].data(), PictureWidth * 4,
-                          PictureWidth, PictureHeight, 4);
-  if (changed->Width == 0) return;
-  PixelRect part = Scaler.Covering(*changed);
-  uint8_t* origin = Canvas.data() + (static_cast<size_t>(place.Y) * CanvasWidth + place.X) * 4;
-  Scaler.Draw(Pictures[*Frame].data(), PictureWidth * 4, origin, CanvasWidth * 4, part);
+  PixelRect part = ScaledChange(before, *Frame);
+  if (part.Width == 0) return;
+  DrawPart(*Frame, part);
   Shown(Canvas.data(), CanvasWidth, CanvasHeight,
         PixelRect{place.X + part.X, place.Y + part.Y, part.Width, part.Height});
+}
+
+namespace {
+
+BlinkPhases CursorTurned(BlinkPhases phases) {
+  phases.CursorShown = !phases.CursorShown;
+  return phases;
+}
+
+}  // namespace
+
+std::optional<WebPresenter::PageBlink> WebPresenter::BlinkForPage(Steady::time_point now) {
+  Steady::duration since = now - Start;
+  // Only a cursor's blink, on a picture drawn as it stands and placed where it was drawn.
+  if (!Frame || Canvas.empty() || ScreenMayHaveChanged(now) || PlacedFor != Placed() || ScreenBlinks(Machine) ||
+      !CursorOnShow(Machine) || !(BlinkPhasesAt(Machine, since) == ShownPhases))
+    return std::nullopt;
+  std::optional<Steady::duration> turn = NextBlinkTurn(Machine, since);
+  std::optional<Steady::duration> after = turn ? NextBlinkTurn(Machine, *turn) : std::nullopt;
+  if (!after) return std::nullopt;
+  size_t shown = *Frame, other = CursorTurned(ShownPhases).Index();
+  PictureAt(other);
+  PixelRect part = ScaledChange(shown, other);
+  if (part.Width == 0) return std::nullopt;
+  ScreenRect place = Placed();
+  PageBlink blink{.Part = {place.X + part.X, place.Y + part.Y, part.Width, part.Height},
+                  .Shown = {},
+                  .Other = {},
+                  .FirstTurn = *turn - since,
+                  .Period = *after - *turn};
+  auto copy = [&](std::vector<uint8_t>& pixels) {
+    const size_t rowBytes = static_cast<size_t>(blink.Part.Width) * 4;
+    pixels.resize(rowBytes * blink.Part.Height);
+    for (int y = 0; y < blink.Part.Height; ++y)
+      std::memcpy(pixels.data() + rowBytes * y,
+                  Canvas.data() + (static_cast<size_t>(blink.Part.Y + y) * CanvasWidth + blink.Part.X) * 4, rowBytes);
+  };
+  copy(blink.Shown);
+  DrawPart(other, part);
+  copy(blink.Other);
+  DrawPart(shown, part);
+  return blink;
+}
+
+void WebPresenter::BlinkTurned(int turns) {
+  if (turns % 2 == 0 || !Frame) return;
+  size_t before = *Frame;
+  ShownPhases = CursorTurned(ShownPhases);
+  Frame = ShownPhases.Index();
+  // The canvas's pixels kept here follow what the page shows; a canvas changed meanwhile is
+  // drawn whole anyway.
+  if (Redraw || Canvas.size() != static_cast<size_t>(CanvasWidth) * CanvasHeight * 4 || PlacedFor != Placed() ||
+      Pictures[*Frame].empty()) {
+    Redraw = true;
+    return;
+  }
+  DrawPart(*Frame, ScaledChange(before, *Frame));
 }
 
 }  // namespace host

@@ -37,10 +37,24 @@ class WebPresenter {
   void RedrawAll() { Redraw = true; }
   bool FrameDue(Steady::time_point now) const { return now >= NextFrame && FrameWanted(now); }
   // When a frame is next wanted: for what changed, or at the next turn of a blinking phase on
-  // show, never before the next frame is due; none while nothing would change the picture.
-  std::optional<Steady::time_point> NextFrameWanted(Steady::time_point now) const;
+  // show (unless the page turns the blink), never before the next frame is due; none while
+  // nothing would change the picture.
+  std::optional<Steady::time_point> NextFrameWanted(Steady::time_point now, bool blinkOnPage = false) const;
   // Shows a frame; gives true when it drew.
   bool Present(Steady::time_point now);
+
+  // While nothing but the cursor's blink would change the picture shown, the page can turn the
+  // blink itself and the program sleep through it: the part of the canvas the blink changes, its
+  // pixels as shown and in the other phase, and when it turns.
+  struct PageBlink {
+    PixelRect Part;
+    std::vector<uint8_t> Shown, Other;  // the part's RGBA pixels, row after row
+    Steady::duration FirstTurn{}, Period{};
+  };
+  std::optional<PageBlink> BlinkForPage(Steady::time_point now);
+  // The page turned the blink this many times since BlinkForPage: the canvas shows the other
+  // phase after an odd number.
+  void BlinkTurned(int turns);
   // The PC's mouse moves one mickey for each pixel of its screen that the pointer moves over.
   double MickeysPerPixel() const;
   // Where a point of the canvas, in its device pixels, lies on the PC's picture; none beside it
@@ -48,6 +62,8 @@ class WebPresenter {
   std::optional<TapPoint> OnPicture(int x, int y) const;
   // Where the picture stands in the canvas.
   ScreenRect PicturePlace() const { return Placed(); }
+  // How many times the screen's contents changed from one frame to the next.
+  uint64_t ScreensShown() const { return Screens; }
   int Width() const { return CanvasWidth; }
   int Height() const { return CanvasHeight; }
 
@@ -58,6 +74,11 @@ class WebPresenter {
   // The picture goes in the rows above the strip: all of them while it is hidden.
   ScreenRect Placed() const;
   void DrawChange(size_t before, Steady::time_point now);
+  // The picture of a combination of the blinking phases, made when first needed.
+  const std::vector<uint8_t>& PictureAt(size_t index);
+  // The part of the picture's place that differs between two pictures, in the place's pixels.
+  PixelRect ScaledChange(size_t from, size_t to);
+  void DrawPart(size_t index, PixelRect part);
   void DrawStrip(Steady::time_point now);
 
   const pc::Machine& Machine;
@@ -77,6 +98,7 @@ class WebPresenter {
   bool Redraw = true;
   Steady::time_point Start = Steady::now(), NextFrame{};
   uint64_t PresentedAt = ~uint64_t{0};
+  uint64_t Screens = 0;
   BlinkPhases ShownPhases{};
 };
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <string>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -134,5 +136,81 @@ TEST_F(WebPresenterText, GivenTheScreenChangedThenAFrameIsDueAndShowsIt) {
   Presenter.Present(now + milliseconds(20));
   EXPECT_EQ(Shown.Parts.back(), (PixelRect{0, 0, 1000, 750}));
 }
+
+// The page turning the cursor's blink while the program sleeps, and the program woken after the
+// page turned it `Turns` times and its clock passed `ClockTurns` turns (the page's timers may run
+// a turn behind the clock): the canvas then shows the cursor as the clock has it.
+struct PageTurns {
+  int Turns = 0, ClockTurns = 1;
+};
+
+class WebPresenterPageBlink : public WebPresenterText, public testing::WithParamInterface<PageTurns> {};
+
+TEST_P(WebPresenterPageBlink, GivenTheBlinkTurnedByThePageWhenTheProgramWakesThenTheCanvasShowsTheCursorAsTheClockHasIt) {
+  const PageTurns turns = GetParam();
+  Steady::time_point now = Steady::now();
+  Presenter.Present(now);
+  const bool cursorShown = Shown.Pixels == Expected(host::FramePicture(Machine, true, true), 1000, 750);
+  Steady::time_point handed = now + milliseconds(1);
+  std::optional<WebPresenter::PageBlink> blink = Presenter.BlinkForPage(handed);
+  ASSERT_TRUE(blink);
+  EXPECT_FALSE(Presenter.NextFrameWanted(handed, true)) << "nothing but the blink to wake for";
+  // The page's last look of the part lands on the canvas.
+  const std::vector<uint8_t>& look = turns.Turns % 2 ? blink->Other : blink->Shown;
+  for (int y = 0; y < blink->Part.Height; ++y)
+    std::copy_n(look.begin() + static_cast<ptrdiff_t>(y) * blink->Part.Width * 4, blink->Part.Width * 4,
+                Shown.Pixels.begin() + ((static_cast<ptrdiff_t>(blink->Part.Y) + y) * 1000 + blink->Part.X) * 4);
+  Presenter.BlinkTurned(turns.Turns);
+
+  Steady::time_point woken = handed + blink->FirstTurn + (turns.ClockTurns - 1) * blink->Period + blink->Period / 2;
+  if (Presenter.FrameDue(woken)) Presenter.Present(woken);
+  const bool cursorNow = cursorShown != (turns.ClockTurns % 2 == 1);
+  EXPECT_TRUE(Shown.Pixels == Expected(host::FramePicture(Machine, true, cursorNow), 1000, 750));
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, WebPresenterPageBlink,
+                         testing::Values(PageTurns{.Turns = 0, .ClockTurns = 1}, PageTurns{.Turns = 1, .ClockTurns = 1},
+                                         PageTurns{.Turns = 1, .ClockTurns = 2}, PageTurns{.Turns = 2, .ClockTurns = 2},
+                                         PageTurns{.Turns = 2, .ClockTurns = 3}, PageTurns{.Turns = 3, .ClockTurns = 3}),
+                         [](const testing::TestParamInfo<PageTurns>& info) {
+                           return "Page" + std::to_string(info.param.Turns) + "Clock" + std::to_string(info.param.ClockTurns);
+                         });
+
+// What else would change the picture keeps the blink with the program.
+struct KeptBlink {
+  const char* Name;
+  std::function<void(pc::Machine&, WebPresenter&)> Change;
+};
+
+class WebPresenterKeptBlink : public WebPresenterText, public testing::WithParamInterface<KeptBlink> {};
+
+TEST_P(WebPresenterKeptBlink, GivenMoreThanTheCursorToTurnThenThePageIsNotHandedTheBlink) {
+  Steady::time_point now = Steady::now();
+  Presenter.Present(now);
+  ASSERT_TRUE(Presenter.BlinkForPage(now + milliseconds(1)));
+  GetParam().Change(Machine, Presenter);
+  EXPECT_FALSE(Presenter.BlinkForPage(now + milliseconds(1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, WebPresenterKeptBlink,
+    testing::Values(KeptBlink{"ScreenWritten",
+                              [](pc::Machine& machine, WebPresenter&) {
+                                machine.Video.Memory(machine.Video.TextSegment())[2] = 'X';
+                                machine.Seen.Note();
+                              }},
+                    KeptBlink{"TextBlinks",
+                              [](pc::Machine& machine, WebPresenter&) {
+                                machine.Video.Memory(machine.Video.TextSegment())[1] |= 0x80;
+                                machine.Seen.Note();
+                              }},
+                    KeptBlink{"CursorHidden",
+                              [](pc::Machine&, WebPresenter&) {
+                                pc::Registers regs;
+                                regs.CX = pc::Registers::Word(0x20, 0);
+                                pc_test::Call(0x10, 0x0100, regs);
+                              }},
+                    KeptBlink{"CanvasResized", [](pc::Machine&, WebPresenter& presenter) { presenter.Resize(640, 480); }}),
+    [](const testing::TestParamInfo<KeptBlink>& info) { return std::string(info.param.Name); });
 
 }  // namespace
