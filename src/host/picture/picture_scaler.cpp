@@ -172,12 +172,32 @@ void PictureScaler::Draw(const uint8_t* source, int sourcePitch, uint8_t* target
           continue;
         }
       }
+      const uint8_t* row = sourceRow(rows.First);
       // At a whole-number scale across, each target pixel is one source pixel.
       if (Across.MostCount == 1) {
-        const uint8_t* row = sourceRow(rows.First);
         for (int x = left; x < right; ++x, out += BytesPerPixel)
           std::memcpy(out, row + static_cast<std::ptrdiff_t>(Across.Pairs[static_cast<size_t>(x)].First) * BytesPerPixel,
                       BytesPerPixel);
+        continue;
+      }
+      // Where no target row blends source rows, a row scaled across serves no other: it is made
+      // straight into the target, a target pixel that takes one source pixel being that pixel.
+      if (Down.MostCount == 1 && Across.MostCount == 2) {
+        for (int x = left; x < right; ++x, out += BytesPerPixel) {
+          const Axis::Pair& pair = Across.Pairs[static_cast<size_t>(x)];
+          const uint8_t* first = row + static_cast<std::ptrdiff_t>(pair.First) * BytesPerPixel;
+          if (pair.Weight == Whole) {
+            std::memcpy(out, first, BytesPerPixel);
+            continue;
+          }
+          std::array<uint8_t, BytesPerPixel> one, two, blend;
+          std::memcpy(one.data(), first, BytesPerPixel);
+          std::memcpy(two.data(), row + static_cast<std::ptrdiff_t>(pair.Last) * BytesPerPixel, BytesPerPixel);
+          uint32_t weight = pair.Weight, rest = Whole - pair.Weight;
+          for (int c = 0; c < BytesPerPixel; ++c)
+            blend[c] = static_cast<uint8_t>((one[c] * weight + two[c] * rest + Whole / 2) / Whole);
+          std::memcpy(out, blend.data(), BytesPerPixel);
+        }
         continue;
       }
       const uint16_t* in = acrossRow(rows.First);
