@@ -145,7 +145,7 @@ void PictureScaler::Draw(const uint8_t* source, int sourcePitch, uint8_t* target
   auto sourceRow = [&](int row) { return source + static_cast<std::ptrdiff_t>(row) * sourcePitch; };
 
   // The rows scaled across, by source row modulo the slots: the rows a target row takes are
-  // neighbours, and no later target row takes an earlier one.
+  // neighbours, and no target row's first comes before the first of the row above.
   const auto slots = static_cast<size_t>(Down.MostCount);
   std::vector<uint16_t> across(slots * values);
   std::vector<int> held(slots, -1);
