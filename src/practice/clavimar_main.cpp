@@ -1,6 +1,6 @@
 #include "practice/clavimar_main.h"
 
-#include "dialogs/text_console.h"
+#include "console/text_console.h"
 #include "dialogs/window_stack.h"
 #include "graphics/graphics_start.h"
 #include "input/mouse.h"

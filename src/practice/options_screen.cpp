@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "console/text_console.h"
 #include "dialogs/dialog_record.h"
 #include "dialogs/form.h"
 #include "dialogs/message_box.h"
-#include "dialogs/text_console.h"
 #include "input/keys.h"
 #include "input/number_text.h"
 #include "practice/home_directory.h"
@@ -108,7 +108,8 @@ void EditOptions() {
     fields.Values[i] = values[i - 1];
     fields.Sizes[i] = WholeNumbers;
   }
-  fields.HelpProc = ShowEditHelp;
+  // The help reads the menu colours as F1 is pressed, as the settings hold them then.
+  fields.HelpProc = [] { ShowEditHelp(ProgramSettings.MenuForeColor, ProgramSettings.MenuBackColor); };
 
   FitFormWidths(dialog, fields);
   CenterFormLeft(dialog);

@@ -5,10 +5,10 @@
 #include <array>
 #include <vector>
 
+#include "console/text_console.h"
 #include "dialogs/dialog_record.h"
 #include "dialogs/menu.h"
 #include "dialogs/message_box.h"
-#include "dialogs/text_console.h"
 #include "input/keys.h"
 #include "input/mouse.h"
 #include "pc/pc.h"

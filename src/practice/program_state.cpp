@@ -1,7 +1,7 @@
 #include "practice/program_state.h"
 
+#include "console/text_console.h"
 #include "dialogs/dialog_record.h"
-#include "dialogs/text_console.h"
 #include "dialogs/window_stack.h"
 #include "graphics/graphics_start.h"
 #include "input/keys.h"

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/text_console.h"
 #include "dialogs/dialog_record.h"
-#include "dialogs/text_console.h"
 #include "dialogs/window_stack.h"
 #include "input/input_test_machine.h"
 #include "input/mouse.h"

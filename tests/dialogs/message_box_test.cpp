@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "console/text_console.h"
 #include "dialogs/dialog_test_machine.h"
-#include "dialogs/text_console.h"
 #include "dialogs/window_stack.h"
 #include "host/script/script_host.h"
 #include "pc/pc_test_support.h"
 #include "input/keys.h"
-#include "practice/program_settings.h"
 
 namespace {
 
@@ -55,6 +54,7 @@ const std::vector<std::string> NoticeRows = {
 };
 
 constexpr uint8_t YellowOnRed = 0x4E;
+constexpr int16_t White = 15, Blue = 1;  // the menus' colours at start
 
 TEST(MessageBox, GivenMessageWhenWaitingThenCentredLinesInItsColoursOverTheScreen) {
   DialogMachine testPc;
@@ -233,8 +233,6 @@ class EditHelpColours : public testing::TestWithParam<HelpColourCase> {};
 TEST_P(EditHelpColours, GivenMenuColoursWhenHelpShownThenBlueOrBlackBehindTheMenusTextColour) {
   const HelpColourCase& c = GetParam();
   DialogMachine testPc;
-  ProgramSettings.MenuForeColor = c.MenuForeColor;
-  ProgramSettings.MenuBackColor = c.MenuBackColor;
   bool inColours = true;
   testPc.AtWait(
       [&] {
@@ -242,7 +240,7 @@ TEST_P(EditHelpColours, GivenMenuColoursWhenHelpShownThenBlueOrBlackBehindTheMen
       },
       key::Esc);
 
-  ShowEditHelp();
+  ShowEditHelp(c.MenuForeColor, c.MenuBackColor);
 
   EXPECT_TRUE(inColours);
 }
@@ -286,7 +284,7 @@ TEST(MessageBox, GivenEditHelpWhenWaitingThenSevenKeyLinesInABoxAtColumns16To64R
       },
       key::Esc);
 
-  ShowEditHelp();
+  ShowEditHelp(White, Blue);
 
   EXPECT_EQ(testPc.Snapshot(), before);
 }
@@ -304,7 +302,7 @@ TEST(MessageBox, GivenFieldBeingEditedWhenHelpClosesThenScreenWindowCursorColour
   Screen before = testPc.Snapshot();
   testPc.Type(key::F1);
 
-  ShowEditHelp();
+  ShowEditHelp(White, Blue);
 
   EXPECT_EQ(testPc.Snapshot(), before);
   EXPECT_EQ(GetWindow(), Corners(51, 5, 73, 19));

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console/text_console.h"
 #include "dialogs/dialog_test_machine.h"
-#include "dialogs/text_console.h"
 #include "dialogs/window_stack.h"
 #include "input/input_test_machine.h"
 #include "input/keys.h"
@@ -260,6 +260,26 @@ TEST(OptionsScreen, GivenYellowOnLightGreyAcceptedWhenTheScreenOpensAgainThenPan
   EditOptions();
 
   EXPECT_TRUE(inNewColours);
+  EXPECT_TRUE(testPc.Host.Steps.empty());
+}
+
+TEST(OptionsScreen, GivenYellowOnBlackMenusWhenF1InAFieldThenTheHelpIsYellowOnBlue) {
+  OptionsMachine testPc;
+  ProgramSettings.MenuForeColor = 14;
+  ProgramSettings.MenuBackColor = 0;
+  constexpr uint8_t YellowOnBlue = 0x1E;
+  bool inColours = true;
+  testPc.Type({key::F1});
+  testPc.AtWait(
+      [&] {
+        for (int row = 7; row <= 18; ++row) inColours = inColours && testPc.AllAttribute(16, row, 49, YellowOnBlue);
+      },
+      key::Esc);
+  testPc.Type({key::Esc});
+
+  EditOptions();
+
+  EXPECT_TRUE(inColours);
   EXPECT_TRUE(testPc.Host.Steps.empty());
 }
 
