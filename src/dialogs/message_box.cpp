@@ -7,6 +7,7 @@
 #include "input/keys.h"
 #include "input/mouse.h"
 #include "pc/registers.h"
+#include "settings/program_settings.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void ShowPanel(DialogRecord& dialog) {
   RestoreCursor();
 }
 
-void ShowEditHelp(int16_t menuForeColor, int16_t menuBackColor) {
+void ShowEditHelp() {
   // The field editor and the form under it go on as if nothing had happened.
   uint8_t column = CursorColumn(), row = CursorRow();
   int16_t titleOffset = TitleOffset;
@@ -94,9 +95,10 @@ void ShowEditHelp(int16_t menuForeColor, int16_t menuBackColor) {
   help.LineCount = static_cast<int16_t>(std::size(EditHelpLines));
   for (int i = 1; i <= help.LineCount; ++i) help.Lines[i] = EditHelpLines[i - 1];
   // Blue, or black over blue menus, so the help stands apart; never the text's own colour.
-  help.BackColor = menuBackColor == Blue ? Black : Blue;
-  if (menuForeColor == help.BackColor) help.BackColor = static_cast<int16_t>((menuForeColor + 1) % 15);
-  help.ForeColor = menuForeColor;
+  int16_t foreColor = ProgramSettings.MenuForeColor;
+  help.BackColor = ProgramSettings.MenuBackColor == Blue ? Black : Blue;
+  if (foreColor == help.BackColor) help.BackColor = static_cast<int16_t>((foreColor + 1) % 15);
+  help.ForeColor = foreColor;
 
   FitMenuWidth(help);
   CenterLeft(help);

@@ -11,8 +11,8 @@
 #include "input/keys.h"
 #include "input/number_text.h"
 #include "practice/home_directory.h"
-#include "practice/program_settings.h"
 #include "practice/settings_file.h"
+#include "settings/program_settings.h"
 
 namespace {
 
@@ -108,8 +108,7 @@ void EditOptions() {
     fields.Values[i] = values[i - 1];
     fields.Sizes[i] = WholeNumbers;
   }
-  // The help reads the menu colours as F1 is pressed, as the settings hold them then.
-  fields.HelpProc = [] { ShowEditHelp(ProgramSettings.MenuForeColor, ProgramSettings.MenuBackColor); };
+  fields.HelpProc = ShowEditHelp;
 
   FitFormWidths(dialog, fields);
   CenterFormLeft(dialog);

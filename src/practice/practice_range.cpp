@@ -14,7 +14,7 @@
 #include "pc/pc.h"
 #include "practice/focus_choice.h"
 #include "practice/options_screen.h"
-#include "practice/program_settings.h"
+#include "settings/program_settings.h"
 
 namespace {
 

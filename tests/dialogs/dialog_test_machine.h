@@ -15,8 +15,8 @@
 #include "input/input_test_machine.h"
 #include "input/mouse.h"
 #include "pc/pc.h"
-#include "practice/program_settings.h"
 #include "practice/program_state.h"
+#include "settings/program_settings.h"
 
 namespace dialog_test {
 

@@ -25,7 +25,6 @@ using pc_test::PrintTo;
 
 constexpr uint8_t WhiteOnBlue = 0x1F;
 constexpr uint8_t BlueOnLightGrey = 0x71;  // the highlight: ForeColor 15 shows as 7 behind
-constexpr int16_t White = 15, Blue = 1;  // the menus' colours the help stands apart from
 
 // Three fields: a whole number, a number with 2 decimals and a text of up to 12 characters.
 // Width 7, FieldWidth 24, Left 24, Top 9: the box spans columns 24 to 57 and rows 9 to 16, the
@@ -50,7 +49,7 @@ struct SetUpForm {
     Fields.Sizes[2] = 2;
     Fields.Texts[3] = name;
     Fields.Sizes[3] = 12;
-    Fields.HelpProc = [] { ShowEditHelp(White, Blue); };
+    Fields.HelpProc = ShowEditHelp;
     FitFormWidths(Dialog, Fields);
     CenterFormLeft(Dialog);
     CenterTop(Dialog);

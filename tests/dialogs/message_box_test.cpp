@@ -10,8 +10,9 @@
 #include "dialogs/dialog_test_machine.h"
 #include "dialogs/window_stack.h"
 #include "host/script/script_host.h"
-#include "pc/pc_test_support.h"
 #include "input/keys.h"
+#include "pc/pc_test_support.h"
+#include "settings/program_settings.h"
 
 namespace {
 
@@ -54,7 +55,6 @@ const std::vector<std::string> NoticeRows = {
 };
 
 constexpr uint8_t YellowOnRed = 0x4E;
-constexpr int16_t White = 15, Blue = 1;  // the menus' colours at start
 
 TEST(MessageBox, GivenMessageWhenWaitingThenCentredLinesInItsColoursOverTheScreen) {
   DialogMachine testPc;
@@ -233,6 +233,8 @@ class EditHelpColours : public testing::TestWithParam<HelpColourCase> {};
 TEST_P(EditHelpColours, GivenMenuColoursWhenHelpShownThenBlueOrBlackBehindTheMenusTextColour) {
   const HelpColourCase& c = GetParam();
   DialogMachine testPc;
+  ProgramSettings.MenuForeColor = c.MenuForeColor;
+  ProgramSettings.MenuBackColor = c.MenuBackColor;
   bool inColours = true;
   testPc.AtWait(
       [&] {
@@ -240,7 +242,7 @@ TEST_P(EditHelpColours, GivenMenuColoursWhenHelpShownThenBlueOrBlackBehindTheMen
       },
       key::Esc);
 
-  ShowEditHelp(c.MenuForeColor, c.MenuBackColor);
+  ShowEditHelp();
 
   EXPECT_TRUE(inColours);
 }
@@ -284,7 +286,7 @@ TEST(MessageBox, GivenEditHelpWhenWaitingThenSevenKeyLinesInABoxAtColumns16To64R
       },
       key::Esc);
 
-  ShowEditHelp(White, Blue);
+  ShowEditHelp();
 
   EXPECT_EQ(testPc.Snapshot(), before);
 }
@@ -302,7 +304,7 @@ TEST(MessageBox, GivenFieldBeingEditedWhenHelpClosesThenScreenWindowCursorColour
   Screen before = testPc.Snapshot();
   testPc.Type(key::F1);
 
-  ShowEditHelp(White, Blue);
+  ShowEditHelp();
 
   EXPECT_EQ(testPc.Snapshot(), before);
   EXPECT_EQ(GetWindow(), Corners(51, 5, 73, 19));

@@ -18,8 +18,8 @@
 #include "pc/pc.h"
 #include "pc/pc_test_support.h"
 #include "practice/home_directory.h"
-#include "practice/program_settings.h"
 #include "practice/program_state.h"
+#include "settings/program_settings.h"
 
 namespace {
 
@@ -260,26 +260,6 @@ TEST(OptionsScreen, GivenYellowOnLightGreyAcceptedWhenTheScreenOpensAgainThenPan
   EditOptions();
 
   EXPECT_TRUE(inNewColours);
-  EXPECT_TRUE(testPc.Host.Steps.empty());
-}
-
-TEST(OptionsScreen, GivenYellowOnBlackMenusWhenF1InAFieldThenTheHelpIsYellowOnBlue) {
-  OptionsMachine testPc;
-  ProgramSettings.MenuForeColor = 14;
-  ProgramSettings.MenuBackColor = 0;
-  constexpr uint8_t YellowOnBlue = 0x1E;
-  bool inColours = true;
-  testPc.Type({key::F1});
-  testPc.AtWait(
-      [&] {
-        for (int row = 7; row <= 18; ++row) inColours = inColours && testPc.AllAttribute(16, row, 49, YellowOnBlue);
-      },
-      key::Esc);
-  testPc.Type({key::Esc});
-
-  EditOptions();
-
-  EXPECT_TRUE(inColours);
   EXPECT_TRUE(testPc.Host.Steps.empty());
 }
 

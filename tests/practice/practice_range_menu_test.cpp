@@ -13,8 +13,8 @@
 #include "pc/pc_test_support.h"
 #include "practice/clavimar_main.h"
 #include "practice/practice_range.h"
-#include "practice/program_settings.h"
 #include "practice/program_state.h"
+#include "settings/program_settings.h"
 
 namespace {
 
