@@ -52,7 +52,7 @@
 
 #include "host/midi/midi_ports.h"
 #include "practice/practice_range.h"
-#include "practice/program_settings.h"
+#include "settings/program_settings.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/pc.h"
-#include "practice/program_settings.h"
-#include "practice/settings_file.h"
 #include "fuzz_support.h"
+#include "pc/pc.h"
 #include "pc/pc_test_support.h"
+#include "practice/settings_file.h"
+#include "settings/program_settings.h"
 
 namespace {
 

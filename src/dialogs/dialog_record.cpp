@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "dialogs/text_console.h"
+#include "console/text_console.h"
 
 namespace {
 

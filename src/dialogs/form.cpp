@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "dialogs/text_console.h"
+#include "console/text_console.h"
 #include "dialogs/window_stack.h"
 #include "input/field_editors.h"
 #include "input/keys.h"

@@ -1,6 +1,6 @@
 #include "dialogs/menu.h"
 
-#include "dialogs/text_console.h"
+#include "console/text_console.h"
 #include "dialogs/window_stack.h"
 #include "input/keys.h"
 

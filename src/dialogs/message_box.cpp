@@ -2,12 +2,12 @@
 
 #include <iterator>
 
-#include "dialogs/text_console.h"
+#include "console/text_console.h"
 #include "dialogs/window_stack.h"
 #include "input/keys.h"
 #include "input/mouse.h"
 #include "pc/registers.h"
-#include "practice/program_settings.h"
+#include "settings/program_settings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "dialogs/text_console.h"
+#include "console/text_console.h"
 #include "pc/pc.h"
 
 namespace {

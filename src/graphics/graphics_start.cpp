@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "dialogs/text_console.h"
+#include "console/text_console.h"
 #include "graphics/driver_registration.h"
 #include "input/mouse.h"
 #include "input/number_text.h"

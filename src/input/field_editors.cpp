@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "dialogs/text_console.h"
+#include "console/text_console.h"
 #include "input/line_editor.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "dialogs/text_console.h"
+#include "console/text_console.h"
 #include "input/keys.h"
 
 namespace {

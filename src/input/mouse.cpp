@@ -1,6 +1,6 @@
 #include "input/mouse.h"
 
-#include "dialogs/text_console.h"
+#include "console/text_console.h"
 #include "input/keys.h"
 #include "pc/pc.h"
 

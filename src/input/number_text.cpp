@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-#include "dialogs/text_console.h"
+#include "console/text_console.h"
 #include "input/real_chars.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "practice/answer_events.h"
 
 #include "midi/mpu_port.h"
-#include "practice/program_settings.h"
+#include "settings/program_settings.h"
 
 namespace {
 

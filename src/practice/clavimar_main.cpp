@@ -1,6 +1,6 @@
 #include "practice/clavimar_main.h"
 
-#include "dialogs/text_console.h"
+#include "console/text_console.h"
 #include "dialogs/window_stack.h"
 #include "graphics/graphics_start.h"
 #include "input/mouse.h"
@@ -13,11 +13,11 @@
 #include "practice/midi_start.h"
 #include "practice/practice_history.h"
 #include "practice/practice_range.h"
-#include "practice/program_settings.h"
 #include "practice/question_cycle.h"
 #include "practice/session_clock.h"
 #include "practice/session_score.h"
 #include "practice/settings_file.h"
+#include "settings/program_settings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "practice/exit_handler.h"
 
-#include "dialogs/text_console.h"
+#include "console/text_console.h"
 #include "midi/mpu_port.h"
 #include "pc/pc.h"
 #include "practice/practice_history.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "dialogs/text_console.h"
+#include "console/text_console.h"
 #include "midi/mpu_port.h"
 #include "practice/answer_events.h"
 

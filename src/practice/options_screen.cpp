@@ -4,15 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "console/text_console.h"
 #include "dialogs/dialog_record.h"
 #include "dialogs/form.h"
 #include "dialogs/message_box.h"
-#include "dialogs/text_console.h"
 #include "input/keys.h"
 #include "input/number_text.h"
 #include "practice/home_directory.h"
-#include "practice/program_settings.h"
 #include "practice/settings_file.h"
+#include "settings/program_settings.h"
 
 namespace {
 

@@ -5,16 +5,16 @@
 #include <array>
 #include <vector>
 
+#include "console/text_console.h"
 #include "dialogs/dialog_record.h"
 #include "dialogs/menu.h"
 #include "dialogs/message_box.h"
-#include "dialogs/text_console.h"
 #include "input/keys.h"
 #include "input/mouse.h"
 #include "pc/pc.h"
 #include "practice/focus_choice.h"
 #include "practice/options_screen.h"
-#include "practice/program_settings.h"
+#include "settings/program_settings.h"
 
 namespace {
 

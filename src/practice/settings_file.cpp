@@ -7,7 +7,7 @@
 
 #include "input/number_text.h"
 #include "practice/dos_file.h"
-#include "practice/program_settings.h"
+#include "settings/program_settings.h"
 
 namespace {
 

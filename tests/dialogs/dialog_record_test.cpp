@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/text_console.h"
 #include "dialogs/dialog_test_machine.h"
-#include "dialogs/text_console.h"
 #include "pc/pc_test_support.h"
 
 namespace {

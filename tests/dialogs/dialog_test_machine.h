@@ -9,14 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "console/text_console.h"
 #include "dialogs/dialog_record.h"
-#include "dialogs/text_console.h"
 #include "dialogs/window_stack.h"
 #include "input/input_test_machine.h"
 #include "input/mouse.h"
 #include "pc/pc.h"
-#include "practice/program_settings.h"
 #include "practice/program_state.h"
+#include "settings/program_settings.h"
 
 namespace dialog_test {
 

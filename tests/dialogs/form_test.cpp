@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "console/text_console.h"
 #include "dialogs/dialog_test_machine.h"
 #include "dialogs/message_box.h"
-#include "dialogs/text_console.h"
 #include "dialogs/window_stack.h"
 #include "input/keys.h"
 #include "pc/pc_test_support.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "console/text_console.h"
 #include "dialogs/dialog_test_machine.h"
-#include "dialogs/text_console.h"
 #include "dialogs/window_stack.h"
 #include "host/script/script_host.h"
-#include "pc/pc_test_support.h"
 #include "input/keys.h"
-#include "practice/program_settings.h"
+#include "pc/pc_test_support.h"
+#include "settings/program_settings.h"
 
 namespace {
 

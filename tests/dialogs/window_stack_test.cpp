@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dialogs/text_console.h"
+#include "console/text_console.h"
 #include "pc/pc.h"
 #include "practice/program_state.h"
 

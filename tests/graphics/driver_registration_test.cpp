@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/text_console.h"
+#include "console/text_console.h"
 #include "host/script/script_host.h"
 #include "pc/bgi/driver_image.h"
 #include "pc/pc.h"

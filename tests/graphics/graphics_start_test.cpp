@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "dialogs/text_console.h"
+#include "console/text_console.h"
 #include "host/script/script_host.h"
 #include "input/mouse.h"
 #include "pc/pc.h"

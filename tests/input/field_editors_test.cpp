@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/text_console.h"
+#include "console/text_console.h"
 #include "input/input_test_machine.h"
 #include "input/keys.h"
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "dialogs/text_console.h"
+#include "console/text_console.h"
 #include "pc/pc.h"
 #include "practice/program_state.h"
 

@@ -10,8 +10,8 @@
 #include "pc/pc_test_support.h"
 #include "practice/answer_test_support.h"
 #include "practice/midi_start.h"
-#include "practice/program_settings.h"
 #include "practice/program_state.h"
+#include "settings/program_settings.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console/text_console.h"
 #include "dialogs/dialog_test_machine.h"
-#include "dialogs/text_console.h"
 #include "dialogs/window_stack.h"
 #include "input/input_test_machine.h"
 #include "input/keys.h"
@@ -18,8 +18,8 @@
 #include "pc/pc.h"
 #include "pc/pc_test_support.h"
 #include "practice/home_directory.h"
-#include "practice/program_settings.h"
 #include "practice/program_state.h"
+#include "settings/program_settings.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "console/text_console.h"
 #include "dialogs/dialog_test_machine.h"
-#include "dialogs/text_console.h"
 #include "host/script/script_host.h"
 #include "pc/pc.h"
 #include "pc/pc_test_support.h"
 #include "practice/clavimar_main.h"
 #include "practice/practice_range.h"
-#include "practice/program_settings.h"
 #include "practice/program_state.h"
+#include "settings/program_settings.h"
 
 namespace {
 

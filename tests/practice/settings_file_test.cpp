@@ -11,7 +11,7 @@
 
 #include "pc/pc.h"
 #include "pc/pc_test_support.h"
-#include "practice/program_settings.h"
+#include "settings/program_settings.h"
 
 namespace {
 

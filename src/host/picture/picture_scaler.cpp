@@ -1,6 +1,7 @@
 #include "host/picture/picture_scaler.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -41,6 +42,7 @@ PictureScaler::Axis::Axis(int source, int target, bool whole) : Source(source), 
   if (whole) {
     for (int i = 0; i < target; ++i) Spans[static_cast<size_t>(i)] = {NearestRow(source, target, i), 1, i};
     Weights.assign(static_cast<size_t>(target), static_cast<uint16_t>(Whole));
+    MakePairs();
     return;
   }
   auto rounded = [source](long long position) {
@@ -66,6 +68,15 @@ PictureScaler::Axis::Axis(int source, int target, bool whole) : Source(source), 
       --span.Count;
     }
   }
+  MakePairs();
+}
+
+void PictureScaler::Axis::MakePairs() {
+  for (const Span& span : Spans) MostCount = std::max(MostCount, span.Count);
+  if (MostCount > 2) return;
+  Pairs.reserve(Spans.size());
+  for (const Span& span : Spans)
+    Pairs.push_back({span.First, span.First + span.Count - 1, Weights[static_cast<size_t>(span.Offset)]});
 }
 
 void PictureScaler::Axis::Covering(int from, int to, int& first, int& end) const {
@@ -92,76 +103,125 @@ PixelRect PictureScaler::Covering(PixelRect changed) const {
   return PixelRect{left, top, right - left, bottom - top};
 }
 
+void PictureScaler::RowAcross(const uint8_t* row, int left, int right, uint16_t* out) const {
+  if (Across.MostCount <= 2) {
+    for (int x = left; x < right; ++x, out += BytesPerPixel) {
+      const Axis::Pair& pair = Across.Pairs[static_cast<size_t>(x)];
+      // Read whole before any channel is written, so that the channels go as one.
+      std::array<uint8_t, BytesPerPixel> first, last;
+      std::memcpy(first.data(), row + static_cast<std::ptrdiff_t>(pair.First) * BytesPerPixel, BytesPerPixel);
+      std::memcpy(last.data(), row + static_cast<std::ptrdiff_t>(pair.Last) * BytesPerPixel, BytesPerPixel);
+      uint32_t weight = pair.Weight, rest = Whole - pair.Weight;
+      std::array<uint16_t, BytesPerPixel> sums;
+      for (int c = 0; c < BytesPerPixel; ++c) sums[c] = static_cast<uint16_t>(first[c] * weight + last[c] * rest);
+      std::memcpy(out, sums.data(), sizeof sums);
+    }
+    return;
+  }
+  for (int x = left; x < right; ++x, out += BytesPerPixel) {
+    const Axis::Span& columns = Across.Spans[static_cast<size_t>(x)];
+    const uint8_t* in = row + static_cast<std::ptrdiff_t>(columns.First) * BytesPerPixel;
+    const uint16_t* weights = &Across.Weights[static_cast<size_t>(columns.Offset)];
+    for (int c = 0; c < BytesPerPixel; ++c) {
+      uint32_t sum = 0;
+      for (int k = 0; k < columns.Count; ++k) sum += in[k * BytesPerPixel + c] * uint32_t{weights[k]};
+      out[c] = static_cast<uint16_t>(sum);
+    }
+  }
+}
+
+// Each source row is scaled across once, into 256ths of a channel's value, and kept while the
+// target rows it feeds are drawn; each target row then blends the rows it takes. No sum is
+// rounded before the last, so the order of the two passes changes no pixel.
 void PictureScaler::Draw(const uint8_t* source, int sourcePitch, uint8_t* target, int targetPitch,
                          PixelRect part) const {
   int left = std::max(part.X, 0), right = std::min(part.X + part.Width, TargetWidth());
   int top = std::max(part.Y, 0), bottom = std::min(part.Y + part.Height, TargetHeight());
   if (right <= left || bottom <= top) return;
-  // The source columns these target columns take from.
-  int firstColumn = Across.Spans[static_cast<size_t>(left)].First;
-  const Axis::Span& lastSpan = Across.Spans[static_cast<size_t>(right - 1)];
-  int endColumn = lastSpan.First + lastSpan.Count;
-  // One target row's source rows blended, in 256ths of a channel's value.
-  std::vector<uint16_t> blended(static_cast<size_t>(endColumn - firstColumn) * BytesPerPixel);
-  size_t rowBytes = static_cast<size_t>(right - left) * BytesPerPixel;
+  const size_t values = static_cast<size_t>(right - left) * BytesPerPixel;
   auto targetRow = [&](int y) {
     return target + static_cast<std::ptrdiff_t>(y) * targetPitch + static_cast<std::ptrdiff_t>(left) * BytesPerPixel;
   };
-  auto singleRow = [this](int y) {
-    const Axis::Span& rows = Down.Spans[static_cast<size_t>(y)];
-    return rows.Count == 1 ? rows.First : -1;
+  auto sourceRow = [&](int row) { return source + static_cast<std::ptrdiff_t>(row) * sourcePitch; };
+
+  // The rows scaled across, by source row modulo the slots: the rows a target row takes are
+  // neighbours, and no target row's first comes before the first of the row above.
+  const auto slots = static_cast<size_t>(Down.MostCount);
+  std::vector<uint16_t> across(slots * values);
+  std::vector<int> held(slots, -1);
+  auto acrossRow = [&](int row) {
+    size_t slot = static_cast<size_t>(row) % slots;
+    uint16_t* scaled = &across[slot * values];
+    if (held[slot] != row) {
+      RowAcross(sourceRow(row), left, right, scaled);
+      held[slot] = row;
+    }
+    return static_cast<const uint16_t*>(scaled);
   };
+  std::vector<uint32_t> sums(Down.MostCount > 2 ? values : 0);
 
   for (int y = top; y < bottom; ++y) {
-    // Enlarged, most target rows repeat the one above: one source row, the same.
-    if (y > top && singleRow(y) >= 0 && singleRow(y) == singleRow(y - 1)) {
-      std::memcpy(targetRow(y), targetRow(y - 1), rowBytes);
-      continue;
-    }
     const Axis::Span& rows = Down.Spans[static_cast<size_t>(y)];
+    uint8_t* out = targetRow(y);
     if (rows.Count == 1) {
-      // One source row, whole: its pixels are blended across alone, and a column that takes
-      // one source pixel is that pixel.
-      const uint8_t* row = source + static_cast<std::ptrdiff_t>(rows.First) * sourcePitch;
-      uint8_t* out = targetRow(y);
-      for (int x = left; x < right; ++x, out += BytesPerPixel) {
-        const Axis::Span& columns = Across.Spans[static_cast<size_t>(x)];
-        const uint8_t* in = row + static_cast<std::ptrdiff_t>(columns.First) * BytesPerPixel;
-        if (columns.Count == 1) {
-          std::memcpy(out, in, BytesPerPixel);
+      // Enlarged, most target rows repeat the one above: one source row, the same.
+      if (y > top) {
+        const Axis::Span& above = Down.Spans[static_cast<size_t>(y - 1)];
+        if (above.Count == 1 && above.First == rows.First) {
+          std::memcpy(out, targetRow(y - 1), values);
           continue;
         }
-        for (int c = 0; c < BytesPerPixel; ++c) {
-          uint32_t sum = 0;
-          for (int k = 0; k < columns.Count; ++k)
-            sum += in[k * BytesPerPixel + c] * uint32_t{Across.Weights[static_cast<size_t>(columns.Offset + k)]};
-          out[c] = static_cast<uint8_t>((sum + Whole / 2) / Whole);
-        }
       }
-      continue;
-    }
-    std::fill(blended.begin(), blended.end(), uint16_t{0});
-    for (int k = 0; k < rows.Count; ++k) {
-      uint32_t weight = Down.Weights[static_cast<size_t>(rows.Offset + k)];
-      const uint8_t* row = source + static_cast<std::ptrdiff_t>(rows.First + k) * sourcePitch +
-                           static_cast<std::ptrdiff_t>(firstColumn) * BytesPerPixel;
-      for (size_t b = 0; b < blended.size(); ++b) blended[b] = static_cast<uint16_t>(blended[b] + row[b] * weight);
-    }
-    uint8_t* out = targetRow(y);
-    for (int x = left; x < right; ++x, out += BytesPerPixel) {
-      const Axis::Span& columns = Across.Spans[static_cast<size_t>(x)];
-      const uint16_t* in = &blended[static_cast<size_t>(columns.First - firstColumn) * BytesPerPixel];
-      if (columns.Count == 1) {
-        for (int c = 0; c < BytesPerPixel; ++c) out[c] = static_cast<uint8_t>((in[c] + Whole / 2) / Whole);
+      const uint8_t* row = sourceRow(rows.First);
+      // At a whole-number scale across, each target pixel is one source pixel.
+      if (Across.MostCount == 1) {
+        for (int x = left; x < right; ++x, out += BytesPerPixel)
+          std::memcpy(out, row + static_cast<std::ptrdiff_t>(Across.Pairs[static_cast<size_t>(x)].First) * BytesPerPixel,
+                      BytesPerPixel);
         continue;
       }
-      for (int c = 0; c < BytesPerPixel; ++c) {
-        uint32_t sum = 0;
-        for (int k = 0; k < columns.Count; ++k)
-          sum += in[k * BytesPerPixel + c] * uint32_t{Across.Weights[static_cast<size_t>(columns.Offset + k)]};
-        out[c] = static_cast<uint8_t>((sum + Whole * Whole / 2) / (Whole * Whole));
+      // Where no target row blends source rows, a row scaled across serves no other: it is made
+      // straight into the target, a target pixel that takes one source pixel being that pixel.
+      if (Down.MostCount == 1 && Across.MostCount == 2) {
+        for (int x = left; x < right; ++x, out += BytesPerPixel) {
+          const Axis::Pair& pair = Across.Pairs[static_cast<size_t>(x)];
+          const uint8_t* first = row + static_cast<std::ptrdiff_t>(pair.First) * BytesPerPixel;
+          if (pair.Weight == Whole) {
+            std::memcpy(out, first, BytesPerPixel);
+            continue;
+          }
+          std::array<uint8_t, BytesPerPixel> one, two, blend;
+          std::memcpy(one.data(), first, BytesPerPixel);
+          std::memcpy(two.data(), row + static_cast<std::ptrdiff_t>(pair.Last) * BytesPerPixel, BytesPerPixel);
+          uint32_t weight = pair.Weight, rest = Whole - pair.Weight;
+          for (int c = 0; c < BytesPerPixel; ++c)
+            blend[c] = static_cast<uint8_t>((one[c] * weight + two[c] * rest + Whole / 2) / Whole);
+          std::memcpy(out, blend.data(), BytesPerPixel);
+        }
+        continue;
       }
+      const uint16_t* in = acrossRow(rows.First);
+      for (size_t v = 0; v < values; ++v) out[v] = static_cast<uint8_t>((in[v] + Whole / 2) / Whole);
+      continue;
     }
+    const uint16_t* weights = &Down.Weights[static_cast<size_t>(rows.Offset)];
+    if (rows.Count == 2) {
+      const uint16_t* upper = acrossRow(rows.First);
+      const uint16_t* lower = acrossRow(rows.First + 1);
+      // Sixteen bits times sixteen, which the processor widens to 32 in one go.
+      uint16_t weight = weights[0], rest = weights[1];
+      for (size_t v = 0; v < values; ++v)
+        out[v] = static_cast<uint8_t>((uint32_t{upper[v]} * weight + uint32_t{lower[v]} * rest + Whole * Whole / 2) /
+                                      (Whole * Whole));
+      continue;
+    }
+    std::fill(sums.begin(), sums.end(), 0u);
+    for (int k = 0; k < rows.Count; ++k) {
+      const uint16_t* in = acrossRow(rows.First + k);
+      uint16_t weight = weights[k];
+      for (size_t v = 0; v < values; ++v) sums[v] += uint32_t{in[v]} * weight;
+    }
+    for (size_t v = 0; v < values; ++v) out[v] = static_cast<uint8_t>((sums[v] + Whole * Whole / 2) / (Whole * Whole));
   }
 }
 

@@ -50,17 +50,29 @@ class PictureScaler {
     struct Span {
       int First = 0, Count = 0, Offset = 0;
     };
+    // Enlarged, a target pixel takes one source pixel or two neighbours: the first's weight, the
+    // second's the rest (Last is First where there is one).
+    struct Pair {
+      int First = 0, Last = 0;
+      uint32_t Weight = 0;
+    };
     int Source = 0;
     bool WholeRows = false;
+    int MostCount = 0;  // the most source pixels any target pixel takes
     std::vector<Span> Spans;
     std::vector<uint16_t> Weights;
+    std::vector<Pair> Pairs;  // one for each target pixel where MostCount is at most 2
 
     Axis() = default;
     Axis(int source, int target, bool whole = false);
     int Target() const { return static_cast<int>(Spans.size()); }
     // The target pixels [first, end) that take from source pixels [from, to).
     void Covering(int from, int to, int& first, int& end) const;
+    void MakePairs();
   };
+
+  // One source row scaled across the target columns [left, right), each channel in 256ths.
+  void RowAcross(const uint8_t* row, int left, int right, uint16_t* out) const;
 
   Axis Across, Down;
 };

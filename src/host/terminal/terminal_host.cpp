@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -548,11 +549,30 @@ bool TerminalHasStatusRow() {
 constexpr int SilenceToldSeconds = 10;
 constexpr unsigned char CtrlC = 0x03;
 
-// Says the start-up line where it can be read before the screen is taken, and waits for a key
-// (which the program never gets) or a few seconds. The terminal shows it even where standard
-// error goes elsewhere. Ctrl-C ends Clavimar there as later.
-void TellBeforeStart(const std::string& line) {
-  std::string said = "clavimar: " + line + "\n";
+// Where no status row will show that the letter rows are piano keys, on which Q is a note and no
+// longer ends the practice, a data folder is told so once, before its first practice. The file
+// that remembers it has no DOS name, so the PC never sees it.
+constexpr const char* PianoKeysToldFile = ".piano-keys-told";
+// Each within 80 columns.
+constexpr std::array<const char*, 2> PianoKeysLines = {"in the practice the letter rows are piano keys; F12 turns them off",
+                                                       "there Q is a note, and Esc ends the practice"};
+
+bool PianoKeysTold(const std::filesystem::path& drive) {
+  std::error_code error;
+  return std::filesystem::exists(drive / PianoKeysToldFile, error);
+}
+
+void RememberPianoKeysTold(const std::filesystem::path& drive) {
+  std::ofstream told((drive / PianoKeysToldFile).string());
+  for (const char* line : PianoKeysLines) told << "clavimar: " << line << "\n";
+}
+
+// Says the lines where they can be read before the screen is taken, and waits for a key (which
+// the program never gets) or a few seconds. The terminal shows them even where standard error
+// goes elsewhere. Ctrl-C ends Clavimar there as later.
+void TellBeforeStart(const std::vector<std::string>& lines) {
+  std::string said;
+  for (const std::string& line : lines) said += "clavimar: " + line + "\n";
   std::cerr << said << std::flush;
   std::string shown = isatty(STDERR_FILENO) ? std::string() : said;
   shown += "clavimar: Press a key to start; Clavimar starts by itself in " + std::to_string(SilenceToldSeconds) +
@@ -606,10 +626,6 @@ int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHo
   if (!OpenWakePipe()) return Refuse("clavimar: cannot make the wake-up pipe: " + std::system_category().message(errno));
 
   HostMidi midi(options);
-  // The start-up line comes below the last screen, where it stays readable; but where no status
-  // row below the picture will show that nothing sounds, it comes before the start instead.
-  bool toldBefore = midi.SynthCannotPlay() && !TerminalHasStatusRow();
-  if (toldBefore) TellBeforeStart(midi.Message());
   TerminalHost host;
   pc::MachineConfig config = MachineConfigFor(options, drive);
   config.Clock = &host;
@@ -617,8 +633,19 @@ int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHo
   config.Host = &host;
   midi.Configure(config);
   if (hooks.Configure) hooks.Configure(config);
+  const bool pianoKeysOn = PianoKeysStartOn(options.PianoKeys, midi.InputReachesDevice());
+  // The start-up line comes below the last screen, where it stays readable; but where no status
+  // row below the picture will show that nothing sounds, it comes before the start instead.
+  const bool statusRow = TerminalHasStatusRow();
+  const bool toldBefore = midi.SynthCannotPlay() && !statusRow;
+  const bool tellPianoKeys = config.MpuPresent && pianoKeysOn && !statusRow && !PianoKeysTold(drive);
+  std::vector<std::string> before;
+  if (toldBefore) before.push_back(midi.Message());
+  if (tellPianoKeys) before.insert(before.end(), PianoKeysLines.begin(), PianoKeysLines.end());
+  if (!before.empty()) TellBeforeStart(before);
+  if (tellPianoKeys) RememberPianoKeysTold(drive);
   pc::Machine machine(std::move(config));
-  host.Attach(machine, midi, PianoKeysStartOn(options.PianoKeys, midi.InputReachesDevice()), options.ProgramWords);
+  host.Attach(machine, midi, pianoKeysOn, options.ProgramWords);
   HostMidi::Attachment midiAttached = midi.Attach(machine, [] { Wake(); });
   if (hooks.Started) hooks.Started(machine, [] { Wake(); });
 

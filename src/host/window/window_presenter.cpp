@@ -2,6 +2,7 @@
 #include "host/window/window_presenter.h"
 
 #include <algorithm>
+#include <array>
 
 #include "host/keyboard/keyboard_strip.h"
 #include "host/window/window_piano.h"
@@ -119,12 +120,22 @@ void WindowPresenter::Draw() {
   Redraw = false;
   SDL_Surface* window = SDL_GetWindowSurface(&Window);
   if (!window) return;
-  SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
   KeyboardStrip strip = Piano.StripIn(*window);
   if (!strip.Shown()) Piano.StripRelease();
   Piano.DrawStrip(*window, strip);
   ScreenRect place = PlaceScreen(PictureWidth, PictureHeight, window->w, strip.PictureHeight());
-  if (place.Width > 0 && Frame) {
+  if (!Frame) place = {};
+  // The strip and the picture cover their own pixels: only the rest is made black.
+  uint32_t black = SDL_MapRGB(window->format, 0, 0, 0);
+  int above = strip.PictureHeight(), right = place.X + place.Width, below = place.Y + place.Height;
+  std::array<SDL_Rect, 4> around{{{0, 0, window->w, place.Y},
+                                  {0, below, window->w, above - below},
+                                  {0, place.Y, place.X, place.Height},
+                                  {right, place.Y, window->w - right, place.Height}}};
+  if (place.Width == 0) around = {{{0, 0, window->w, above}}};
+  for (const SDL_Rect& rect : around)
+    if (rect.w > 0 && rect.h > 0) SDL_FillRect(window, &rect, black);
+  if (place.Width > 0) {
     DrawPart(*window, place, PixelRect{0, 0, place.Width, place.Height});
     // One mickey for each pixel of the PC's screen that the pointer moves over.
     int windowWidth = 0, windowHeight = 0;

@@ -109,6 +109,88 @@ TEST_P(ScalerSizes, GivenAChangedPixelThenEveryTargetPixelItAltersIsInItsCoverin
 INSTANTIATE_TEST_SUITE_P(Windows, ScalerSizes, testing::ValuesIn(Sizes),
                          [](const testing::TestParamInfo<SizeCase>& info) { return info.param.Name; });
 
+// The scaler's rule, one target pixel at a time: along each direction, the share of each source
+// pixel it covers, in 256ths rounded at both ends of the overlap (or one whole source row, the
+// nearest its middle); then the sum of every source value times both its shares, rounded once.
+std::vector<std::vector<std::pair<int, int>>> Shares(int source, int target, bool wholeRows) {
+  std::vector<std::vector<std::pair<int, int>>> shares(static_cast<size_t>(target));
+  auto rounded = [source](long long position) { return static_cast<int>((position * 512 + source) / (2 * source)); };
+  for (int i = 0; i < target; ++i) {
+    if (wholeRows) {
+      shares[static_cast<size_t>(i)] = {{static_cast<int>((2LL * i + 1) * source / (2LL * target)), 256}};
+      continue;
+    }
+    long long from = static_cast<long long>(i) * source, to = from + source;
+    for (int j = 0; j < source; ++j) {
+      long long start = std::max(from, static_cast<long long>(j) * target), end = std::min(to, (j + 1LL) * target);
+      if (end <= start) continue;
+      int share = rounded(end - from) - rounded(start - from);
+      if (share > 0) shares[static_cast<size_t>(i)].push_back({j, share});
+    }
+  }
+  return shares;
+}
+
+Image Reference(const Image& source, int width, int height, bool wholeRows) {
+  Image target(width, height);
+  auto across = Shares(source.Width, width, false), down = Shares(source.Height, height, wholeRows);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < Bytes; ++c) {
+        long long sum = 0;
+        for (auto [row, rowShare] : down[static_cast<size_t>(y)])
+          for (auto [column, columnShare] : across[static_cast<size_t>(x)])
+            sum += source.At(column, row)[c] * static_cast<long long>(rowShare) * columnShare;
+        target.At(x, y)[c] = static_cast<uint8_t>((sum + 32768) / 65536);
+      }
+  return target;
+}
+
+// Scales where a window pixel takes one or two PC pixels, or more, along either direction.
+const SizeCase InBetweenSizes[] = {
+    {"OddSizesEnlarged", 37, 23, 101, 77},
+    {"WholeAcrossInBetweenDown", 80, 35, 320, 193},
+    {"InBetweenAcrossWholeDown", 64, 35, 161, 70},
+    {"EnlargedAcrossShrunkDown", 60, 90, 131, 41},
+    {"ShrunkAcrossEnlargedDown", 90, 30, 41, 97},
+    {"ShrunkBothOdd", 97, 61, 30, 19},
+    {"OnePixelEnlarged", 1, 1, 7, 5},
+    {"WholeRowsEnlargedOdd", 61, 47, 133, 101, true},
+    {"WholeRowsShrunkAcrossToo", 61, 47, 40, 29, true},
+};
+
+class ScalerReference : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(ScalerReference, GivenTheWholeOrAnyPartThenEachPixelIsTheRulesOwnAndNoneOutsideIsTouched) {
+  const SizeCase& c = GetParam();
+  Image source = Noise(c.SourceWidth, c.SourceHeight, 13);
+  Image reference = Reference(source, c.TargetWidth, c.TargetHeight, c.WholeRows);
+  Image canvas = Noise(c.TargetWidth, c.TargetHeight, 17);
+  int w = c.TargetWidth, h = c.TargetHeight;
+  const PixelRect parts[] = {
+      {0, 0, w, h},                  // the whole
+      {w / 3, h / 3, w / 3 + 1, h / 3 + 1},  // from the middle, on any row's blend
+      {w - 1, 0, 1, h},              // the last column
+      {0, h - 1, w, 1},              // the last row
+      {w / 2, h / 2, 1, 1},          // one pixel
+      {w - 3, h - 3, 10, 10},        // reaching past the corner
+      {-5, -5, 8, 8},                // from before the origin
+  };
+  for (const PixelRect& part : parts) {
+    SCOPED_TRACE(std::to_string(part.X) + "," + std::to_string(part.Y) + " " + std::to_string(part.Width) + "x" +
+                 std::to_string(part.Height));
+    Image drawn = Scaled(source, w, h, part, &canvas, c.WholeRows);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        bool inside = x >= part.X && x < part.X + part.Width && y >= part.Y && y < part.Y + part.Height;
+        ASSERT_TRUE(SamePixel(drawn, inside ? reference : canvas, x, y)) << x << "," << y << (inside ? " inside" : " outside");
+      }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScalerReference, testing::ValuesIn(InBetweenSizes),
+                         [](const testing::TestParamInfo<SizeCase>& info) { return info.param.Name; });
+
 TEST(PictureScaler, GivenAWholeNumberScaleThenEachPixelIsRepeated) {
   Image source = Noise(64, 35, 1);
   for (int scale : {1, 2, 3}) {

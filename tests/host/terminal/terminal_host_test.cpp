@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <ostream>
@@ -634,7 +635,9 @@ TEST(TerminalHost, GivenHooksWhenStartedThenConfigurationUsedAndOtherThreadsHand
       wake();
     }).detach();
   };
-  PtyHost pty(&AwaitMidiByte, OnDrive(drive.Path), 80, 25, {}, hooks);
+  host::HostOptions options = OnDrive(drive.Path);
+  options.PianoKeys = host::PianoKeysMode::Off;
+  PtyHost pty(&AwaitMidiByte, options, 80, 25, {}, hooks);
   ASSERT_TRUE(pty.Started());
   ASSERT_TRUE(pty.WaitForRow(1, "midi 90"));
   pty.Send(" ");
@@ -830,6 +833,53 @@ TEST(TerminalHostSilentSynth, GivenTheLineBeforeTheStartWhenCtrlCTypedThenClavim
   ExpectGivenBack(pty);
   EXPECT_EQ(pty.Output.find(EnterScreen), std::string::npos);
 }
+
+constexpr std::string_view PianoKeysLine = "clavimar: in the practice the letter rows are piano keys; F12 turns them off";
+
+struct PianoToldCase {
+  const char* Name;
+  int Rows;
+  host::PianoKeysMode PianoKeys;
+  bool ToldBefore;  // the data folder was told at an earlier start
+  bool Told;
+};
+
+class TerminalHostPianoKeysTold : public testing::TestWithParam<PianoToldCase> {};
+
+// 80 x 25 has no status row to say what the letter rows do, 80 x 40 has one.
+TEST_P(TerminalHostPianoKeysTold, GivenTheLetterRowsArePianoKeysWhenNoRowSaysSoThenTheDataFolderIsToldOnceBeforeTheStart) {
+  const PianoToldCase& c = GetParam();
+  TemporaryFolder drive;
+  if (c.ToldBefore) std::ofstream(drive.Path / ".piano-keys-told") << "told\n";
+  host::TerminalHostHooks hooks;
+  hooks.Configure = [](pc::MachineConfig& config) { config.MpuPresent = true; };
+  host::HostOptions options = OnDrive(drive.Path);
+  options.PianoKeys = c.PianoKeys;
+  PtyHost pty(&LogBytesAndKeys, options, 80, c.Rows, {}, hooks);
+  ASSERT_TRUE(pty.Started());
+  if (c.Told) {
+    ASSERT_TRUE(pty.WaitUntil([&](const VtModel&) { return pty.Output.find(KeyToStart) != std::string::npos; }))
+        << pty.Output;
+    EXPECT_EQ(pty.Output.find(EnterScreen), std::string::npos) << "the program started without a key";
+    pty.Send("q");
+  }
+  ASSERT_TRUE(pty.WaitUntil([&](const VtModel& screen) { return LogShown(screen, c.Rows) == "log:"; }));
+  pty.Send("\x1b");
+  ASSERT_TRUE(pty.WaitForRow(TextTop(c.Rows), "text again"));
+  pty.Send("\x1b");
+  EXPECT_EQ(pty.Finish().ExitCode, 0);
+  EXPECT_EQ(Count(pty.Output, PianoKeysLine), c.Told ? 1u : 0u) << pty.Output;
+  EXPECT_EQ(pty.Output.find(KeyToStart) != std::string::npos, c.Told) << pty.Output;
+  EXPECT_EQ(fs::exists(drive.Path / ".piano-keys-told"), c.Told || c.ToldBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TerminalHostPianoKeysTold,
+    testing::Values(PianoToldCase{"FirstStartAt80x25", 25, host::PianoKeysMode::Auto, false, true},
+                    PianoToldCase{"FolderToldBeforeStartsAtOnce", 25, host::PianoKeysMode::Auto, true, false},
+                    PianoToldCase{"AStatusRowSaysItInstead", 40, host::PianoKeysMode::Auto, false, false},
+                    PianoToldCase{"PianoKeysOffNeedNoWord", 25, host::PianoKeysMode::Off, false, false}),
+    [](const testing::TestParamInfo<PianoToldCase>& info) { return info.param.Name; });
 
 TEST(TerminalHostPianoKeys, GivenNoMidiInterfaceWhenLetterTypedOnGraphicsScreenThenKeyReachesProgramAndTheStatusLineSaysWhy) {
   TemporaryFolder drive;

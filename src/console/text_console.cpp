@@ -1,4 +1,4 @@
-#include "dialogs/text_console.h"
+#include "console/text_console.h"
 
 #include "pc/pc.h"
 
