@@ -1,7 +1,10 @@
-// The page's synth in headless Chromium: a note-on to its first loud sample in the synth's output,
-// plus the audio buffering, while it renders, after a pause (rendering stopped, started again by
-// the note) and on the page's thread where there is no AudioWorklet, and the tab's CPU while it
-// waits with the synth started. Printed, never asserted.
+// The page's synth in headless Chromium: a note-on to the first sample of its sound in the synth's
+// output, plus the audio buffering, while it renders, after a pause (rendering stopped, started
+// again by the note) and on the page's thread where there is no AudioWorklet, and the tab's CPU
+// while it waits with the synth started. Printed, never asserted.
+// "To sound" counts as the desktop's benchmark does: up to the first sample above -80 dB, where
+// the note has begun. The piano's attack then takes a few milliseconds more to rise to -34 dB (its
+// first loud sample), the longer the lower the note: printed apart, as it is the instrument's.
 //   NODE_PATH=.../node_modules node bench/web/synth_bench.cjs URL
 'use strict';
 const puppeteer = require('puppeteer-core');
@@ -16,19 +19,26 @@ function fakeMidi() {
   navigator.requestMIDIAccess = () => Promise.resolve(access);
 }
 
-// After the synth's output: a node that gives the frame of each sample loud after a silence.
+// After the synth's output: a node that gives, for each sound after a silence, the frame of its
+// first sample and of its first loud one.
 async function installOnsets(page) {
   await page.evaluate(async () => {
     const sound = clavimarPage.sound;
-    const code = `registerProcessor('onsets', class extends AudioWorkletProcessor {
-      constructor() { super(); this.quiet = sampleRate; }
+    const code = `const heardLevel = 1e-4, loudLevel = 0.02;
+    registerProcessor('onsets', class extends AudioWorkletProcessor {
+      constructor() { super(); this.quiet = sampleRate; this.start = null; }
       process(inputs) {
         const left = inputs[0][0];
         if (!left) { this.quiet += 128; return true; }
         for (let i = 0; i < left.length; i++) {
-          if (Math.abs(left[i]) <= 0.02) { this.quiet++; continue; }
-          if (this.quiet >= sampleRate / 20) this.port.postMessage(currentFrame + i);
+          const level = Math.abs(left[i]);
+          if (level <= heardLevel) { this.quiet++; continue; }
+          if (this.quiet >= sampleRate / 20) this.start = currentFrame + i;
           this.quiet = 0;
+          if (this.start !== null && level > loudLevel) {
+            this.port.postMessage({ start: this.start, loud: currentFrame + i });
+            this.start = null;
+          }
         }
         return true;
       }
@@ -47,13 +57,13 @@ const trial = (page, note) => page.evaluate((note) => new Promise((resolve) => {
   const context = clavimarPage.sound.context;
   let at, renderedFrom;
   onsets.port.onmessage = (event) => {
-    const frame = event.data;
+    const frame = event.data.start, attack = (event.data.loud - frame) / context.sampleRate * 1000;
     clavimarPage.heard(Uint8Array.of(0x80, note, 0));
     // Just after the context starts again its output timestamp is not yet known.
     setTimeout(() => {
       const stamp = context.getOutputTimestamp();
       const heardAt = stamp.performanceTime ? stamp.performanceTime + (frame / context.sampleRate - stamp.contextTime) * 1000 : NaN;
-      resolve({ rendered: (frame / context.sampleRate - renderedFrom) * 1000, heard: heardAt - at,
+      resolve({ rendered: (frame / context.sampleRate - renderedFrom) * 1000, heard: heardAt - at, attack,
         buffering: ((context.baseLatency || 0) + (context.outputLatency || 0)) * 1000 });
     }, 300);
   };
@@ -61,7 +71,7 @@ const trial = (page, note) => page.evaluate((note) => new Promise((resolve) => {
   at = performance.now();
   clavimarPage.heard(Uint8Array.of(0x90, note, 127));
   // A note that never sounds is no figure.
-  setTimeout(() => resolve({ rendered: NaN, heard: NaN, buffering: NaN }), 3000);
+  setTimeout(() => resolve({ rendered: NaN, heard: NaN, attack: NaN, buffering: NaN }), 3000);
 }), note);
 
 function percentile(values, p) {
@@ -109,12 +119,14 @@ async function latencies(page, count) {
   }
   const sounded = running.filter((r) => Number.isFinite(r.rendered));
   const rendered = sounded.map((r) => r.rendered), totals = sounded.map((r) => r.rendered + r.buffering);
-  const heard = sounded.map((r) => r.heard);
-  console.log(`synth (${worklet ? 'AudioWorklet' : 'ScriptProcessorNode'}, ${rate} Hz): a note-on to its first loud sample ` +
-    `rendered p50 ${ms(percentile(rendered, 50))}, worst ${ms(Math.max(...rendered))}; plus the audio buffering ` +
+  const heard = sounded.map((r) => r.heard), attacks = sounded.map((r) => r.attack);
+  console.log(`synth (${worklet ? 'AudioWorklet' : 'ScriptProcessorNode'}, ${rate} Hz): a note-on to the first sample of ` +
+    `its sound rendered p50 ${ms(percentile(rendered, 50))}, worst ${ms(Math.max(...rendered))}; plus the audio buffering ` +
     `${ms(sounded.length ? sounded[0].buffering : NaN)}: p50 ${ms(percentile(totals, 50))}, worst ${ms(Math.max(...totals))} ` +
-    `over ${sounded.length} of ${running.length} (goal under 20 ms; under 12 ms with the AudioWorklet's quantum)`);
+    `over ${sounded.length} of ${running.length} (goal under 20 ms; at most 12 ms with the AudioWorklet)`);
   console.log(`  the same by the browser's output timestamps: p50 ${ms(percentile(heard, 50))}, worst ${ms(Math.max(...heard))}`);
+  console.log(`  then the piano's attack to its first loud sample (-34 dB): p50 ${ms(percentile(attacks, 50))}, ` +
+    `worst ${ms(Math.max(...attacks))}`);
 }
 
 (async () => {
@@ -139,7 +151,7 @@ async function latencies(page, count) {
       await page.waitForFunction(() => clavimarPage.sound.context.state === 'suspended', { timeout: 20000 });
       resumed.push(await trial(page, 60 + i * 2));
     }
-    console.log(`a note-on after a pause to its first loud sample heard (output timestamps): ` +
+    console.log(`a note-on after a pause to the first sample of its sound heard (output timestamps): ` +
       resumed.map((r) => ms(r.heard)).join(', '));
     await page.close();
 

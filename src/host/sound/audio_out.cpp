@@ -51,6 +51,10 @@ class DeviceOut : public AudioOut {
     // The hosts catch the signals themselves.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Clavimar");
+    // A period is 1.3 ms: the device's thread asks for real-time scheduling where the system
+    // grants it (rtkit), so that a busy computer does not make it miss one. It blocks at every
+    // period, well within the budget the system sets for such a thread.
+    SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
     QuietStderr quiet;
     deviceError = false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -34,10 +34,11 @@ class AudioOut {
   virtual std::string LostBriefly() const { return "audio output lost"; }
 };
 
-// Frames an output renders at a time, and the periods it buffers: 2 x 128 frames at 48 kHz is
-// 5.3 ms, and a note that just missed a period waits 2.7 ms more, 8 ms in all; FluidSynth's own
-// default of 16 x 64 is 21 ms.
-constexpr int AudioPeriodFrames = 128;
+// Frames an output renders at a time, and the periods it buffers: 2 x 64 frames at 48 kHz is
+// 2.7 ms, and a note that just missed a period waits 1.3 ms more, 4 ms in all; FluidSynth's own
+// default of 16 x 64 is 21 ms. 64 frames is FluidSynth's own block, so a note-on that comes
+// between two periods starts at the first frame of the next.
+constexpr int AudioPeriodFrames = 64;
 constexpr int AudioPeriods = 2;
 
 // The name that takes the sound to a JACK server where SDL has no driver of that name.
