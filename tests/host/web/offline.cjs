@@ -81,6 +81,12 @@ async function waitFor(session, what, test, millis = 20000) {
   throw new Error(what + ': the worker is ' + JSON.stringify(await workerState(session).catch((error) => error.message)));
 }
 
+// A start of the page whose failure tells the worker's state too: a start that waits on a new
+// build's worker taking over shows it waiting there.
+const reload = (session) => t.reload(session).catch(async (error) => {
+  throw new Error(error.message + '; the worker is ' + JSON.stringify(await workerState(session).catch((fault) => fault.message)));
+});
+
 const kept = (session) => waitFor(session, 'one visit kept the page', (state) => state.active && !state.installing && state.caches.length === 1);
 
 // The drill as the student meets it: the range menu drawn as the script host draws it, then C
@@ -118,16 +124,16 @@ async function newBuildTaken() {
   t.check(fs.readFileSync(path.join(folder, 'sw.js'), 'utf8') !== old, 'a changed page.js left sw.js as it was');
 
   // The start that finds the new build runs on the old one whole, and keeps the new one meanwhile.
-  await t.reload(session);
+  await reload(session);
   t.check(!(await session.page.evaluate(() => window.clavimarNewBuild)), 'the start that found the new build ran its page.js already');
   await waitFor(session, 'the new build kept', (state) => state.waiting);
-  await t.reload(session);
+  await reload(session);
   t.check(await session.page.evaluate(() => window.clavimarNewBuild), 'the next start did not run the new page.js');
   const after = await waitFor(session, 'the old build dropped', (state) => state.caches.length === 1 && state.caches[0] !== before);
   t.ok('a new build is kept at the start that finds it and runs at the next (cache ' + before + ' replaced by ' + after.caches[0] + ')');
 
   await server.stop();
-  await t.reload(session);
+  await reload(session);
   t.check(await session.page.evaluate(() => window.clavimarNewBuild), 'with the server stopped the page went back to the old build');
   await t.pressForScreen(session, 'KeyC');
   await t.answerRight(session, 'the new build offline');

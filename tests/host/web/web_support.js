@@ -154,9 +154,27 @@ async function fitCanvas(session, [width, height]) {
   }
 }
 
+// A start takes well under a second on two cores; the limit only ends a start that hangs, and
+// the failure says where the page stood.
 async function waitRunning(session) {
   await session.page.waitForFunction(() => window.clavimarPage && window.clavimarPage.running && window.clavimarPage.frames > 0,
-    { timeout: 20000 });
+    { timeout: 20000 }).catch(async (error) => {
+    throw new Error('the program did not start (' + error.message + '): ' + await whereThePageStands(session));
+  });
+}
+
+// The page's address and loading, the program's state, its trouble line, and its worker.
+function whereThePageStands(session) {
+  return session.page.evaluate(() => {
+    const page = window.clavimarPage;
+    const worker = navigator.serviceWorker && navigator.serviceWorker.controller;
+    const trouble = document.getElementById('trouble');
+    return JSON.stringify({
+      address: location.href, document: document.readyState, visibility: document.visibilityState,
+      program: page ? { running: page.running, ended: !!page.ended, aborted: !!page.aborted, frames: page.frames } : 'none',
+      trouble: trouble ? trouble.textContent : null, worker: worker ? worker.state : 'none',
+    });
+  }).catch((error) => 'the page could not be asked (' + error.message + ')');
 }
 
 // For a start that ends at once (the program refused its words, say).
