@@ -10,6 +10,8 @@ const scope = new URL(self.registration.scope);
 const urlOf = (name) => new URL(name, scope).href;
 const keptUrls = new Set(keptFiles.map(([name]) => urlOf(name)));
 const startPageUrl = urlOf('index.html');
+// A take-over that has not come by then is asked again.
+const takeOverMillis = 5000;
 
 const hex = (buffer) => Array.from(new Uint8Array(buffer), (byte) => byte.toString(16).padStart(2, '0')).join('');
 
@@ -60,6 +62,16 @@ self.addEventListener('message', (event) => {
   if (event.data === 'take over') self.skipWaiting();
 });
 
+// Answers a start while the newer build takes over: it starts again once the newer build is the
+// page's worker. A start asked at once would wait for that in the browser, which lets the newer
+// build take over only when this one has no start to answer: on a busy computer, never.
+const takingOver = `<!DOCTYPE html><script>
+const workers = navigator.serviceWorker, again = () => location.reload();
+workers.addEventListener('controllerchange', again);
+workers.getRegistration().then((registration) => { if (!registration || !registration.waiting) again(); }, again);
+setTimeout(again, ${takeOverMillis});
+</script>`;
+
 // A start of the page. Where a newer build is kept and waits, and no other page of this one is
 // open, the newer build takes over and the page starts again on it, so that it never runs on
 // files of two builds.
@@ -67,8 +79,7 @@ async function startPage(request) {
   const waiting = self.registration.waiting;
   if (waiting && (await self.clients.matchAll({ type: 'window' })).length <= 1) {
     waiting.postMessage('take over');
-    return new Response('<!DOCTYPE html><meta http-equiv="refresh" content="0">',
-      { headers: { 'Content-Type': 'text/html; charset=utf-8' } });
+    return new Response(takingOver, { headers: { 'Content-Type': 'text/html; charset=utf-8' } });
   }
   const kept = await (await caches.open(cacheName)).match(startPageUrl);
   return kept || fetch(request);
