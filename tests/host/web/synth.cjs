@@ -61,10 +61,14 @@ const peak = (samples) => samples.reduce((most, value) => Math.max(most, Math.ab
 const rms = (samples) => Math.sqrt(samples.reduce((sum, value) => sum + value * value, 0) / Math.max(samples.length, 1));
 
 // Waits until the synth's output has been silent for a moment.
+// Under it the synth counts as fallen silent: the tail of a sound before may still be in what a
+// silent mode records next, far below any note of its own.
+const Silence = 1e-3;
+
 async function quiet(session) {
   for (let tries = 0; tries < 40; tries++) {
     await t.sleep(250);
-    if (peak(await take(session)) < 1e-3) return;
+    if (peak(await take(session)) < Silence) return;
   }
   throw new Error('the synth never fell silent');
 }
@@ -237,7 +241,7 @@ async function deviceAtTheOutput() {
     await session.page.evaluate((note) => fakeMidi.play([0x80, note, 0]), wrongNote);
     const heard = await take(session);
     t.check((await t.sent(session)).slice(sentBefore).some(isVerdict), mode + ': the device did not get the verdict');
-    t.check(sounds ? peak(heard) > 0.05 : peak(heard) === 0, mode + ': the synth\'s peak is ' + peak(heard).toFixed(4));
+    t.check(sounds ? peak(heard) > 0.05 : peak(heard) < Silence, mode + ': the synth\'s peak is ' + peak(heard).toFixed(4));
     t.ok('with ' + keyboard + ' at the output and the synth ' + mode + ', the synth ' + (sounds ? 'plays too' : 'is silent') +
       ' (peak ' + peak(heard).toFixed(3) + ')');
     await quiet(session);
