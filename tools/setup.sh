@@ -3,7 +3,7 @@
 
 # What building and running Clavimar needs; the tests need the rest as well.
 clavimar_run_packages=(cmake make g++ pkg-config unifont libpng-dev libsdl2-dev librtmidi-dev libfluidsynth-dev
-  libsndfile1-dev libcairo2-dev timgm6mb-soundfont)
+  libsndfile1-dev libcairo2-dev libaubio-dev timgm6mb-soundfont)
 clavimar_test_packages=(libgtest-dev xvfb xdotool x11-utils imagemagick jackd2 tmux sox lintian desktop-file-utils
   appstream man-db)
 # The browser build: emscripten (offline, with its own Node), and what serves the page.

@@ -21,7 +21,7 @@ refuse() {  # refuse PATTERN WHY FILE...
   fi
 }
 
-shared=$(find "$host"/shared "$host"/picture "$host"/keyboard "$host"/touch "$host"/midi "$host"/history \
+shared=$(find "$host"/shared "$host"/picture "$host"/keyboard "$host"/touch "$host"/midi "$host"/history "$host"/listen \
            -name '*.h' -o -name '*.cpp')
 shared+=" "$(find "$host" -maxdepth 1 \( -name '*.h' -o -name '*.cpp' \) ! -name 'host_main.*')
 # shellcheck disable=SC2086

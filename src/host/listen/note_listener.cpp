@@ -1,0 +1,216 @@
+#include "host/listen/note_listener.h"
+
+#include <aubio/aubio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace host {
+namespace {
+
+// Samples between decisions: about 6 ms at 44.1 kHz.
+constexpr int Hop = 256;
+// The short window follows notes from C3 up quickly; the long one holds two periods of A0.
+constexpr int ShortWindow = 1024;
+constexpr int LongWindow = 4096;
+constexpr int ShortWindowLowestNote = 48;  // C3
+// Read before it is three quarters filled after an attack, a window gives a steady but wrong
+// pitch of what rang before.
+constexpr int LongWindowFramesAfterAttack = LongWindow * 3 / 4 / Hop;
+constexpr int ShortWindowFramesAfterAttack = ShortWindow * 3 / 4 / Hop;
+// One stroke can seem two attacks close together: the second is passed over.
+constexpr int FramesBetweenNotes = 12;
+constexpr int OnsetWindow = 1024;
+constexpr float OnsetThreshold = 0.3f;
+constexpr float OnsetMinimumGapMs = 40.0f;
+// Quieter than this is no note (dB full scale).
+constexpr float SilenceDb = -80.0f;
+constexpr float GoodConfidence = 0.85f;
+// A note is decided after this many frames of one pitch that wanders less than SteadySemitones;
+// speech and glides wander more.
+constexpr int SteadyFramesNeeded = 8;
+constexpr float SteadySemitones = 0.2f;
+// An attack is a note struck only where the sound grows by this much over the frames before it;
+// a ringing note's changing spectrum alone is none.
+constexpr float AttackRiseDb = 3.0f;
+// The note still sounding, struck again, rises more than it wavers as it rings.
+constexpr float StrikeAgainRiseDb = 6.0f;
+constexpr int AttackRiseFrames = 6;
+constexpr float QuietestDb = -120.0f;
+// aubio tells of an attack some frames after it, so the level before it is that of the oldest
+// frames kept.
+constexpr int LevelsBeforeAttack = 4;
+// An attack that no steady pitch follows this soon was a noise.
+constexpr int ArmedFrames = 70;
+// A sounding note not heard for this long has died away.
+constexpr int UnheardFramesToEnd = 12;
+constexpr int Octave = 12;
+
+struct FvecDeleter {
+  void operator()(fvec_t* v) const { del_fvec(v); }
+};
+struct PitchDeleter {
+  void operator()(aubio_pitch_t* p) const { del_aubio_pitch(p); }
+};
+struct OnsetDeleter {
+  void operator()(aubio_onset_t* o) const { del_aubio_onset(o); }
+};
+using Fvec = std::unique_ptr<fvec_t, FvecDeleter>;
+using Pitch = std::unique_ptr<aubio_pitch_t, PitchDeleter>;
+using Onset = std::unique_ptr<aubio_onset_t, OnsetDeleter>;
+
+// A telephone's rate: below it there is too little of an instrument left to hear.
+constexpr int LowestSampleRate = 8000;
+
+std::string CannotListenAt(int sampleRate) {
+  return "cannot listen at " + std::to_string(sampleRate) + " samples a second";
+}
+
+Pitch NewPitch(int window, int rate) {
+  Pitch pitch(new_aubio_pitch("yinfast", window, Hop, rate));
+  if (!pitch) return pitch;
+  aubio_pitch_set_unit(pitch.get(), "midi");
+  aubio_pitch_set_silence(pitch.get(), SilenceDb);
+  return pitch;
+}
+
+}  // namespace
+
+struct NoteListener::Detectors {
+  Fvec Block{new_fvec(Hop)};
+  Fvec Out{new_fvec(1)};
+  Pitch Short;
+  Pitch Long;
+  Onset Attack;
+};
+
+NoteListener::NoteListener(int sampleRate, Sink sink) : Heard(std::move(sink)), Aubio(new Detectors) {
+  // Asked for less, aubio would say so on standard error as well.
+  if (sampleRate < LowestSampleRate) throw std::invalid_argument(CannotListenAt(sampleRate));
+  Aubio->Short = NewPitch(ShortWindow, sampleRate);
+  Aubio->Long = NewPitch(LongWindow, sampleRate);
+  Aubio->Attack.reset(new_aubio_onset("specflux", OnsetWindow, Hop, sampleRate));
+  aubio_onset_set_threshold(Aubio->Attack.get(), OnsetThreshold);
+  aubio_onset_set_minioi_ms(Aubio->Attack.get(), OnsetMinimumGapMs);
+  if (!Aubio->Short || !Aubio->Long || !Aubio->Attack)
+    throw std::invalid_argument(CannotListenAt(sampleRate));
+  aubio_onset_set_silence(Aubio->Attack.get(), SilenceDb);
+  Levels.fill(QuietestDb);
+}
+
+NoteListener::~NoteListener() = default;
+
+bool NoteListener::SetA4(double hz) {
+  if (!(hz >= LowestA4 && hz <= HighestA4)) return false;
+  TuningA4 = hz;
+  return true;
+}
+
+void NoteListener::Feed(std::span<const float> samples) {
+  for (float sample : samples) {
+    Aubio->Block->data[Filled++] = sample;
+    ++Fed;
+    if (Filled == Hop) {
+      Frame();
+      Filled = 0;
+    }
+  }
+}
+
+void NoteListener::Frame() {
+  fvec_t* block = Aubio->Block.get();
+  fvec_t* out = Aubio->Out.get();
+  aubio_onset_do(Aubio->Attack.get(), block, out);
+  const bool attack = out->data[0] > 0;
+  aubio_pitch_do(Aubio->Short.get(), block, out);
+  const float shortPitch = out->data[0];
+  const float shortConfidence = aubio_pitch_get_confidence(Aubio->Short.get());
+  aubio_pitch_do(Aubio->Long.get(), block, out);
+  const float longPitch = out->data[0];
+  const float longConfidence = aubio_pitch_get_confidence(Aubio->Long.get());
+  const float level = std::max(QuietestDb, static_cast<float>(aubio_db_spl(block)));
+  const bool loud = level > SilenceDb;
+
+  ++FramesSinceNote;
+  if (attack && FramesSinceNote > FramesBetweenNotes) {
+    // A second attack before the note is decided is the same stroke's: the level before the
+    // first still counts.
+    const float before = *std::max_element(Levels.begin(), Levels.begin() + LevelsBeforeAttack);
+    const bool sameStroke = Armed && FramesSinceAttack <= FramesBetweenNotes;
+    LevelBeforeAttack = sameStroke ? std::min(LevelBeforeAttack, before) : before;
+    if (!sameStroke) PeakSinceAttack = level;
+    Armed = true;
+    FramesSinceAttack = 0;
+    SteadyFrames = 0;
+    SteadyNote = -1;
+  } else if (Armed && ++FramesSinceAttack > ArmedFrames) {
+    Armed = false;
+  }
+  if (Armed && FramesSinceAttack <= AttackRiseFrames) {
+    PeakSinceAttack = std::max(PeakSinceAttack, level);
+    if (FramesSinceAttack == AttackRiseFrames && PeakSinceAttack < LevelBeforeAttack + AttackRiseDb) Armed = false;
+  }
+  std::rotate(Levels.begin(), Levels.begin() + 1, Levels.end());
+  Levels.back() = level;
+
+  // The pitch heard in this frame, in semitones at A4 = 440 Hz, or none.
+  float pitch = 0;
+  bool heard = false;
+  const bool longReady = !Armed || FramesSinceAttack >= LongWindowFramesAfterAttack;
+  const bool shortReady = !Armed || FramesSinceAttack >= ShortWindowFramesAfterAttack;
+  if (loud && longReady && longConfidence >= GoodConfidence && longPitch > 0 &&
+      longPitch < ShortWindowLowestNote) {
+    pitch = longPitch;
+    heard = true;
+  } else if (loud && shortReady && shortConfidence >= GoodConfidence && shortPitch >= ShortWindowLowestNote) {
+    pitch = shortPitch;
+    heard = true;
+  }
+  if (heard) pitch -= static_cast<float>(Octave * std::log2(TuningA4 / DefaultA4));
+  const int note = static_cast<int>(std::lround(pitch));
+
+  if (Sounding >= 0) {
+    const bool same = heard && (note - Sounding) % Octave == 0;
+    FramesUnheard = same ? 0 : FramesUnheard + 1;
+    if (!loud || FramesUnheard >= UnheardFramesToEnd) End();
+  }
+
+  if (!Armed) return;
+  if (!heard) {
+    SteadyFrames = 0;
+    SteadyNote = -1;
+    return;
+  }
+  if (note != SteadyNote) {
+    SteadyNote = note;
+    SteadyFrames = 0;
+    SteadyLow = SteadyHigh = pitch;
+  }
+  SteadyLow = std::min(SteadyLow, pitch);
+  SteadyHigh = std::max(SteadyHigh, pitch);
+  if (SteadyHigh - SteadyLow > SteadySemitones) {
+    // Wandering: start the count again from this frame.
+    SteadyFrames = 0;
+    SteadyLow = SteadyHigh = pitch;
+  }
+  const float rise = note == Sounding ? StrikeAgainRiseDb : AttackRiseDb;
+  if (++SteadyFrames >= SteadyFramesNeeded && PeakSinceAttack >= LevelBeforeAttack + rise) Begin(note);
+}
+
+void NoteListener::Begin(int note) {
+  if (Sounding >= 0) End();
+  Sounding = note;
+  FramesUnheard = 0;
+  FramesSinceNote = 0;
+  Armed = false;
+  Heard({HeardNote::Kind::On, note, Fed});
+}
+
+void NoteListener::End() {
+  Heard({HeardNote::Kind::Off, Sounding, Fed});
+  Sounding = -1;
+}
+
+}  // namespace host
