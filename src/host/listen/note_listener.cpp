@@ -35,8 +35,10 @@ constexpr float SteadySemitones = 0.2f;
 // An attack is a note struck only where the sound grows by this much over the frames before it;
 // a ringing note's changing spectrum alone is none.
 constexpr float AttackRiseDb = 3.0f;
-// The note still sounding, struck again, rises more than it wavers as it rings.
+// The last note struck again rises more than it wavers as it rings (on, unheard, once too faint
+// to follow), and comes near its first loudness: some sounds swell again far below it.
 constexpr float StrikeAgainRiseDb = 6.0f;
+constexpr float StrikeAgainBelowPeakDb = 18.0f;
 constexpr int AttackRiseFrames = 6;
 constexpr float QuietestDb = -120.0f;
 // aubio tells of an attack some frames after it, so the level before it is that of the oldest
@@ -195,13 +197,16 @@ void NoteListener::Frame() {
     SteadyFrames = 0;
     SteadyLow = SteadyHigh = pitch;
   }
-  const float rise = note == Sounding ? StrikeAgainRiseDb : AttackRiseDb;
-  if (++SteadyFrames >= SteadyFramesNeeded && PeakSinceAttack >= LevelBeforeAttack + rise) Begin(note);
+  const bool again = note == LastNote;
+  const bool struck = PeakSinceAttack >= LevelBeforeAttack + (again ? StrikeAgainRiseDb : AttackRiseDb) &&
+                      (!again || PeakSinceAttack >= LastPeak - StrikeAgainBelowPeakDb);
+  if (++SteadyFrames >= SteadyFramesNeeded && struck) Begin(note);
 }
 
 void NoteListener::Begin(int note) {
   if (Sounding >= 0) End();
-  Sounding = note;
+  Sounding = LastNote = note;
+  LastPeak = PeakSinceAttack;
   FramesUnheard = 0;
   FramesSinceNote = 0;
   Armed = false;

@@ -61,9 +61,11 @@ class NoteListener {
   int SteadyFrames = 0;
   float SteadyLow = 0;
   float SteadyHigh = 0;
-  // The note sounding, and how long it has not been heard.
+  // The note sounding, and how long it has not been heard; the last note begun, and its peak.
   int Sounding = -1;
   int FramesUnheard = 0;
+  int LastNote = -1;
+  float LastPeak = 0;
   int FramesSinceNote = 0;
 };
 

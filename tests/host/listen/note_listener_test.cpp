@@ -29,6 +29,7 @@ struct Played {
   int Note;
   double On;  // seconds
   double Off;
+  int Velocity = PianoVelocity;
 };
 
 const char* SoundFont() {
@@ -48,11 +49,12 @@ std::vector<float> RenderPiano(const std::vector<Played>& notes, double seconds)
     int64_t Sample;
     int Note;
     bool On;
+    int Velocity;
   };
   std::vector<Change> changes;
   for (const Played& p : notes) {
-    changes.push_back({static_cast<int64_t>(p.Off * Rate), p.Note, false});
-    changes.push_back({static_cast<int64_t>(p.On * Rate), p.Note, true});
+    changes.push_back({static_cast<int64_t>(p.Off * Rate), p.Note, false, 0});
+    changes.push_back({static_cast<int64_t>(p.On * Rate), p.Note, true, p.Velocity});
   }
   std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.Sample < b.Sample; });
   const auto total = static_cast<int64_t>(seconds * Rate);
@@ -65,7 +67,7 @@ std::vector<float> RenderPiano(const std::vector<Played>& notes, double seconds)
   for (const Change& c : changes) {
     renderTo(std::min(c.Sample, total));
     if (c.On)
-      fluid_synth_noteon(synth, 0, c.Note, PianoVelocity);
+      fluid_synth_noteon(synth, 0, c.Note, c.Velocity);
     else
       fluid_synth_noteoff(synth, 0, c.Note);
   }
@@ -144,9 +146,16 @@ TEST_P(PianoRegisters, GivenOnePianoNoteThenItIsHeardOnceAsItselfAndEndsAfterItD
 // A0, A1, C3, C4, A4, C6, C8.
 INSTANTIATE_TEST_SUITE_P(AcrossThePiano, PianoRegisters, testing::Values(21, 33, 48, 60, 69, 84, 108));
 
-TEST_F(NoteListenerWithPiano, GivenASustainedNoteThenItIsHeardOnce) {
-  EXPECT_EQ(NotesOn(Listen(RenderPiano({{60, 0.2, 3.5}}, 4.0))), std::vector<int>({60}));
+class SustainedNote : public PianoRegisters {};
+
+TEST_P(SustainedNote, GivenASustainedNoteThenItIsHeardOnce) {
+  const int played = GetParam();
+  const std::vector<HeardNote> heard = Listen(RenderPiano({{played, 0.2, 3.5}}, 4.0));
+  EXPECT_EQ(NotesOn(heard), std::vector<int>({played})) << Describe(heard);
 }
+
+// F7's sound fades far down and swells again as it rings.
+INSTANTIATE_TEST_SUITE_P(Held, SustainedNote, testing::Values(60, 101));
 
 TEST_F(NoteListenerWithPiano, GivenANoteStruckAgainThenItIsHeardTwice) {
   const std::vector<HeardNote> heard = Listen(RenderPiano({{64, 0.2, 0.8}, {64, 0.8, 1.5}}, 2.5));
