@@ -37,20 +37,18 @@ finish_one() {
   cat "build-fuzz/logs/$target.log"
   [ "$status" = 0 ] || failed+=("$target")
 }
+# Waits for the next target to end, and shows it.
+finish_next() {
+  local ended status=0
+  wait -n -p ended "${!running[@]}" || status=$?
+  finish_one "$ended" "$status"
+}
 for target in "${targets[@]}"; do
-  while [ ${#running[@]} -ge "$jobs" ]; do
-    status=0
-    wait -n -p ended "${!running[@]}" || status=$?
-    finish_one "$ended" "$status"
-  done
+  while [ ${#running[@]} -ge "$jobs" ]; do finish_next; done
   fuzz_one "$target" &
   running[$!]=$target
 done
-while [ ${#running[@]} -gt 0 ]; do
-  status=0
-  wait -n -p ended "${!running[@]}" || status=$?
-  finish_one "$ended" "$status"
-done
+while [ ${#running[@]} -gt 0 ]; do finish_next; done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz: these targets failed: ${failed[*]} (their inputs are in build-fuzz/artifacts)" >&2
   exit 1
