@@ -50,18 +50,14 @@ constexpr int ArmedFrames = 70;
 constexpr int UnheardFramesToEnd = 12;
 constexpr int Octave = 12;
 
-struct FvecDeleter {
-  void operator()(fvec_t* v) const { del_fvec(v); }
+// aubio's objects, each freed by its own del_ function.
+template <typename T, void (*Delete)(T*)>
+struct Deleted {
+  void operator()(T* object) const { Delete(object); }
 };
-struct PitchDeleter {
-  void operator()(aubio_pitch_t* p) const { del_aubio_pitch(p); }
-};
-struct OnsetDeleter {
-  void operator()(aubio_onset_t* o) const { del_aubio_onset(o); }
-};
-using Fvec = std::unique_ptr<fvec_t, FvecDeleter>;
-using Pitch = std::unique_ptr<aubio_pitch_t, PitchDeleter>;
-using Onset = std::unique_ptr<aubio_onset_t, OnsetDeleter>;
+using Fvec = std::unique_ptr<fvec_t, Deleted<fvec_t, del_fvec>>;
+using Pitch = std::unique_ptr<aubio_pitch_t, Deleted<aubio_pitch_t, del_aubio_pitch>>;
+using Onset = std::unique_ptr<aubio_onset_t, Deleted<aubio_onset_t, del_aubio_onset>>;
 
 // A telephone's rate: below it there is too little of an instrument left to hear.
 constexpr int LowestSampleRate = 8000;
