@@ -166,6 +166,8 @@ std::vector<Recording> Corpus() {
   return corpus;
 }
 
+void PrintTo(const Recording& recording, std::ostream* out) { *out << recording.Name; }
+
 std::vector<float> Make(const Recording& recording) {
   std::vector<float> samples;
   if (!recording.Speech.empty()) {

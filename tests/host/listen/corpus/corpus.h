@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,9 @@ struct Recording {
 };
 
 std::vector<Recording> Corpus();
+
+// Its name, for a test's message.
+void PrintTo(const Recording& recording, std::ostream* out);
 
 // The recording's samples, at Rate.
 std::vector<float> Make(const Recording& recording);

@@ -1,0 +1,90 @@
+// The listener on the recordings made for it (build/listen-corpus, made by listen_corpus before
+// these suites run), judged as the practice judges answers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/listen/corpus/corpus.h"
+#include "host/listen/corpus/judge.h"
+
+namespace {
+
+using corpus::Kind;
+using corpus::Recording;
+
+// An odd block size, so that the listener's frames never line up with the blocks fed.
+constexpr int FeedBlock = 333;
+
+// The notes of each kind of recording heard as themselves, every one; the others are counted.
+struct RightRange {
+  Kind What;
+  int From, Until;
+};
+constexpr int NoNote = -1;
+constexpr RightRange RightRanges[] = {{Kind::Piano, 48, 83},   {Kind::Held, 48, 83},     {Kind::Repeated, 48, 83},
+                                      {Kind::Staccato, 48, 83}, {Kind::Legato, NoNote, NoNote},
+                                      {Kind::OtherInstrument, NoNote, NoNote}};
+
+RightRange RangeOf(Kind kind) {
+  for (const RightRange& r : RightRanges)
+    if (r.What == kind) return r;
+  return {kind, NoNote, NoNote};
+}
+
+std::vector<Recording> Of(bool notesToHear) {
+  std::vector<Recording> chosen;
+  for (const Recording& r : corpus::Corpus())
+    if ((r.NotesToHear && !r.Notes.empty()) == notesToHear) chosen.push_back(r);
+  return chosen;
+}
+
+std::string NameOf(const testing::TestParamInfo<Recording>& info) { return info.param.Name; }
+
+class ListenCorpus : public testing::TestWithParam<Recording> {
+ protected:
+  corpus::Judged Hear() {
+    if (!std::filesystem::exists(std::filesystem::path(CLAVIMAR_LISTEN_CORPUS) / "corpus.csv"))
+      ADD_FAILURE() << "no recordings in " CLAVIMAR_LISTEN_CORPUS " (listen_corpus corpus makes them)";
+    return corpus::JudgeRecording(GetParam(), CLAVIMAR_LISTEN_CORPUS, FeedBlock);
+  }
+};
+
+class ListenCorpusNotes : public ListenCorpus {};
+
+TEST_P(ListenCorpusNotes, GivenNotesPlayedThenEachEndsAndThoseInTheMiddleAreHeardAsThemselves) {
+  const corpus::Judged judged = Hear();
+  EXPECT_TRUE(judged.Paired) << corpus::Describe(judged.Heard, corpus::Rate);
+  const RightRange right = RangeOf(GetParam().What);
+  int taken = 0;
+  for (const corpus::NoteJudged& note : judged.Notes) {
+    taken += corpus::TakenAsPlayed(note);
+    if (note.Played >= right.From && note.Played <= right.Until) {
+      EXPECT_EQ(note.HeardAs, note.Played) << corpus::Describe(judged.Heard, corpus::Rate);
+    }
+  }
+  std::printf("%s: %d of %zu notes taken as played, %d answers never played\n", GetParam().Name.c_str(), taken,
+              judged.Notes.size(), judged.NeverPlayed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, ListenCorpusNotes, testing::ValuesIn(Of(true)), NameOf);
+
+class ListenCorpusNothing : public ListenCorpus {};
+
+TEST_P(ListenCorpusNothing, GivenNoNoteToHearThenNoneIsHeard) {
+  const corpus::Judged judged = Hear();
+  EXPECT_TRUE(judged.Heard.empty()) << corpus::Describe(judged.Heard, corpus::Rate);
+}
+
+std::vector<Recording> Quiet() {
+  std::vector<Recording> chosen;
+  for (const Recording& r : Of(false))
+    if (r.What == Kind::Silence) chosen.push_back(r);
+  return chosen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, ListenCorpusNothing, testing::ValuesIn(Quiet()), NameOf);
+
+}  // namespace
