@@ -20,6 +20,8 @@ constexpr int ShortWindowLowestNote = 48;  // C3
 // pitch of what rang before.
 constexpr int LongWindowFramesAfterAttack = LongWindow * 3 / 4 / Hop;
 constexpr int ShortWindowFramesAfterAttack = ShortWindow * 3 / 4 / Hop;
+// aubio tells of an attack this many frames after it begins (its delay).
+constexpr int AttackToldFrames = 4;
 // One stroke can seem two attacks close together: the second is passed over.
 constexpr int FramesBetweenNotes = 12;
 constexpr int OnsetWindow = 1024;
@@ -28,6 +30,9 @@ constexpr float OnsetMinimumGapMs = 40.0f;
 // Quieter than this is no note (dB full scale).
 constexpr float SilenceDb = -80.0f;
 constexpr float GoodConfidence = 0.85f;
+// A low note's strings are out of tune with their own overtones, and yin less sure of it.
+constexpr float LowConfidence = 0.6f;
+constexpr float LowConfidenceBelow = 33.5f;  // A1: no voice speaks so low
 // A note is decided after this many frames of one pitch that wanders less than SteadySemitones;
 // speech and glides wander more.
 constexpr int SteadyFramesNeeded = 8;
@@ -39,16 +44,31 @@ constexpr float AttackRiseDb = 3.0f;
 // to follow), and comes near its first loudness: some sounds swell again far below it.
 constexpr float StrikeAgainRiseDb = 6.0f;
 constexpr float StrikeAgainBelowPeakDb = 18.0f;
-constexpr int AttackRiseFrames = 6;
+constexpr int AttackRiseFrames = 6 + AttackToldFrames;
 constexpr float QuietestDb = -120.0f;
-// aubio tells of an attack some frames after it, so the level before it is that of the oldest
-// frames kept.
+// The level before it is that of the oldest frames kept.
 constexpr int LevelsBeforeAttack = 4;
 // An attack that no steady pitch follows this soon was a noise.
-constexpr int ArmedFrames = 70;
+constexpr int ArmedFrames = 70 + AttackToldFrames;
 // A sounding note not heard for this long has died away.
 constexpr int UnheardFramesToEnd = 12;
 constexpr int Octave = 12;
+constexpr int LowestNote = 21;   // A0
+constexpr int HighestNote = 108;  // C8
+constexpr float HalfSemitone = 0.5f;
+// A pitch this sure and this still from the first frames the window holds the new note in is a
+// note struck: speech wavers, and its loudness jumps from one voice pulse to the next.
+constexpr int SureFramesNeeded = 4;
+constexpr float SureConfidence = 0.95f;
+constexpr float SureSemitones = 0.08f;
+constexpr float SureJitterDb = 3.0f;
+constexpr float SteadyJitterDb = 6.0f;
+// A voice slides into its pitch: frames before it heard it off by part of a semitone, where an
+// instrument's last note is whole semitones away.
+constexpr float GlideLeast = 0.2f, GlideMost = 0.8f;
+constexpr int GlideFramesNeeded = 2;
+// The frames just after an attack hear the last note and the new one at once, between the two.
+constexpr int MixedFrames = 2;
 
 // aubio's objects, each freed by its own del_ function.
 template <typename T, void (*Delete)(T*)>
@@ -140,9 +160,9 @@ void NoteListener::Frame() {
     LevelBeforeAttack = sameStroke ? std::min(LevelBeforeAttack, before) : before;
     if (!sameStroke) PeakSinceAttack = level;
     Armed = true;
-    FramesSinceAttack = 0;
-    SteadyFrames = 0;
-    SteadyNote = -1;
+    // aubio tells of an attack some frames after it began.
+    FramesSinceAttack = AttackToldFrames;
+    ReadingsSinceAttack = 0;
   } else if (Armed && ++FramesSinceAttack > ArmedFrames) {
     Armed = false;
   }
@@ -155,19 +175,27 @@ void NoteListener::Frame() {
 
   // The pitch heard in this frame, in semitones at A4 = 440 Hz, or none.
   float pitch = 0;
+  float confidence = 0;
   bool heard = false;
   const bool longReady = !Armed || FramesSinceAttack >= LongWindowFramesAfterAttack;
   const bool shortReady = !Armed || FramesSinceAttack >= ShortWindowFramesAfterAttack;
-  if (loud && longReady && longConfidence >= GoodConfidence && longPitch > 0 &&
-      longPitch < ShortWindowLowestNote) {
-    pitch = longPitch;
+  if (loud && longReady && longPitch > LowestNote - HalfSemitone && longPitch < ShortWindowLowestNote &&
+      longConfidence >= (longPitch < LowConfidenceBelow ? LowConfidence : GoodConfidence)) {
+    // Unsure below A1, the window may hear the octave below a note: the octave above what it
+    // hears is then the note or its octave, both of which the practice takes below A2.
+    pitch = longConfidence >= GoodConfidence ? longPitch : longPitch + Octave;
+    confidence = longConfidence;
     heard = true;
   } else if (loud && shortReady && shortConfidence >= GoodConfidence && shortPitch >= ShortWindowLowestNote) {
     pitch = shortPitch;
+    confidence = shortConfidence;
     heard = true;
   }
   if (heard) pitch -= static_cast<float>(Octave * std::log2(TuningA4 / DefaultA4));
   const int note = static_cast<int>(std::lround(pitch));
+  // Below the piano's lowest note or above its highest is no note an instrument plays (a drum's
+  // rumble reads as one).
+  heard = heard && note >= LowestNote && note <= HighestNote;
 
   if (Sounding >= 0) {
     const bool same = heard && (note - Sounding) % Octave == 0;
@@ -175,28 +203,43 @@ void NoteListener::Frame() {
     if (!loud || FramesUnheard >= UnheardFramesToEnd) End();
   }
 
-  if (!Armed) return;
-  if (!heard) {
-    SteadyFrames = 0;
-    SteadyNote = -1;
-    return;
-  }
-  if (note != SteadyNote) {
-    SteadyNote = note;
-    SteadyFrames = 0;
-    SteadyLow = SteadyHigh = pitch;
-  }
-  SteadyLow = std::min(SteadyLow, pitch);
-  SteadyHigh = std::max(SteadyHigh, pitch);
-  if (SteadyHigh - SteadyLow > SteadySemitones) {
-    // Wandering: start the count again from this frame.
-    SteadyFrames = 0;
-    SteadyLow = SteadyHigh = pitch;
-  }
+  std::rotate(Readings.begin(), Readings.begin() + 1, Readings.end());
+  Readings.back() = {heard, note, pitch, confidence, level};
+  ReadingsSinceAttack = std::min<int>(ReadingsSinceAttack + 1, Readings.size());
+  if (!Armed || !heard) return;
   const bool again = note == LastNote;
   const bool struck = PeakSinceAttack >= LevelBeforeAttack + (again ? StrikeAgainRiseDb : AttackRiseDb) &&
                       (!again || PeakSinceAttack >= LastPeak - StrikeAgainBelowPeakDb);
-  if (++SteadyFrames >= SteadyFramesNeeded && struck) Begin(note);
+  // A clear attack's pitch, sure and still from the first frames the window holds it in, is taken
+  // at once; one less sure after more frames.
+  const bool sure = Steady(SureFramesNeeded, SureConfidence, SureSemitones, SureJitterDb) && !Glided();
+  if (struck && (sure || Steady(SteadyFramesNeeded, confidence < GoodConfidence ? LowConfidence : GoodConfidence, SteadySemitones, SteadyJitterDb))) {
+    Begin(note);
+  }
+}
+
+bool NoteListener::Glided() const {
+  const Reading& last = Readings.back();
+  int between = 0;
+  for (size_t i = 0; i + SureFramesNeeded + MixedFrames < Readings.size(); ++i) {
+    const float off = std::fabs(Readings[i].Pitch - last.Pitch);
+    between += Readings[i].Heard && off >= GlideLeast && off <= GlideMost;
+  }
+  return between >= GlideFramesNeeded;
+}
+
+bool NoteListener::Steady(int frames, float confidence, float semitones, float jitterDb) const {
+  if (frames > ReadingsSinceAttack) return false;
+  const Reading& last = Readings.back();
+  float low = last.Pitch, high = last.Pitch;
+  for (size_t i = Readings.size() - frames; i < Readings.size(); ++i) {
+    const Reading& r = Readings[i];
+    if (!r.Heard || r.Note != last.Note || r.Confidence < confidence) return false;
+    low = std::min(low, r.Pitch);
+    high = std::max(high, r.Pitch);
+    if (i > Readings.size() - frames && std::fabs(r.Level - Readings[i - 1].Level) > jitterDb) return false;
+  }
+  return high - low <= semitones;
 }
 
 void NoteListener::Begin(int note) {

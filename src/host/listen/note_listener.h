@@ -43,6 +43,11 @@ class NoteListener {
  private:
   struct Detectors;
   void Frame();
+  // Whether the last frames since the attack heard one note this sure, wandering this little in
+  // pitch and moving this little in loudness from frame to frame.
+  bool Steady(int frames, float confidence, float semitones, float jitterDb) const;
+  // Whether the pitch was slid into, as a voice does.
+  bool Glided() const;
   void Begin(int note);
   void End();
 
@@ -57,10 +62,16 @@ class NoteListener {
   std::array<float, 10> Levels{};  // of the last frames, dB
   float LevelBeforeAttack = 0;
   float PeakSinceAttack = 0;
-  int SteadyNote = -1;
-  int SteadyFrames = 0;
-  float SteadyLow = 0;
-  float SteadyHigh = 0;
+  // What the last frames heard, the newest last; those since the attack count.
+  struct Reading {
+    bool Heard = false;
+    int Note = -1;
+    float Pitch = 0;  // semitones
+    float Confidence = 0;
+    float Level = 0;  // dB
+  };
+  std::array<Reading, 16> Readings{};
+  int ReadingsSinceAttack = 0;
   // The note sounding, and how long it has not been heard; the last note begun, and its peak.
   int Sounding = -1;
   int FramesUnheard = 0;

@@ -18,15 +18,17 @@ using corpus::Recording;
 // An odd block size, so that the listener's frames never line up with the blocks fed.
 constexpr int FeedBlock = 333;
 
-// The notes of each kind of recording heard as themselves, every one; the others are counted.
+// The notes of each kind of recording taken as played, every one (the practice takes an octave
+// up below A2); the others are counted.
 struct RightRange {
   Kind What;
   int From, Until;
 };
 constexpr int NoNote = -1;
-constexpr RightRange RightRanges[] = {{Kind::Piano, 48, 83},   {Kind::Held, 48, 83},     {Kind::Repeated, 48, 83},
-                                      {Kind::Staccato, 48, 83}, {Kind::Legato, NoNote, NoNote},
-                                      {Kind::OtherInstrument, NoNote, NoNote}};
+constexpr int A1 = 33, D3 = 50, B5 = 83, C7 = 96;
+constexpr RightRange RightRanges[] = {{Kind::Piano, A1, C7},    {Kind::Held, A1, C7},
+                                      {Kind::Repeated, A1, C7}, {Kind::Staccato, A1, C7},
+                                      {Kind::Legato, NoNote, NoNote}, {Kind::OtherInstrument, D3, B5}};
 
 RightRange RangeOf(Kind kind) {
   for (const RightRange& r : RightRanges)
@@ -54,7 +56,7 @@ class ListenCorpus : public testing::TestWithParam<Recording> {
 
 class ListenCorpusNotes : public ListenCorpus {};
 
-TEST_P(ListenCorpusNotes, GivenNotesPlayedThenEachEndsAndThoseInTheMiddleAreHeardAsThemselves) {
+TEST_P(ListenCorpusNotes, GivenNotesPlayedThenEachEndsAndThoseInTheirRangeAreTakenAsPlayed) {
   const corpus::Judged judged = Hear();
   EXPECT_TRUE(judged.Paired) << corpus::Describe(judged.Heard, corpus::Rate);
   const RightRange right = RangeOf(GetParam().What);
@@ -62,7 +64,8 @@ TEST_P(ListenCorpusNotes, GivenNotesPlayedThenEachEndsAndThoseInTheMiddleAreHear
   for (const corpus::NoteJudged& note : judged.Notes) {
     taken += corpus::TakenAsPlayed(note);
     if (note.Played >= right.From && note.Played <= right.Until) {
-      EXPECT_EQ(note.HeardAs, note.Played) << corpus::Describe(judged.Heard, corpus::Rate);
+      EXPECT_TRUE(corpus::TakenAsPlayed(note))
+          << "note " << note.Played << " heard as " << note.HeardAs << ": " << corpus::Describe(judged.Heard, corpus::Rate);
     }
   }
   std::printf("%s: %d of %zu notes taken as played, %d answers never played\n", GetParam().Name.c_str(), taken,
