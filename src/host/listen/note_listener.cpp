@@ -62,6 +62,9 @@ constexpr int SureFramesNeeded = 4;
 constexpr float SureConfidence = 0.95f;
 constexpr float SureSemitones = 0.08f;
 constexpr float SureJitterDb = 3.0f;
+// Less sure, as a low note is, a few frames more of a pitch stiller still.
+constexpr int StillFramesNeeded = 6;
+constexpr float StillSemitones = 0.06f;
 constexpr float SteadyJitterDb = 6.0f;
 // A voice slides into its pitch: frames before it heard it off by part of a semitone, where an
 // instrument's last note is whole semitones away.
@@ -179,14 +182,20 @@ void NoteListener::Frame() {
   bool heard = false;
   const bool longReady = !Armed || FramesSinceAttack >= LongWindowFramesAfterAttack;
   const bool shortReady = !Armed || FramesSinceAttack >= ShortWindowFramesAfterAttack;
-  if (loud && longReady && longPitch > LowestNote - HalfSemitone && longPitch < ShortWindowLowestNote &&
+  const bool shortHeard =
+      loud && shortReady && shortConfidence >= GoodConfidence && shortPitch >= ShortWindowLowestNote;
+  // Two notes ringing together read in the long window as a low note they are both overtones of:
+  // a low note's own overtones are what the short window hears of it.
+  const int shortAbove = static_cast<int>(std::lround(shortPitch - longPitch));
+  const bool longOwn = !shortHeard || shortAbove == 0 || Overtone(shortAbove);
+  if (loud && longReady && longOwn && longPitch > LowestNote - HalfSemitone && longPitch < ShortWindowLowestNote &&
       longConfidence >= (longPitch < LowConfidenceBelow ? LowConfidence : GoodConfidence)) {
     // Unsure below A1, the window may hear the octave below a note: the octave above what it
     // hears is then the note or its octave, both of which the practice takes below A2.
     pitch = longConfidence >= GoodConfidence ? longPitch : longPitch + Octave;
     confidence = longConfidence;
     heard = true;
-  } else if (loud && shortReady && shortConfidence >= GoodConfidence && shortPitch >= ShortWindowLowestNote) {
+  } else if (shortHeard) {
     pitch = shortPitch;
     confidence = shortConfidence;
     heard = true;
@@ -206,16 +215,29 @@ void NoteListener::Frame() {
   std::rotate(Readings.begin(), Readings.begin() + 1, Readings.end());
   Readings.back() = {heard, note, pitch, confidence, level};
   ReadingsSinceAttack = std::min<int>(ReadingsSinceAttack + 1, Readings.size());
-  if (!Armed || !heard) return;
+  if (!heard) return;
+  const bool steadyAndSure = Steady(SureFramesNeeded, SureConfidence, SureSemitones, SureJitterDb) && !Glided();
+  if (!Armed) {
+    // Legato: the next note sounds as the last is let go, with no attack of its own to tell.
+    if (Sounding >= 0 && note != Sounding && !Overtone(note - Sounding) && steadyAndSure) Begin(note);
+    return;
+  }
   const bool again = note == LastNote;
   const bool struck = PeakSinceAttack >= LevelBeforeAttack + (again ? StrikeAgainRiseDb : AttackRiseDb) &&
                       (!again || PeakSinceAttack >= LastPeak - StrikeAgainBelowPeakDb);
   // A clear attack's pitch, sure and still from the first frames the window holds it in, is taken
   // at once; one less sure after more frames.
-  const bool sure = Steady(SureFramesNeeded, SureConfidence, SureSemitones, SureJitterDb) && !Glided();
-  if (struck && (sure || Steady(SteadyFramesNeeded, confidence < GoodConfidence ? LowConfidence : GoodConfidence, SteadySemitones, SteadyJitterDb))) {
-    Begin(note);
-  }
+  const bool sure = steadyAndSure || (Steady(StillFramesNeeded, GoodConfidence, StillSemitones, SureJitterDb) && !Glided());
+  const float enough = confidence < GoodConfidence ? LowConfidence : GoodConfidence;
+  if (struck && (sure || Steady(SteadyFramesNeeded, enough, SteadySemitones, SteadyJitterDb))) Begin(note);
+}
+
+bool NoteListener::Overtone(int semitones) {
+  // The octaves, twelfths and major seventeenths above and below, where a ringing note's own
+  // overtones can be heard in its place.
+  for (int overtone : {Octave, 19, 2 * Octave, 28, 31, 3 * Octave})
+    if (std::abs(semitones) == overtone) return true;
+  return false;
 }
 
 bool NoteListener::Glided() const {

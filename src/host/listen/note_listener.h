@@ -48,6 +48,8 @@ class NoteListener {
   bool Steady(int frames, float confidence, float semitones, float jitterDb) const;
   // Whether the pitch was slid into, as a voice does.
   bool Glided() const;
+  // Whether a pitch this far from a note is one of its overtones.
+  static bool Overtone(int semitones);
   void Begin(int note);
   void End();
 

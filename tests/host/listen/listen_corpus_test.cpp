@@ -63,6 +63,11 @@ TEST_P(ListenCorpusNotes, GivenNotesPlayedThenEachEndsAndThoseInTheirRangeAreTak
   int taken = 0;
   for (const corpus::NoteJudged& note : judged.Notes) {
     taken += corpus::TakenAsPlayed(note);
+    // Up to C7 a note missed may be played again; a wrong note is a wrong answer.
+    if (note.Played <= C7 && note.What != corpus::Answer::Missed) {
+      EXPECT_TRUE(corpus::TakenAsPlayed(note))
+          << "note " << note.Played << " heard as " << note.HeardAs << ": " << corpus::Describe(judged.Heard, corpus::Rate);
+    }
     if (note.Played >= right.From && note.Played <= right.Until) {
       EXPECT_TRUE(corpus::TakenAsPlayed(note))
           << "note " << note.Played << " heard as " << note.HeardAs << ": " << corpus::Describe(judged.Heard, corpus::Rate);
@@ -84,7 +89,7 @@ TEST_P(ListenCorpusNothing, GivenNoNoteToHearThenNoneIsHeard) {
 std::vector<Recording> Quiet() {
   std::vector<Recording> chosen;
   for (const Recording& r : Of(false))
-    if (r.What == Kind::Silence) chosen.push_back(r);
+    if (r.What == Kind::Silence || r.What == Kind::Drums) chosen.push_back(r);
   return chosen;
 }
 
