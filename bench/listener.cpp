@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   const std::map<Kind, const char*> kindNames = {
       {Kind::Held, "held"},         {Kind::Repeated, "repeated"},
       {Kind::Legato, "legato"},     {Kind::Staccato, "staccato"},
-      {Kind::OtherInstrument, "other instruments"}};
+      {Kind::OtherInstrument, "other instruments"}, {Kind::OutOfTune, "40 cents out of tune"}};
   for (const corpus::Recording& recording : corpus::Corpus()) {
     const std::vector<float> samples = corpus::ReadWav(folder / (recording.Name + ".wav"));
     const double seconds = static_cast<double>(samples.size()) / corpus::Rate;

@@ -73,6 +73,9 @@ constexpr int GlideFramesNeeded = 2;
 // The frames just after an attack hear the last note and the new one at once, between the two.
 constexpr int MixedFrames = 2;
 
+// The share of how far a note heard lies off the tuning by which the tuning follows it.
+constexpr double FollowShare = 0.5;
+
 // aubio's objects, each freed by its own del_ function.
 template <typename T, void (*Delete)(T*)>
 struct Deleted {
@@ -271,6 +274,13 @@ void NoteListener::Begin(int note) {
   FramesUnheard = 0;
   FramesSinceNote = 0;
   Armed = false;
+  // Follow the instrument's tuning, its notes lying off ours alike, where the short window is
+  // sure of the pitch: the long one is less exact.
+  const Reading& heard = Readings.back();
+  if (note >= ShortWindowLowestNote && heard.Confidence >= SureConfidence) {
+    const double off = heard.Pitch - static_cast<float>(note);
+    TuningA4 = std::clamp(TuningA4 * std::exp2(FollowShare * off / Octave), LowestA4, HighestA4);
+  }
   Heard({HeardNote::Kind::On, note, Fed});
 }
 

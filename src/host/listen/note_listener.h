@@ -36,7 +36,8 @@ class NoteListener {
   // Mono samples at full scale +-1, in blocks of any size.
   void Feed(std::span<const float> samples);
 
-  // The instrument's A4; outside LowestA4..HighestA4 it is refused and the tuning kept.
+  // The instrument's A4; outside LowestA4..HighestA4 it is refused and the tuning kept. The
+  // listener follows the tuning it hears from there, within the same bounds: A4 is where it is.
   bool SetA4(double hz);
   double A4() const { return TuningA4; }
 

@@ -25,10 +25,11 @@ struct RightRange {
   int From, Until;
 };
 constexpr int NoNote = -1;
-constexpr int A1 = 33, D3 = 50, B5 = 83, C7 = 96;
-constexpr RightRange RightRanges[] = {{Kind::Piano, A1, C7},    {Kind::Held, A1, C7},
-                                      {Kind::Repeated, A1, C7}, {Kind::Staccato, A1, C7},
-                                      {Kind::Legato, NoNote, NoNote}, {Kind::OtherInstrument, D3, B5}};
+constexpr int A1 = 33, C3 = 48, D3 = 50, B5 = 83, C7 = 96;
+constexpr RightRange RightRanges[] = {{Kind::Piano, C3, C7},     {Kind::Held, A1, C7},
+                                      {Kind::Repeated, A1, C7},  {Kind::Staccato, A1, C7},
+                                      {Kind::OutOfTune, C3, C7}, {Kind::Legato, NoNote, NoNote},
+                                      {Kind::OtherInstrument, D3, B5}};
 
 RightRange RangeOf(Kind kind) {
   for (const RightRange& r : RightRanges)
@@ -78,6 +79,29 @@ TEST_P(ListenCorpusNotes, GivenNotesPlayedThenEachEndsAndThoseInTheirRangeAreTak
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, ListenCorpusNotes, testing::ValuesIn(Of(true)), NameOf);
+
+// The piano across its range, in every room: from A1 to C7 at least 99 in 100 notes are taken as
+// played (each note of them is struck 8 times); below A1 none is heard wrong.
+TEST(ListenCorpusPiano, GivenThePianoAcrossItsRangeThenNinetyNineInAHundredFromA1ToC7AreTakenAsPlayed) {
+  constexpr double Least = 0.99;
+  int notes = 0, taken = 0, lowNotes = 0, lowTaken = 0;
+  for (const Recording& r : corpus::Corpus()) {
+    if (r.What != Kind::Piano) continue;
+    for (const corpus::NoteJudged& note : corpus::JudgeRecording(r, CLAVIMAR_LISTEN_CORPUS, FeedBlock).Notes) {
+      if (note.Played >= A1 && note.Played <= C7) {
+        ++notes;
+        taken += corpus::TakenAsPlayed(note);
+      } else if (note.Played < A1) {
+        ++lowNotes;
+        lowTaken += corpus::TakenAsPlayed(note);
+        EXPECT_NE(note.What, corpus::Answer::Wrong) << r.Name << ": note " << note.Played << " heard as " << note.HeardAs;
+      }
+    }
+  }
+  ASSERT_GT(notes, 0);
+  EXPECT_GE(taken, Least * notes) << taken << " of " << notes;
+  std::printf("A1 to C7: %d of %d taken as played; A0 to A1: %d of %d\n", taken, notes, lowTaken, lowNotes);
+}
 
 class ListenCorpusNothing : public ListenCorpus {};
 

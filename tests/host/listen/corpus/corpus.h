@@ -9,11 +9,11 @@
 
 // The recordings the listener is measured on: piano across its range from two soundfonts, in a
 // room, over noise and through a laptop's microphone; held, repeated, legato and staccato notes;
-// other instruments in their ranges; and what must give no note: speech, the verdict drums,
+// other instruments in their ranges; a piano out of tune; and what must give no note: speech, the verdict drums,
 // silence and a room's noise.
 namespace corpus {
 
-enum class Kind { Piano, Held, Repeated, Legato, Staccato, OtherInstrument, Speech, Drums, Silence };
+enum class Kind { Piano, Held, Repeated, Legato, Staccato, OtherInstrument, OutOfTune, Speech, Drums, Silence };
 
 struct Recording {
   std::string Name;  // the file's, without .wav

@@ -106,6 +106,9 @@ std::vector<float> RenderNotes(const Instrument& instrument, const std::vector<P
   const int channel = instrument.Channel - 1;
   fluid_synth_program_change(synth.get(), channel, instrument.Program);
   fluid_synth_cc(synth.get(), channel, VolumeController, ChannelVolume);
+  // The pitch wheel bends two semitones either way from its middle.
+  constexpr int BendMiddle = 8192, BendCents = 200;
+  fluid_synth_pitch_bend(synth.get(), channel, BendMiddle + instrument.Cents * BendMiddle / BendCents);
   struct Change {
     int64_t Sample;
     int Note;
