@@ -202,8 +202,8 @@ TEST(NoMicrophone, GivenAnAudioDriverThatDoesNotStartThenOneLineSaysSo) {
 }
 
 #ifdef CLAVIMAR_HAVE_JACK
-// A JACK client of the test's playing a slow ramp on its one port; it notes the JACK frame at
-// which each period was written, so that the capture's delay can be told.
+// A JACK client of the test's playing a slow ramp on its one port once told to; it notes the JACK
+// frame at which its first period of sound began, so that the capture's delay can be told.
 class ToneClient {
  public:
   static constexpr int Steps = 100;
@@ -235,12 +235,18 @@ class ToneClient {
     return names;
   }
   jack_nframes_t Now() const { return jack_frame_time(Client); }
-  std::atomic<jack_nframes_t> FirstWritten{0};
+  jack_nframes_t Period() const { return jack_get_buffer_size(Client); }
+  std::atomic<bool> Sounding{false};
+  std::atomic<jack_nframes_t> FirstWritten{0};  // the start of the first period that sounded
 
  private:
   static int Process(jack_nframes_t frames, void* self) {
     auto& tone = *static_cast<ToneClient*>(self);
     auto* out = static_cast<float*>(jack_port_get_buffer(tone.Port, frames));
+    if (!tone.Sounding.load()) {
+      std::fill_n(out, frames, 0.0f);
+      return 0;
+    }
     for (jack_nframes_t i = 0; i < frames; ++i) out[i] = Sample(tone.Written++);
     jack_nframes_t none = 0;
     tone.FirstWritten.compare_exchange_strong(none, jack_last_frame_time(tone.Client));
@@ -276,17 +282,26 @@ class CaptureThroughJack : public testing::Test {
 
 TEST_F(CaptureThroughJack, GivenATonesPortByNameThenItsSamplesReachTheSinkUntilItGoes) {
   Heard heard;
+  std::atomic<jack_nframes_t> arrived{0};
+  auto sink = [&, inner = heard.Sink()](std::span<const float> samples) {
+    if (!arrived.load() && std::any_of(samples.begin(), samples.end(), [](float sample) { return sample != 0.0f; }))
+      arrived.store(Tone().Now());
+    inner(samples);
+  };
   std::string error;
-  std::unique_ptr<host::AudioCapture> capture = host::OpenAudioCapture("test TONE", heard.Sink(), error);
+  std::unique_ptr<host::AudioCapture> capture = host::OpenAudioCapture("test TONE", sink, error);
   ASSERT_TRUE(capture) << error;
   EXPECT_EQ(capture->Name(), Tone().PortName() + " (through JACK)");
   std::string ours = std::string(host::JackCaptureClient) + ":" + host::JackCapturePort;
   EXPECT_EQ(Tone().ConnectionsOf(ours.c_str()), std::vector<std::string>{Tone().PortName()});
   EXPECT_FALSE(capture->Lost());
+  Tone().Sounding.store(true);
   std::vector<float> samples = heard.First(static_cast<size_t>(capture->SampleRate()) / 4);
   EXPECT_TRUE(FollowsTheRamp(samples));
-  std::printf("JACK's capture: the tone reached the sink %u frames after the period it was written in began\n",
-              Tone().Now() - Tone().FirstWritten.load());
+  std::printf("JACK's capture: the tone reached the sink %u frames after the period it was written in began; "
+              "a period is %u frames, %.1f ms\n",
+              arrived.load() - Tone().FirstWritten.load(), Tone().Period(),
+              1000.0 * Tone().Period() / capture->SampleRate());
 
   Tone().Close();
   auto deadline = std::chrono::steady_clock::now() + LongestWait;
