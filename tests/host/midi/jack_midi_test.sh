@@ -20,12 +20,12 @@ JACK_DEFAULT_SERVER="clavimar-test"
 CLAVIMAR_JACK_TEST=1
 CLAVIMAR_JACK_READY="$work/keyboard-ready"
 export JACK_DEFAULT_SERVER CLAVIMAR_JACK_TEST CLAVIMAR_JACK_READY
-jackd_pid="" keyboard_pid="" clavimar_pid=""
+jackd_pid="" keyboard_pid="" clavimar_pid="" stopping_pid="" capture_pid=""
 
 finish() {
   [ -S "$work/tmux.socket" ] && tmux -S "$work/tmux.socket" kill-server 2>/dev/null
-  for pid in $clavimar_pid $keyboard_pid $jackd_pid; do kill "$pid" 2>/dev/null; done
-  for pid in $clavimar_pid $keyboard_pid $jackd_pid; do wait "$pid" 2>/dev/null; done
+  for pid in $clavimar_pid $keyboard_pid $capture_pid $stopping_pid $jackd_pid; do kill "$pid" 2>/dev/null; done
+  for pid in $clavimar_pid $keyboard_pid $capture_pid $stopping_pid $jackd_pid; do wait "$pid" 2>/dev/null; done
   rm -rf "$work"
 }
 trap finish EXIT
@@ -112,6 +112,34 @@ if ! passed "$work/capture.log" 2 || grep -q '^\[  SKIPPED \]' "$work/capture.lo
   exit 1
 fi
 grep "^JACK's capture" "$work/capture.log"
+
+# A second server, without a sound card's capture ports, stopped while the microphone's port is
+# on it; its name too is always the same.
+stopping_server="clavimar-test-stop"
+JACK_DEFAULT_SERVER=$stopping_server jackd --no-realtime -d dummy -C 0 -r 48000 -p 512 >"$work/jackd-stop.log" 2>&1 &
+stopping_pid=$!
+if ! JACK_DEFAULT_SERVER=$stopping_server jack_wait --wait --timeout 10 >/dev/null 2>&1; then
+  echo "the second JACK server did not start"
+  show_logs
+  exit 1
+fi
+JACK_DEFAULT_SERVER=$stopping_server SDL_AUDIODRIVER=jack CLAVIMAR_JACK_CAPTURE_READY="$work/capture-ready" \
+  "$tests" --gtest_filter='CaptureJackServerStops.*' >"$work/capture-stop.log" 2>&1 &
+capture_pid=$!
+tries=0
+while [ ! -e "$work/capture-ready" ] && [ $tries -lt 200 ] && kill -0 "$capture_pid" 2>/dev/null; do
+  sleep 0.05
+  tries=$((tries + 1))
+done
+kill "$stopping_pid" 2>/dev/null
+wait "$stopping_pid" 2>/dev/null
+stopping_pid=""
+wait "$capture_pid"
+capture_pid=""
+if ! passed "$work/capture-stop.log" || grep -q '^\[  SKIPPED \]' "$work/capture-stop.log"; then
+  show_logs
+  exit 1
+fi
 echo "the microphone through JACK: passed"
 if [ -z "$program" ] || ! command -v tmux >/dev/null 2>&1; then
   exit 0

@@ -332,6 +332,27 @@ TEST_F(CaptureThroughJack, GivenAutoThenThePortTakesTheSoundCardsFirstCaptureAnd
   EXPECT_FALSE(host::OpenAudioCapture("Yamaha", Heard().Sink(), error));
   EXPECT_TRUE(error.starts_with("no microphone named \"Yamaha\" (there are: system:capture_1, ")) << error;
 }
+
+// Run by the script against a server of its own, without capture ports, that it stops once the
+// file the variable names is there.
+constexpr const char* StopReadyVariable = "CLAVIMAR_JACK_CAPTURE_READY";
+
+TEST(CaptureJackServerStops, GivenNoSoundCardThenThePortWaitsForASourceAndIsLostWhenTheServerStops) {
+  const char* ready = std::getenv(StopReadyVariable);
+  if (!ready) GTEST_SKIP() << "needs a JACK server that stops; tests/host/midi/jack_midi_test.sh runs it";
+  Heard heard;
+  std::string error;
+  std::unique_ptr<host::AudioCapture> capture = host::OpenAudioCapture("auto", heard.Sink(), error);
+  ASSERT_TRUE(capture) << error;
+  EXPECT_EQ(capture->Name(), std::string(host::JackCaptureClient) + ":" + host::JackCapturePort +
+                                 " (through JACK; connect a source to it)");
+  EXPECT_FALSE(capture->Lost());
+  std::ofstream(ready).put('\n');
+  auto deadline = std::chrono::steady_clock::now() + 2 * LongestWait;
+  while (!capture->Lost() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  EXPECT_TRUE(capture->Lost());
+  capture.reset();
+}
 #endif
 
 }  // namespace
