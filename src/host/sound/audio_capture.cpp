@@ -329,7 +329,8 @@ std::unique_ptr<AudioCapture> OpenAudioCapture(const std::string& which, AudioCa
   bool any = which == "auto";
   bool jackOnly = IsJackName(which);
   std::vector<std::string> there;
-  std::string first;
+  // The reason told is the first driver's that started and found no device, else the first's.
+  std::string first, firstDevice;
   for (const std::string& driver : CaptureOrder()) {
     std::string why;
 #ifdef CLAVIMAR_HAVE_JACK
@@ -359,13 +360,14 @@ std::unique_ptr<AudioCapture> OpenAudioCapture(const std::string& which, AudioCa
       device = *named;
     } else if (names.empty()) {
       // SDL would open a monitor of the speakers, or nothing, as the default of none.
-      if (first.empty()) first = "no microphone (" + std::string(SDL_GetCurrentAudioDriver()) + " has no capture device)";
+      if (firstDevice.empty()) firstDevice = "no microphone (" + std::string(SDL_GetCurrentAudioDriver()) + " has no capture device)";
       continue;
     }
     auto capture = std::make_unique<SdlCapture>(sink);
     if (capture->Open(driver, device, why)) return capture;
-    if (first.empty()) first = why;
+    if (firstDevice.empty()) firstDevice = why;
   }
+  if (!firstDevice.empty()) first = firstDevice;
   if (jackOnly && first.empty()) first = "no JACK server";
   if (!any && !jackOnly) {
     error = "no microphone named \"" + which + "\"" +
