@@ -26,6 +26,7 @@
 #endif
 
 #include "host/midi/midi_jack_test_support.h"
+#include "host/sound/audio_out.h"
 
 namespace {
 
@@ -96,6 +97,10 @@ class Heard {
     }
     std::lock_guard guard(Lock);
     return Samples;
+  }
+  size_t Count() {
+    std::lock_guard guard(Lock);
+    return Samples.size();
   }
 
  private:
@@ -188,6 +193,20 @@ TEST(DummyMicrophone, GivenSdlsDummyDriverThenSilenceComesAndTheDeviceStays) {
   ASSERT_TRUE(capture) << error;
   EXPECT_EQ(heard.First(host::CaptureFrames), std::vector<float>(host::CaptureFrames, 0.0f));
   EXPECT_FALSE(capture->Lost());
+}
+
+TEST(DummyMicrophone, GivenTheMicrophoneOnOneDriverThenTheSynthsOutputTriedOnOthersLeavesItOpen) {
+  std::optional<ScopedVariable> driver(std::in_place, "SDL_AUDIODRIVER", "dummy");
+  Heard heard;
+  std::string error;
+  std::unique_ptr<host::AudioCapture> capture = host::OpenAudioCapture("auto", heard.Sink(), error);
+  ASSERT_TRUE(capture) << error;
+  driver.emplace("SDL_AUDIODRIVER", std::nullopt);
+  // SDL's real drivers, then JACK: none of them may take SDL's audio away from the microphone.
+  std::unique_ptr<host::AudioOut> out = host::OpenAudioDevice(error);
+  EXPECT_FALSE(capture->Lost());
+  size_t before = heard.Count();
+  EXPECT_GT(heard.First(before + host::CaptureFrames).size(), before);
 }
 
 TEST(NoMicrophone, GivenAnAudioDriverThatDoesNotStartThenOneLineSaysSo) {
