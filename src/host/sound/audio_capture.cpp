@@ -44,24 +44,14 @@ std::vector<std::string> SdlDrivers() {
 }
 
 // The captures tried, first to last: the synth's outputs' order, so that the microphone is heard
-// through the system the speakers play on. Where another part of the program already runs SDL's
-// audio, its driver alone: switching drivers would close that part's device.
+// through the system the speakers play on.
 std::vector<std::string> CaptureOrder() {
 #ifdef CLAVIMAR_HAVE_JACK
   constexpr bool jackBuiltIn = true;
 #else
   constexpr bool jackBuiltIn = false;
 #endif
-  std::vector<std::string> sdlDrivers = SdlDrivers();
-  std::vector<std::string> order = AudioDriverOrder(std::getenv("SDL_AUDIODRIVER"), sdlDrivers, jackBuiltIn);
-  const char* current = SDL_WasInit(SDL_INIT_AUDIO) ? SDL_GetCurrentAudioDriver() : nullptr;
-  if (!current) return order;
-  std::vector<std::string> shared;
-  for (const std::string& driver : order) {
-    bool isSdl = std::find(sdlDrivers.begin(), sdlDrivers.end(), driver) != sdlDrivers.end();
-    if (driver == current || !isSdl) shared.push_back(driver);
-  }
-  return shared;
+  return AudioDriverOrder(std::getenv("SDL_AUDIODRIVER"), SdlDrivers(), jackBuiltIn);
 }
 
 bool IsSdlDriver(const std::string& driver) {
@@ -93,7 +83,12 @@ class SdlAudio {
     if (current && driver == current) return true;
     // SDL_AUDIODRIVER names the driver itself, a list of names too.
     const char* chosen = std::getenv("SDL_AUDIODRIVER");
-    if (running || (chosen && *chosen && current)) return true;
+    if (chosen && *chosen && current) return true;
+    // Another driver would close the device the synth plays on.
+    if (running && current) {
+      error = std::string("no microphone (the sound plays through ") + current + ")";
+      return false;
+    }
     if (SDL_AudioInit(driver.c_str()) != 0) {
       error = std::string("no microphone (") + SDL_GetError() + ")";
       return false;

@@ -209,6 +209,17 @@ TEST(DummyMicrophone, GivenTheMicrophoneOnOneDriverThenTheSynthsOutputTriedOnOth
   EXPECT_GT(heard.First(before + host::CaptureFrames).size(), before);
 }
 
+TEST(DummyMicrophone, GivenTheSynthsOutputOnOneDriverThenTheMicrophoneTriedOnOthersLeavesItOpen) {
+  std::optional<ScopedVariable> driver(std::in_place, "SDL_AUDIODRIVER", "dummy");
+  std::string error;
+  std::unique_ptr<host::AudioOut> out = host::OpenAudioDevice(error);
+  ASSERT_TRUE(out) << error;
+  driver.emplace("SDL_AUDIODRIVER", std::nullopt);
+  Heard heard;
+  std::unique_ptr<host::AudioCapture> capture = host::OpenAudioCapture("auto", heard.Sink(), error);
+  EXPECT_EQ(out->Lost(), std::nullopt);
+}
+
 TEST(NoMicrophone, GivenAnAudioDriverThatDoesNotStartThenOneLineSaysSo) {
   ScopedVariable driver("SDL_AUDIODRIVER", "no-such-driver");
   for (const char* which : {"auto", "Yamaha"}) {
