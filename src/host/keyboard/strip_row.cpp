@@ -13,7 +13,7 @@ constexpr std::string_view Separator = " \u00B7 ";
 constexpr std::string_view NoInterface = "no MIDI interface: piano keys cannot answer";
 
 // The higher the rank, the longer a part stays as the row narrows.
-enum Rank { StripRank, EscRank, WordsRank, OctaveRank, SoundRank, PianoRank };
+enum Rank { StripRank, EscRank, WordsRank, OctaveRank, SoundRank, PianoRank, ListenRank };
 
 struct Part {
   std::string Text;
@@ -45,6 +45,7 @@ int Utf8Length(std::string_view text) {
 
 std::string StripRowLine(const StripRowFacts& facts, int columns) {
   std::vector<Part> parts;
+  if (!facts.Listening.empty()) parts.push_back({facts.Listening, ListenRank});
   if (facts.PianoKeysUsable) {
     if (!facts.PianoToggle.empty())
       parts.push_back({facts.PianoToggle + (facts.PianoKeysOn ? ": piano keys off" : ": piano keys on"), PianoRank});

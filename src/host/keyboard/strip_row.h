@@ -21,6 +21,9 @@ struct StripRowFacts {
   // A touch screen: the row names the on-screen key that ends the practice (End), and no keys
   // that move the octave.
   bool Touch = false;
+  // What the microphone hears ("listening: C4", "too quiet"), where one listens; else empty.
+  // It comes first and stays longest: it is how a student at an instrument sees they are heard.
+  std::string Listening{};
 };
 
 // The line in UTF-8, its parts between " · ", at most `columns` characters. Where it is longer,

@@ -69,7 +69,16 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"ATouchScreenSaysWhatToTouch",
                 StripRowFacts{.PianoKeysUsable = true, .PianoKeysOn = true, .Octave = {}, .StripKey = false,
                               .Sound = "answers on Synth", .Words = {}, .PianoToggle = {}, .Touch = true},
-                80, "piano keys on · End ends · answers on Synth"}),
+                80, "piano keys on · End ends · answers on Synth"},
+        // A microphone's state comes first and goes last.
+        RowCase{"ListeningFirst",
+                StripRowFacts{.PianoKeysUsable = true, .PianoKeysOn = false, .Octave = {}, .Sound = "answers on the built-in synth",
+                              .Words = {}, .Listening = "listening: C4"},
+                80, "listening: C4 · F12: piano keys on · Esc ends · answers on the built-in synth"},
+        RowCase{"ListeningStaysLongest",
+                StripRowFacts{.PianoKeysUsable = true, .PianoKeysOn = false, .Octave = {}, .Sound = {}, .Words = {},
+                              .Listening = "too quiet"},
+                20, "too quiet"}),
     [](const testing::TestParamInfo<RowCase>& info) { return std::string(info.param.Name); });
 
 TEST(StripRow, GivenProgramWordsWhenThoseInForceAreTakenThenThePracticeWordsOnceInCapitals) {
