@@ -66,6 +66,9 @@ constexpr float SureJitterDb = 3.0f;
 constexpr int StillFramesNeeded = 6;
 constexpr float StillSemitones = 0.06f;
 constexpr float SteadyJitterDb = 6.0f;
+constexpr float StrokeRiseDb = 12.0f;
+constexpr int PlayingFrames = 172;  // a second
+constexpr int LowestVoice = 40;     // E2, a bass's lowest speaking
 // A voice slides into its pitch: frames before it heard it off by part of a semitone, where an
 // instrument's last note is whole semitones away.
 constexpr float GlideLeast = 0.2f, GlideMost = 0.8f;
@@ -157,7 +160,7 @@ void NoteListener::Frame() {
   const float level = std::max(QuietestDb, static_cast<float>(aubio_db_spl(block)));
   const bool loud = level > SilenceDb;
 
-  ++FramesSinceNote;
+  FramesSinceNote = std::min(FramesSinceNote + 1, LongAgoFrames);
   if (attack && FramesSinceNote > FramesBetweenNotes) {
     // A second attack before the note is decided is the same stroke's: the level before the
     // first still counts.
@@ -232,7 +235,14 @@ void NoteListener::Frame() {
   // at once; one less sure after more frames.
   const bool sure = steadyAndSure || (Steady(StillFramesNeeded, GoodConfidence, StillSemitones, SureJitterDb) && !Glided());
   const float enough = confidence < GoodConfidence ? LowConfidence : GoodConfidence;
-  if (struck && (sure || Steady(SteadyFramesNeeded, enough, SteadySemitones, SteadyJitterDb))) Begin(note);
+  // Unsure, a note comes out of the quiet with a stroke, or while the instrument is playing: a
+  // voice's syllables rise less.
+  const bool playing = Sounding >= 0 || FramesSinceNote < PlayingFrames;
+  const bool stroke = PeakSinceAttack >= LevelBeforeAttack + StrokeRiseDb;
+  const bool steady = (playing || stroke) && Steady(SteadyFramesNeeded, enough, SteadySemitones, SteadyJitterDb);
+  // A voice speaks low: there even a sure pitch needs a stroke or the instrument playing.
+  const bool voiceLow = note >= LowestVoice && note < ShortWindowLowestNote && !playing && !stroke;
+  if (struck && ((sure && !voiceLow) || steady)) Begin(note);
 }
 
 bool NoteListener::Overtone(int semitones) {

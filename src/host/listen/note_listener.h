@@ -42,6 +42,7 @@ class NoteListener {
   double A4() const { return TuningA4; }
 
  private:
+  static constexpr int LongAgoFrames = 1 << 24;
   struct Detectors;
   void Frame();
   // Whether the last frames since the attack heard one note this sure, wandering this little in
@@ -80,7 +81,8 @@ class NoteListener {
   int FramesUnheard = 0;
   int LastNote = -1;
   float LastPeak = 0;
-  int FramesSinceNote = 0;
+  // Counted up to about a day of frames and no further: it only matters while short.
+  int FramesSinceNote = LongAgoFrames;
 };
 
 }  // namespace host

@@ -25,11 +25,11 @@ struct RightRange {
   int From, Until;
 };
 constexpr int NoNote = -1;
-constexpr int A1 = 33, C3 = 48, D3 = 50, B5 = 83, C7 = 96;
+constexpr int A1 = 33, C3 = 48, F3 = 53, B5 = 83, C7 = 96;
 constexpr RightRange RightRanges[] = {{Kind::Piano, C3, C7},     {Kind::Held, A1, C7},
                                       {Kind::Repeated, A1, C7},  {Kind::Staccato, A1, C7},
                                       {Kind::OutOfTune, C3, C7}, {Kind::Legato, NoNote, NoNote},
-                                      {Kind::OtherInstrument, D3, B5}};
+                                      {Kind::OtherInstrument, F3, B5}};
 
 RightRange RangeOf(Kind kind) {
   for (const RightRange& r : RightRanges)
