@@ -68,6 +68,9 @@ constexpr float StillSemitones = 0.06f;
 constexpr float SteadyJitterDb = 6.0f;
 constexpr float StrokeRiseDb = 12.0f;
 constexpr int PlayingFrames = 172;  // a second
+// A voice's consonants can be louder than the vowel after them; an instrument's note is the
+// loudest of what it has just heard.
+constexpr float LouderBeforeDb = 8.0f;
 constexpr int LowestVoice = 40;     // E2, a bass's lowest speaking
 // A voice slides into its pitch: frames before it heard it off by part of a semitone, where an
 // instrument's last note is whole semitones away.
@@ -239,10 +242,11 @@ void NoteListener::Frame() {
   // voice's syllables rise less.
   const bool playing = Sounding >= 0 || FramesSinceNote < PlayingFrames;
   const bool stroke = PeakSinceAttack >= LevelBeforeAttack + StrokeRiseDb;
-  const bool steady = (playing || stroke) && Steady(SteadyFramesNeeded, enough, SteadySemitones, SteadyJitterDb);
+  const bool steady =
+      (playing || (stroke && !Glided())) && Steady(SteadyFramesNeeded, enough, SteadySemitones, SteadyJitterDb);
   // A voice speaks low: there even a sure pitch needs a stroke or the instrument playing.
   const bool voiceLow = note >= LowestVoice && note < ShortWindowLowestNote && !playing && !stroke;
-  if (struck && ((sure && !voiceLow) || steady)) Begin(note);
+  if (struck && ((sure && !voiceLow) || steady) && !LouderBefore()) Begin(note);
 }
 
 bool NoteListener::Overtone(int semitones) {
@@ -251,6 +255,16 @@ bool NoteListener::Overtone(int semitones) {
   for (int overtone : {Octave, 19, 2 * Octave, 28, 31, 3 * Octave})
     if (std::abs(semitones) == overtone) return true;
   return false;
+}
+
+bool NoteListener::LouderBefore() const {
+  float before = QuietestDb, since = QuietestDb;
+  const size_t lastFew = Readings.size() - SteadyFramesNeeded;
+  for (size_t i = 0; i < Readings.size(); ++i) {
+    float& loudest = i < lastFew ? before : since;
+    loudest = std::max(loudest, Readings[i].Level);
+  }
+  return before > since + LouderBeforeDb;
 }
 
 bool NoteListener::Glided() const {

@@ -50,6 +50,9 @@ class NoteListener {
   bool Steady(int frames, float confidence, float semitones, float jitterDb) const;
   // Whether the pitch was slid into, as a voice does.
   bool Glided() const;
+  // Whether the frames before the last few were much louder than they, as a voice's consonants
+  // before its vowel are.
+  bool LouderBefore() const;
   // Whether a pitch this far from a note is one of its overtones.
   static bool Overtone(int semitones);
   void Begin(int note);
