@@ -13,7 +13,7 @@ constexpr std::string_view Separator = " \u00B7 ";
 constexpr std::string_view NoInterface = "no MIDI interface: piano keys cannot answer";
 
 // The higher the rank, the longer a part stays as the row narrows.
-enum Rank { StripRank, EscRank, WordsRank, OctaveRank, SoundRank, PianoRank };
+enum Rank { StripRank, EscRank, WordsRank, OctaveRank, SoundRank, ListenRank, PianoRank };
 
 struct Part {
   std::string Text;
@@ -58,6 +58,7 @@ std::string StripRowLine(const StripRowFacts& facts, int columns) {
   if (facts.StripKey) parts.push_back({"F11 strip", StripRank});
   parts.push_back({facts.Touch ? "End ends" : "Esc ends", EscRank});
   if (!facts.Sound.empty()) parts.push_back({facts.Sound, SoundRank});
+  if (!facts.Listening.empty()) parts.push_back({facts.Listening, ListenRank});
   std::string words;
   for (const std::string& word : facts.Words) words += (words.empty() ? "" : " ") + word;
   if (!words.empty()) parts.push_back({words, WordsRank});

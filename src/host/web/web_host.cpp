@@ -19,6 +19,7 @@
 #include "host/data_folder.h"
 #include "host/keyboard/held_piano_keys.h"
 #include "host/keyboard/piano_keys.h"
+#include "host/midi/midi_stream.h"
 #include "host/machine_config.h"
 #include "host/options.h"
 #include "host/shared/mouse_buttons.h"
@@ -27,6 +28,7 @@
 #include "host/web/web_keep.h"
 #include "host/web/web_keep_page.h"
 #include "host/web/web_keys.h"
+#include "host/web/web_listen.h"
 #include "host/web/web_midi.h"
 #include "host/web/web_page.h"
 #include "host/web/web_presenter.h"
@@ -223,10 +225,31 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     if (Presenter) Presenter->Resize(width, height);
     Given = true;
   }
+  // Cut into whole messages, for the transpose to shift their notes.
   void MidiIn(uint8_t byte) {
-    Midi.Receive(byte);
+    std::span<const uint8_t> message = InCut.Put(byte);
+    if (message.empty()) return;
+    std::vector<uint8_t> shifted(message.begin(), message.end());
+    if (Shift.Apply(shifted)) Midi.Play(shifted);
     Given = true;
   }
+  bool SetTranspose(int semitones) { return Shift.Set(semitones); }
+  // The page's microphone, as a keyboard on channel 1 played into the same interface.
+  bool ListenAt(int sampleRate) {
+    bool listening = Listen.Start(sampleRate);
+    Given = true;
+    return listening;
+  }
+  std::vector<float>& ListenSamples() { return Samples; }
+  void ListenFeed(int count) {
+    Listen.Feed(std::span<const float>(Samples.data(), std::min<size_t>(std::max(count, 0), Samples.size())));
+    Given = true;
+  }
+  void ListenStop(bool absent) {
+    Listen.Stop(absent);
+    Given = true;
+  }
+  const std::string& ListenWords() const { return SaidListening; }
   // The page's button for what F12 does on a desktop.
   bool TogglePianoKeys() {
     if (!PianoUsable) return false;
@@ -358,6 +381,10 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     LastService = now;
     if (Midi.Feed()) Given = true;
     if (!HeldKeys.Empty() && !PianoActive()) EndPianoNotes();
+    if (std::string listening = Listen.Words(); listening != SaidListening) {
+      SaidListening = std::move(listening);
+      if (Strip) Strip->SetListening(SaidListening);
+    }
     if (Strip) {
       Strip->Settle(now);
       // Another screen or another practice: the page lays its canvas out again.
@@ -421,6 +448,11 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   const HostOptions& Options;
   pc::Machine* Machine = nullptr;
   WebMidi Midi;
+  MidiStream InCut;  // the input port's bytes
+  NoteShift Shift;
+  WebListen Listen{Shift, [this](std::span<const uint8_t> message) { Midi.Play(message); }};
+  std::vector<float> Samples;  // the microphone's block the page hands over
+  std::string SaidListening;
   pc::RealClock Wall;
   pc::MouseState Mouse;
   MouseButtons PressedButtons;
@@ -613,6 +645,32 @@ EMSCRIPTEN_KEEPALIVE void clavimar_sound_changed() {
 EMSCRIPTEN_KEEPALIVE void clavimar_set_touch(int touch) {
   if (host::Session) host::Session->SetTouch(touch != 0);
 }
+
+// The student's transpose, for the notes of the input port and the microphone; false outside
+// -24..24 semitones.
+EMSCRIPTEN_KEEPALIVE int clavimar_set_transpose(int semitones) { return host::Session && host::Session->SetTranspose(semitones); }
+
+// The page's microphone gives mono samples at this rate from now; false where none can be heard.
+EMSCRIPTEN_KEEPALIVE int clavimar_listen_start(int sampleRate) { return host::Session && host::Session->ListenAt(sampleRate); }
+
+// Room for a block of `count` samples, for the page to fill and hand over with clavimar_listen_feed.
+EMSCRIPTEN_KEEPALIVE float* clavimar_listen_samples(int count) {
+  if (!host::Session || count <= 0) return nullptr;
+  std::vector<float>& samples = host::Session->ListenSamples();
+  if (samples.size() < static_cast<size_t>(count)) samples.resize(count);
+  return samples.data();
+}
+EMSCRIPTEN_KEEPALIVE void clavimar_listen_feed(int count) {
+  if (host::Session) host::Session->ListenFeed(count);
+}
+
+// The microphone is gone: refused or absent (`absent`), lost or turned off.
+EMSCRIPTEN_KEEPALIVE void clavimar_listen_stop(int absent) {
+  if (host::Session) host::Session->ListenStop(absent != 0);
+}
+
+// What the strip's row says of the microphone ("listening: C4"), for the page's tests.
+EMSCRIPTEN_KEEPALIVE const char* clavimar_listen_words() { return host::Session ? host::Session->ListenWords().c_str() : ""; }
 
 // Whether a note sounds now, from any source: the input port, the piano keys, the strip.
 EMSCRIPTEN_KEEPALIVE int clavimar_note_sounds(int note) { return host::Session && host::Session->Sounds(note); }
