@@ -45,6 +45,7 @@
     button.setAttribute('aria-pressed', String(page.listening));
     meter.hidden = !page.listening;
     if (!page.listening) meter.firstElementChild.style.width = '0';
+    page.showStatus();
   }
 
   // --- The transpose, kept like the other controls ---
