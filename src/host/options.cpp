@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
+#include <system_error>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -203,6 +205,13 @@ std::string UsageText(const std::filesystem::path& dataFolder) {
          "                           (auto: when no output port reaches a device)\n"
          "  --soundfont=FILE         its General MIDI soundfont (the system's default)\n"
          "  --audio-out=FILE.wav     its sound into a WAV file instead of the audio device\n"
+         "  --audio-in=off|auto|NAME|FILE.wav\n"
+         "                           hear your instrument: the default microphone, a capture\n"
+         "                           device by part of its name (--list-midi lists them), or a\n"
+         "                           recording (off)\n"
+         "  --a4=HZ                  your instrument's tuning for the microphone, 415 to 466 (440)\n"
+         "  --transpose=N            semitones added to the notes you play, -24 to 24 (0);\n"
+         "                           guitar and bass 12, B-flat clarinet 2 (see README)\n"
          "  --keyboard-strip=on|off  piano keys to click below the window's picture (on; F11)\n"
          "  --piano-keys=auto|on|off the letter rows as piano keys in the practice (F12;\n"
          "                           auto: when no MIDI input reaches a device)\n"
@@ -232,6 +241,17 @@ std::string UsageText(const std::filesystem::path& dataFolder) {
 namespace {
 
 constexpr std::string_view Blanks = " \t";
+
+// The whole of `text` as a number, and nothing else ("+2", "440.5"; not "", "2x" or "nan").
+template <typename T>
+bool ParseNumber(const std::string& text, T& number) {
+  T parsed{};
+  const char* end = text.data() + text.size();
+  auto [stop, fault] = std::from_chars(text.data() + (text.size() > 1 && text[0] == '+' && std::isdigit(static_cast<unsigned char>(text[1])) ? 1 : 0), end, parsed);
+  if (text.empty() || fault != std::errc() || stop != end) return false;
+  number = parsed;
+  return true;
+}
 // The one short option: what a user tries first for help.
 constexpr std::string_view ShortHelp = "-h";
 
@@ -326,6 +346,17 @@ bool ParseOptions(const std::vector<std::string>& args, HostOptions& options, st
       ok = text(options.SoundFont);
     } else if (name == "--audio-out") {
       ok = text(options.AudioOut);
+    } else if (name == "--audio-in") {
+      ok = text(options.AudioIn);
+    } else if (name == "--a4") {
+      double hz = 0;
+      if (ParseNumber(value, hz) && hz >= LowestA4 && hz <= HighestA4) options.A4 = hz;
+      else ok = bad("A4 is tuned from 415 to 466 Hz");
+    } else if (name == "--transpose") {
+      int semitones = 0;
+      if (ParseNumber(value, semitones) && semitones >= -MostTranspose && semitones <= MostTranspose)
+        options.Transpose = semitones;
+      else ok = bad("the transposition is -24 to 24 semitones");
     } else if (name == "--list-midi") {
       ok = flag(options.ListMidi);
     } else if (name == "--history") {

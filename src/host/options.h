@@ -18,6 +18,10 @@ enum class SynthMode { Auto, On, Off };
 enum class PianoKeysMode { Auto, On, Off };
 
 // Everything the command line says to the hosts; the other words go to the program.
+inline constexpr double LowestA4 = 415.0;
+inline constexpr double HighestA4 = 466.0;
+inline constexpr int MostTranspose = 24;
+
 struct HostOptions {
   HostKind Host = HostKind::Auto;
   std::string ScriptFile;
@@ -30,6 +34,11 @@ struct HostOptions {
   SynthMode Synth = SynthMode::Auto;
   std::string SoundFont;
   std::string AudioOut;
+  // Where the listener hears an instrument: off, auto (the default microphone), a capture device
+  // by part of its name, or a recording (a name ending in .wav).
+  std::string AudioIn = "off";
+  double A4 = 440.0;  // the instrument's tuning, for the listener
+  int Transpose = 0;  // semitones added to the notes that come in, by microphone and by MIDI
   bool KeyboardStrip = true;
   PianoKeysMode PianoKeys = PianoKeysMode::Auto;
   // The wrong tries at one question after which the strip lights the key asked; 0 never.

@@ -57,6 +57,54 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"UnknownOptionWithAWord", {"--colour", "red"}, "clavimar: unknown option: --colour (see --help)"}),
     [](const testing::TestParamInfo<MistakeCase>& info) { return std::string(info.param.Name); });
 
+struct ListeningCase {
+  const char* Name;
+  std::string Arg;
+  bool Good;
+  double A4 = 440.0;
+  int Transpose = 0;
+};
+
+void PrintTo(const ListeningCase& c, std::ostream* out) { *out << c.Name; }
+
+class ListeningOptions : public testing::TestWithParam<ListeningCase> {};
+
+TEST_P(ListeningOptions, GivenATuningOrTranspositionWhenParsedThenOnlyItsWholeRangeIsTaken) {
+  host::HostOptions options;
+  std::string error;
+
+  EXPECT_EQ(host::ParseOptions({GetParam().Arg}, options, error), GetParam().Good) << error;
+  EXPECT_EQ(options.A4, GetParam().A4);
+  EXPECT_EQ(options.Transpose, GetParam().Transpose);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListeningOptions,
+    testing::Values(ListeningCase{"BaroqueTuning", "--a4=415", true, 415.0},
+                    ListeningCase{"FractionalTuning", "--a4=442.5", true, 442.5},
+                    ListeningCase{"HighestTuning", "--a4=466", true, 466.0},
+                    ListeningCase{"TuningTooLow", "--a4=414.9", false},
+                    ListeningCase{"TuningNotANumber", "--a4=nan", false},
+                    ListeningCase{"TuningWithUnit", "--a4=440Hz", false},
+                    ListeningCase{"TuningEmpty", "--a4=", false},
+                    ListeningCase{"GuitarOctave", "--transpose=12", true, 440.0, 12},
+                    ListeningCase{"ClarinetWithPlus", "--transpose=+2", true, 440.0, 2},
+                    ListeningCase{"DownTwoOctaves", "--transpose=-24", true, 440.0, -24},
+                    ListeningCase{"TooFar", "--transpose=25", false},
+                    ListeningCase{"NotWhole", "--transpose=1.5", false},
+                    ListeningCase{"SignTwice", "--transpose=+-2", false}),
+    [](const testing::TestParamInfo<ListeningCase>& info) { return std::string(info.param.Name); });
+
+TEST(OptionWords, GivenAnAudioInputWhenParsedThenItIsKeptAsWrittenAndOffByDefault) {
+  host::HostOptions options;
+  std::string error;
+  EXPECT_EQ(options.AudioIn, "off");
+
+  ASSERT_TRUE(host::ParseOptions({"--audio-in=USB Audio"}, options, error)) << error;
+  EXPECT_EQ(options.AudioIn, "USB Audio");
+  EXPECT_FALSE(host::ParseOptions({"--audio-in="}, options, error));
+}
+
 struct HelpFolderCase {
   const char* Name;
   std::string Folder;

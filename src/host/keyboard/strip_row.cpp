@@ -13,7 +13,7 @@ constexpr std::string_view Separator = " \u00B7 ";
 constexpr std::string_view NoInterface = "no MIDI interface: piano keys cannot answer";
 
 // The higher the rank, the longer a part stays as the row narrows.
-enum Rank { StripRank, EscRank, WordsRank, OctaveRank, SoundRank, ListenRank, PianoRank };
+enum Rank { StripRank, EscRank, WordsRank, OctaveRank, SoundRank, PianoRank, ListenRank };
 
 struct Part {
   std::string Text;
@@ -45,6 +45,7 @@ int Utf8Length(std::string_view text) {
 
 std::string StripRowLine(const StripRowFacts& facts, int columns) {
   std::vector<Part> parts;
+  if (!facts.Listening.empty()) parts.push_back({facts.Listening, ListenRank});
   if (facts.PianoKeysUsable) {
     if (!facts.PianoToggle.empty())
       parts.push_back({facts.PianoToggle + (facts.PianoKeysOn ? ": piano keys off" : ": piano keys on"), PianoRank});
@@ -58,7 +59,6 @@ std::string StripRowLine(const StripRowFacts& facts, int columns) {
   if (facts.StripKey) parts.push_back({"F11 strip", StripRank});
   parts.push_back({facts.Touch ? "End ends" : "Esc ends", EscRank});
   if (!facts.Sound.empty()) parts.push_back({facts.Sound, SoundRank});
-  if (!facts.Listening.empty()) parts.push_back({facts.Listening, ListenRank});
   std::string words;
   for (const std::string& word : facts.Words) words += (words.empty() ? "" : " ") + word;
   if (!words.empty()) parts.push_back({words, WordsRank});

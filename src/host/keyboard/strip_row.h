@@ -21,12 +21,14 @@ struct StripRowFacts {
   // A touch screen: the row names the on-screen key that ends the practice (End), and no keys
   // that move the octave.
   bool Touch = false;
-  std::string Listening = {};  // what the microphone hears ("listening: C4"); empty while it is off
+  // What the microphone hears ("listening: C4", "too quiet"), where one listens; else empty.
+  // It comes first and stays longest: it is how a student at an instrument sees they are heard.
+  std::string Listening{};
 };
 
 // The line in UTF-8, its parts between " · ", at most `columns` characters. Where it is longer,
-// the parts that matter least go first: F11, then Esc, the words, the octave, what plays, what the
-// microphone hears; the key that turns the piano keys on or off stays longest. A part alone that is still too long keeps
+// the parts that matter least go first: F11, then Esc, the words, the octave, what plays; the key
+// that turns the piano keys on or off stays longest. A part alone that is still too long keeps
 // the words that fit.
 std::string StripRowLine(const StripRowFacts& facts, int columns);
 

@@ -70,17 +70,15 @@ INSTANTIATE_TEST_SUITE_P(
                 StripRowFacts{.PianoKeysUsable = true, .PianoKeysOn = true, .Octave = {}, .StripKey = false,
                               .Sound = "answers on Synth", .Words = {}, .PianoToggle = {}, .Touch = true},
                 80, "piano keys on · End ends · answers on Synth"},
-        // What the microphone hears outlasts what plays the answers as the row narrows.
-        RowCase{"TheMicrophoneAfterWhatPlays",
-                StripRowFacts{.PianoKeysUsable = true, .PianoKeysOn = false, .Octave = {}, .StripKey = false,
-                              .Sound = "answers on Synth", .Words = {}, .PianoToggle = {}, .Touch = false,
-                              .Listening = "listening: C4"},
-                80, "piano keys off · Esc ends · answers on Synth · listening: C4"},
-        RowCase{"TheMicrophoneStaysLongerThanWhatPlays",
-                StripRowFacts{.PianoKeysUsable = true, .PianoKeysOn = false, .Octave = {}, .StripKey = false,
-                              .Sound = "answers on Synth", .Words = {}, .PianoToggle = {}, .Touch = false,
-                              .Listening = "listening: C4"},
-                40, "piano keys off · listening: C4"}),
+        // A microphone's state comes first and goes last.
+        RowCase{"ListeningFirst",
+                StripRowFacts{.PianoKeysUsable = true, .PianoKeysOn = false, .Octave = {}, .Sound = "answers on the built-in synth",
+                              .Words = {}, .Listening = "listening: C4"},
+                80, "listening: C4 · F12: piano keys on · Esc ends · answers on the built-in synth"},
+        RowCase{"ListeningStaysLongest",
+                StripRowFacts{.PianoKeysUsable = true, .PianoKeysOn = false, .Octave = {}, .Sound = {}, .Words = {},
+                              .Listening = "too quiet"},
+                20, "too quiet"}),
     [](const testing::TestParamInfo<RowCase>& info) { return std::string(info.param.Name); });
 
 TEST(StripRow, GivenProgramWordsWhenThoseInForceAreTakenThenThePracticeWordsOnceInCapitals) {
