@@ -55,8 +55,10 @@
     return Number.isInteger(value) && value >= lowestTranspose && value <= highestTranspose ? value : 0;
   }
   transpose.value = String(transposeValue());
+  // The address's --transpose has the last word, as the command line has over clavimar.conf.
+  const transposeInAddress = () => location.search.slice(1).split('&').some((word) => decodeURIComponent(word).startsWith('--transpose='));
   function applyTranspose() {
-    if (programThere()) Module._clavimar_set_transpose(transposeValue());
+    if (programThere() && !transposeInAddress()) Module._clavimar_set_transpose(transposeValue());
   }
   transpose.addEventListener('change', () => {
     const value = Math.max(lowestTranspose, Math.min(highestTranspose, Math.round(Number(transpose.value) || 0)));
@@ -80,8 +82,10 @@
     if (!pointer) return;
     Module.HEAPF32.set(samples, pointer >> 2);
     Module._clavimar_listen_feed(samples.length);
+    const notice = Module.UTF8ToString(Module._clavimar_listen_notice());
     state.busyMillis += performance.now() - started;
     state.samples += samples.length;
+    if (notice) say('The ' + notice.replace(/^the /, '') + '.');
     page.poke();
   }
 

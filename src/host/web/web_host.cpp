@@ -57,7 +57,9 @@ constexpr int ShiftBit = 0, CtrlBit = 1, AltBit = 2, RepeatBit = 3;
 class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::MouseInput {
  public:
   explicit WebSession(const HostOptions& options)
-      : Options(options), Midi(page::SendMidi, page::Heard, page::SayMidiNotice) {}
+      : Options(options), Midi(page::SendMidi, page::Heard, page::SayMidiNotice) {
+    Shift.Set(options.Transpose);
+  }
   ~WebSession() { AnswerVerdictListener = nullptr; }
   WebSession(const WebSession&) = delete;
   WebSession& operator=(const WebSession&) = delete;
@@ -236,7 +238,7 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   bool SetTranspose(int semitones) { return Shift.Set(semitones); }
   // The page's microphone, as a keyboard on channel 1 played into the same interface.
   bool ListenAt(int sampleRate) {
-    bool listening = Listen.Start(sampleRate);
+    bool listening = Listen.Start(sampleRate, Options.A4);
     Given = true;
     return listening;
   }
@@ -250,6 +252,7 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     Given = true;
   }
   const std::string& ListenWords() const { return SaidListening; }
+  std::optional<std::string> ListenNotice() { return Listen.TakeNotice(); }
   // The page's button for what F12 does on a desktop.
   bool TogglePianoKeys() {
     if (!PianoUsable) return false;
@@ -671,6 +674,15 @@ EMSCRIPTEN_KEEPALIVE void clavimar_listen_stop(int absent) {
 
 // What the strip's row says of the microphone ("listening: C4"), for the page's tests.
 EMSCRIPTEN_KEEPALIVE const char* clavimar_listen_words() { return host::Session ? host::Session->ListenWords().c_str() : ""; }
+
+// The next line for the bar about the microphone's signal (it clips, it stands off zero); empty
+// when there is none.
+EMSCRIPTEN_KEEPALIVE const char* clavimar_listen_notice() {
+  static std::string line;
+  std::optional<std::string> notice = host::Session ? host::Session->ListenNotice() : std::nullopt;
+  line = notice ? *notice : "";
+  return line.c_str();
+}
 
 // Whether a note sounds now, from any source: the input port, the piano keys, the strip.
 EMSCRIPTEN_KEEPALIVE int clavimar_note_sounds(int note) { return host::Session && host::Session->Sounds(note); }

@@ -1,31 +1,27 @@
 #include "host/web/web_listen.h"
 
-#include <cmath>
 #include <stdexcept>
 
-#include "host/keyboard/piano_keys.h"
+#include "host/listen/heard_midi.h"
+#include "host/options.h"
 
 namespace host {
 
 namespace {
 
-constexpr uint8_t NoteOffStatus = 0x80, NoteOnStatus = 0x90, KeyPressureStatus = 0xA0, StatusKind = 0xF0,
-                  ChannelBits = 0x0F;
-constexpr uint8_t HeardVelocity = 100;
-constexpr int HighestNote = 127;
+constexpr uint8_t NoteOnStatus = 0x90, KeyPressureStatus = 0xA0, StatusKind = 0xF0, ChannelBits = 0x0F;
 
 }  // namespace
 
 bool NoteShift::Set(int semitones) {
-  if (semitones < Lowest || semitones > Highest) return false;
+  if (semitones < -MostTranspose || semitones > MostTranspose) return false;
   By = semitones;
   return true;
 }
 
 bool NoteShift::Apply(std::span<uint8_t> message) {
-  if (message.size() < 3) return true;
+  if (message.size() < 3) return TransposeMessage(message, By);
   uint8_t kind = message[0] & StatusKind;
-  if (kind != NoteOnStatus && kind != NoteOffStatus && kind != KeyPressureStatus) return true;
   size_t held = (message[0] & ChannelBits) * Notes + message[1];
   bool begins = kind == NoteOnStatus && message[2] > 0;
   int by = By;
@@ -36,16 +32,12 @@ bool NoteShift::Apply(std::span<uint8_t> message) {
     by = HeldBy[held];
     if (kind != KeyPressureStatus) Held.reset(held);
   }
-  int note = message[1] + by;
-  if (note < 0 || note > HighestNote) {
-    if (begins) Held.reset(held);
-    return false;
-  }
-  message[1] = static_cast<uint8_t>(note);
-  return true;
+  if (TransposeMessage(message, by)) return true;
+  if (begins) Held.reset(held);
+  return false;
 }
 
-bool WebListen::Start(int sampleRate) {
+bool WebListen::Start(int sampleRate, double a4) {
   Stop(false);
   try {
     Listener = std::make_unique<NoteListener>(sampleRate, [this](const HeardNote& note) { Hear(note); });
@@ -53,49 +45,50 @@ bool WebListen::Start(int sampleRate) {
     Absent = true;
     return false;
   }
-  Rate = sampleRate;
-  LastNote = -1;
-  QuietSamples = 0;
+  Listener->SetA4(a4);
+  State.emplace(sampleRate);
   return true;
 }
 
 void WebListen::Feed(std::span<const float> samples) {
   if (!Listener) return;
-  float peak = 0;
-  for (float sample : samples) peak = std::max(peak, std::fabs(sample));
-  QuietSamples = peak > QuietLevel ? 0 : QuietSamples + static_cast<int64_t>(samples.size());
+  State->Feed(samples);
   Listener->Feed(samples);
+  for (std::string& line : State->TakeNotices()) Notices.push_back(std::move(line));
 }
 
 void WebListen::Stop(bool absent) {
   EndNote();
   Listener.reset();
+  State.reset();
   Absent = absent;
 }
 
 std::string WebListen::Words() const {
-  if (!Listener) return Absent ? "no microphone" : "";
-  if (QuietSamples >= static_cast<int64_t>(QuietSeconds * Rate)) return "listening: too quiet";
-  return LastNote < 0 ? "listening" : "listening: " + NoteName(LastNote);
+  if (!State) return Absent ? "no microphone" : "";
+  return State->Text();
+}
+
+std::optional<std::string> WebListen::TakeNotice() {
+  if (Notices.empty()) return std::nullopt;
+  std::string line = std::move(Notices.front());
+  Notices.erase(Notices.begin());
+  return line;
 }
 
 void WebListen::Hear(const HeardNote& note) {
-  if (note.What == HeardNote::Kind::Off) {
-    EndNote();
-    return;
-  }
   EndNote();
-  int shifted = note.Note + Shift.Semitones();
-  if (shifted < 0 || shifted > HighestNote) return;
-  Sounding = shifted;
-  LastNote = shifted;
-  const uint8_t message[] = {NoteOnStatus, static_cast<uint8_t>(shifted), HeardVelocity};
-  Heard(message);
+  if (note.What == HeardNote::Kind::Off) return;
+  std::optional<std::array<uint8_t, 3>> message = HeardMessage(note, Shift.Semitones());
+  if (!message) return;
+  Sounding = (*message)[1];
+  State->Heard(Sounding);
+  Heard(*message);
 }
 
 void WebListen::EndNote() {
   if (Sounding < 0) return;
-  const uint8_t message[] = {NoteOffStatus, static_cast<uint8_t>(Sounding), 0};
+  const std::array<uint8_t, 3> message = *HeardMessage({HeardNote::Kind::Off, Sounding, 0}, 0);
   Sounding = -1;
   Heard(message);
 }

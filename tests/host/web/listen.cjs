@@ -5,7 +5,6 @@
 // shifts the MIDI input's notes too. Prints the page's listening CPU.
 'use strict';
 
-const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const t = require('./web_support.js');
@@ -15,26 +14,20 @@ const wav = path.join(t.work, 'practice.wav');
 t.useLaunchFlags(['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
   '--use-file-for-fake-audio-capture=' + wav + '%noloop', '--autoplay-policy=no-user-gesture-required']);
 
-// The recording: a rest, then each note for NoteSeconds with a rest of RestSeconds after it, long
-// enough for the program to judge it and ask the next.
-const LeadSeconds = 1.5, NoteSeconds = 1.0, RestSeconds = 1.4, Rate = 44100;
+// The recording: piano notes as a laptop's microphone hears them in a room, after a rest, each for
+// NoteSeconds with a rest of RestSeconds after it, long enough for the program to judge it and ask
+// the next.
+const LeadSeconds = 1.5, NoteSeconds = 1.0, RestSeconds = 1.4;
 const Questions = 5;
 // C Position asks C3 to G4.
 const asks = Array.from({ length: 32 }, (_, i) => 48 + i);
 
 function makeRecording(notes) {
-  const parts = [];
-  const part = (name, ...effect) => {
-    const file = path.join(t.work, 'part-' + parts.length + '-' + name + '.wav');
-    execFileSync('sox', ['-n', '-r', String(Rate), '-c', '1', '-b', '16', file, ...effect]);
-    parts.push(file);
-  };
-  part('lead', 'trim', '0', String(LeadSeconds));
-  for (const note of notes) {
-    part('note', 'synth', String(NoteSeconds), 'pluck', '%' + (note - 69), 'gain', '-6', 'fade', '0', String(NoteSeconds), '0.05');
-    part('rest', 'trim', '0', String(RestSeconds));
-  }
-  execFileSync('sox', [...parts, wav]);
+  const played = notes.map((note, i) => {
+    const on = LeadSeconds + i * (NoteSeconds + RestSeconds);
+    return note + ':' + on.toFixed(2) + ':' + (on + NoteSeconds).toFixed(2);
+  });
+  execFileSync(process.env.LISTEN_CORPUS, ['render', '--effects=room,mic', wav, ...played]);
 }
 
 // Every getUserMedia call, with what it asked for; and the streams given, to lose one. The time of

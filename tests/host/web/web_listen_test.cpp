@@ -1,9 +1,12 @@
 #include "host/web/web_listen.h"
 
+#include "host/listen/heard_midi.h"
+
 #include <fluidsynth.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,8 @@ using Message = std::vector<uint8_t>;
 constexpr int Rate = 48000;
 // A block of an AudioWorklet's render quantum, batched as the page hands them over.
 constexpr int Block = 1024;
+// Longer than a quiet microphone is let be before the row says so.
+constexpr int QuietWaitSeconds = 6;
 
 struct ShiftCase {
   const char* Name;
@@ -124,7 +129,7 @@ TEST(WebListen, GivenANoteSoundingWhenTheMicrophoneIsLostThenTheNoteEndsAndTheRo
   std::vector<float> piano = Piano({69}, 0.6);
   piano.resize(piano.size() * 3 / 4);  // cut while the note rings
   heard.Feed(piano);
-  ASSERT_EQ(heard.Messages, (std::vector<Message>{{0x90, 69, 100}}));
+  ASSERT_EQ(heard.Messages, (std::vector<Message>{{0x90, 69, host::HeardVelocity}}));
   heard.Listen.Stop(true);
   EXPECT_EQ(heard.Messages.back(), (Message{0x80, 69, 0}));
   EXPECT_EQ(heard.Listen.Words(), "no microphone");
@@ -136,16 +141,26 @@ TEST(WebListen, GivenANoteSoundingWhenTheMicrophoneIsLostThenTheNoteEndsAndTheRo
   EXPECT_EQ(heard.Messages.size(), 2u);
 }
 
-TEST(WebListen, GivenSilenceLongerThanTheWaitWhenFedThenTooQuietUntilSoundComes) {
+TEST(WebListen, GivenSilenceForLongWhenFedThenTooQuietUntilSoundComes) {
   Heard heard;
   ASSERT_TRUE(heard.Listen.Start(Rate));
-  const auto wait = static_cast<size_t>(WebListen::QuietSeconds * Rate);
-  heard.Feed(std::vector<float>(wait - Block, WebListen::QuietLevel / 2));
+  heard.Feed(std::vector<float>(Rate, 0.0f));
   EXPECT_EQ(heard.Listen.Words(), "listening");
-  heard.Feed(std::vector<float>(Block, 0.0f));
-  EXPECT_EQ(heard.Listen.Words(), "listening: too quiet");
+  heard.Feed(std::vector<float>(Rate * QuietWaitSeconds, 0.0f));
+  EXPECT_EQ(heard.Listen.Words(), "too quiet");
   heard.Feed(Piano({57}, 0.6));
   EXPECT_EQ(heard.Listen.Words(), "listening: A3");
+}
+
+TEST(WebListen, GivenAMicrophoneThatClipsWhenFedThenOneLineForTheBar) {
+  Heard heard;
+  ASSERT_TRUE(heard.Listen.Start(Rate));
+  heard.Feed(std::vector<float>(Block, 1.0f));
+  heard.Feed(std::vector<float>(Block, 1.0f));
+  std::optional<std::string> line = heard.Listen.TakeNotice();
+  ASSERT_TRUE(line);
+  EXPECT_NE(line->find("clips"), std::string::npos);
+  EXPECT_FALSE(heard.Listen.TakeNotice());
 }
 
 TEST(WebListen, GivenARateTheListenerCannotTakeWhenStartedThenNoMicrophone) {

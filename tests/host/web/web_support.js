@@ -1,6 +1,7 @@
 // What the browser tests share: Chromium with the page, a fake Web MIDI, the canvas's pixels, the
 // script host's runs and pictures, and the checks' ok and FAIL lines. run.sh serves the page and
-// sets WEB_TEST_URL, WEB_TEST_WORK (a temporary folder), CLAVIMAR and CLAVIMAR_SCALE_PICTURE.
+// sets WEB_TEST_URL, WEB_TEST_WORK (a temporary folder), CLAVIMAR, CLAVIMAR_SCALE_PICTURE and
+// LISTEN_CORPUS (which renders recordings of notes for the page's microphone).
 'use strict';
 
 const fs = require('fs');
