@@ -30,4 +30,6 @@ set(CLAVIMAR_AUBIO_INCLUDE ${CMAKE_BINARY_DIR}/aubio-include)
 file(MAKE_DIRECTORY ${CLAVIMAR_AUBIO_INCLUDE})
 file(CREATE_LINK ${aubio} ${CLAVIMAR_AUBIO_INCLUDE}/aubio SYMBOLIC)
 target_include_directories(clavimar_web_aubio INTERFACE ${CLAVIMAR_AUBIO_INCLUDE})
+# aubio's licence travels with the page.
+configure_file(${CLAVIMAR_AUBIO_SOURCE}/COPYING ${CMAKE_BINARY_DIR}/site/LICENSE.aubio.txt COPYONLY)
 unset(aubio)
