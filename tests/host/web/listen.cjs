@@ -2,7 +2,8 @@
 // nothing is asked of the browser until the control is pressed; a whole practice answered by the
 // recording gets the script host's verdicts; the listening is kept for the next visit; a refused
 // microphone and one lost mid-practice each give one line while the drill goes on; the transpose
-// shifts the MIDI input's notes too. Prints the page's listening CPU.
+// shifts the MIDI input's notes too; the synth plays only the verdicts while the page listens.
+// Prints the page's listening CPU.
 'use strict';
 
 const path = require('path');
@@ -181,10 +182,40 @@ async function refusedAndTransposed() {
   await t.closePage(session);
 }
 
+// While the page listens, the built-in synth plays the program's verdicts but not the notes heard:
+// the student hears their own instrument.
+async function synthPlaysOnlyTheVerdicts() {
+  const session = await t.openPage({ midi: { ports: [] }, before: [watchMicrophone, false] });
+  const page = session.page;
+  await t.pressForScreen(session, 'KeyC');
+  await page.waitForFunction(() => clavimarPage.sound.ready && clavimarPage.sound.started, { timeout: 15000 })
+    .catch(async () => { throw new Error('the synth did not start: ' + await page.evaluate(() => clavimarPage.synthState())); });
+  await page.evaluate(() => {
+    window.synthNotes = [];
+    window.heardNotes = [];
+    const synth = clavimarPage.sound.synth, given = synth.midiNoteOn.bind(synth);
+    synth.midiNoteOn = (channel, note, velocity) => {
+      window.synthNotes.push([channel, note]);
+      return given(channel, note, velocity);
+    };
+    clavimarPage.listen('heard', (bytes) => window.heardNotes.push(Array.from(bytes)));
+  });
+  await t.clickControl(session, '#microphone');
+  await page.waitForFunction(() => window.heardNotes.filter((m) => m[0] === 0x90).length >= 2 &&
+    window.synthNotes.some(([channel]) => channel === 9), { timeout: 15000 })
+    .catch(async () => { throw new Error('no notes heard and judged: ' + JSON.stringify(await page.evaluate(() => [window.heardNotes, window.synthNotes]))); });
+  const played = await page.evaluate(() => window.synthNotes);
+  t.check(played.every(([channel]) => channel === 9), 'while listening the synth played the notes heard: ' + JSON.stringify(played));
+  t.ok('while the page listens the synth plays the verdicts (' + JSON.stringify(played) + ') and none of the notes heard');
+  t.noPageErrors(session, 'the synth while listening');
+  await t.closePage(session);
+}
+
 const noteName = (note) => ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'][note % 12] + (Math.floor(note / 12) - 1);
 
 t.runChecks([
   ['a whole practice by microphone', wholePractice],
   ['the next visit', nextVisit],
   ['a refused microphone and the transpose', refusedAndTransposed],
+  ['the synth while listening', synthPlaysOnlyTheVerdicts],
 ]);
