@@ -72,7 +72,8 @@
   function feed(event) {
     const { samples, peak } = event.data;
     state.peak = Math.max(state.peak, peak);
-    if (!state.meterDrawn) {
+    // The meter is drawn only while it is in sight: a frame a block would cost more than listening.
+    if (!state.meterDrawn && page.controlsOpen()) {
       state.meterDrawn = true;
       requestAnimationFrame(drawMeter);
     }
@@ -81,12 +82,13 @@
     const pointer = Module._clavimar_listen_samples(samples.length);
     if (!pointer) return;
     Module.HEAPF32.set(samples, pointer >> 2);
-    Module._clavimar_listen_feed(samples.length);
+    const heard = Module._clavimar_listen_feed(samples.length);
     const notice = Module.UTF8ToString(Module._clavimar_listen_notice());
     state.busyMillis += performance.now() - started;
     state.samples += samples.length;
     if (notice) say('The ' + notice.replace(/^the /, '') + '.');
-    page.poke();
+    // The program wakes only for what it is to see: a block of a note ringing changes nothing.
+    if (heard) page.poke();
   }
 
   function drawMeter() {

@@ -243,9 +243,13 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     return listening;
   }
   std::vector<float>& ListenSamples() { return Samples; }
-  void ListenFeed(int count) {
+  // True where the program is to look: a note came or ended, or the row's words changed.
+  bool ListenFeed(int count) {
+    size_t played = ListenPlayed;
     Listen.Feed(std::span<const float>(Samples.data(), std::min<size_t>(std::max(count, 0), Samples.size())));
+    if (played == ListenPlayed && Listen.Words() == SaidListening) return false;
     Given = true;
+    return true;
   }
   void ListenStop(bool absent) {
     Listen.Stop(absent);
@@ -453,7 +457,11 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   WebMidi Midi;
   MidiStream InCut;  // the input port's bytes
   NoteShift Shift;
-  WebListen Listen{Shift, [this](std::span<const uint8_t> message) { Midi.Play(message); }};
+  WebListen Listen{Shift, [this](std::span<const uint8_t> message) {
+    Midi.Play(message);
+    ++ListenPlayed;
+  }};
+  size_t ListenPlayed = 0;
   std::vector<float> Samples;  // the microphone's block the page hands over
   std::string SaidListening;
   pc::RealClock Wall;
@@ -663,9 +671,8 @@ EMSCRIPTEN_KEEPALIVE float* clavimar_listen_samples(int count) {
   if (samples.size() < static_cast<size_t>(count)) samples.resize(count);
   return samples.data();
 }
-EMSCRIPTEN_KEEPALIVE void clavimar_listen_feed(int count) {
-  if (host::Session) host::Session->ListenFeed(count);
-}
+// True where the program is to wake for what was heard.
+EMSCRIPTEN_KEEPALIVE int clavimar_listen_feed(int count) { return host::Session && host::Session->ListenFeed(count); }
 
 // The microphone is gone: refused or absent (`absent`), lost or turned off.
 EMSCRIPTEN_KEEPALIVE void clavimar_listen_stop(int absent) {
