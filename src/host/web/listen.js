@@ -126,21 +126,30 @@
   const problem = (error) => error.message || error.name || String(error);
 
   async function start() {
-    if (!navigator.mediaDevices || !navigator.mediaDevices.getUserMedia) {
+    if (!navigator.mediaDevices || !navigator.mediaDevices.getUserMedia || typeof AudioWorkletNode !== 'function') {
       stop('This browser gives the page no microphone: ' + elsewhere + '.', true);
       return false;
     }
     say('');
+    // Made within the press, before the browser's question, so that a browser that lets audio
+    // run only after a gesture (Safari) lets it run.
+    let context;
+    try {
+      context = new AudioContext();
+    } catch (error) {
+      stop('The microphone cannot be heard here (' + problem(error) + '): ' + elsewhere + '.', true);
+      return false;
+    }
     let stream;
     try {
       stream = await navigator.mediaDevices.getUserMedia(constraints);
     } catch (error) {
+      context.close().catch(() => {});
       const refused = error.name === 'NotAllowedError' || error.name === 'SecurityError';
       stop((refused ? 'The microphone was not allowed (' : 'No microphone (') + problem(error) + '): ' + elsewhere + '.', true);
       return false;
     }
     try {
-      const context = new AudioContext();
       await context.audioWorklet.addModule('listen_worklet.js');
       const source = context.createMediaStreamSource(stream);
       const node = new AudioWorkletNode(context, 'clavimar-listen',
@@ -150,6 +159,7 @@
       Object.assign(state, { stream, context, node, busyMillis: 0, samples: 0, since: performance.now() });
     } catch (error) {
       for (const track of stream.getTracks()) track.stop();
+      context.close().catch(() => {});
       stop('The microphone cannot be heard here (' + problem(error) + '): ' + elsewhere + '.', true);
       return false;
     }
