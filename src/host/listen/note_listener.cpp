@@ -71,6 +71,7 @@ constexpr int PlayingFrames = 172;  // a second
 // A voice's consonants can be louder than the vowel after them; an instrument's note is the
 // loudest of what it has just heard.
 constexpr float LouderBeforeDb = 8.0f;
+constexpr float FadedDb = 24.0f;
 constexpr int LowestVoice = 40;     // E2, a bass's lowest speaking
 // A voice slides into its pitch: frames before it heard it off by part of a semitone, where an
 // instrument's last note is whole semitones away.
@@ -246,7 +247,10 @@ void NoteListener::Frame() {
       (playing || (stroke && !Glided())) && Steady(SteadyFramesNeeded, enough, SteadySemitones, SteadyJitterDb);
   // A voice speaks low: there even a sure pitch needs a stroke or the instrument playing.
   const bool voiceLow = note >= LowestVoice && note < ShortWindowLowestNote && !playing && !stroke;
-  if (struck && ((sure && !voiceLow) || steady) && !LouderBefore()) Begin(note);
+  // As the last note fades, the window can hear it an octave or a twelfth off, far below its first
+  // loudness.
+  const bool fading = playing && Overtone(note - LastNote) && PeakSinceAttack < LastPeak - FadedDb;
+  if (struck && ((sure && !voiceLow) || steady) && !LouderBefore() && !fading) Begin(note);
 }
 
 bool NoteListener::Overtone(int semitones) {

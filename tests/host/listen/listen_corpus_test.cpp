@@ -74,6 +74,10 @@ TEST_P(ListenCorpusNotes, GivenNotesPlayedThenEachEndsAndThoseInTheirRangeAreTak
           << "note " << note.Played << " heard as " << note.HeardAs << ": " << corpus::Describe(judged.Heard, corpus::Rate);
     }
   }
+  // One note-on for each piano note played: none while it rings, fades or is let go.
+  if (GetParam().What != Kind::OtherInstrument) {
+    EXPECT_EQ(judged.NeverPlayed, 0) << corpus::Describe(judged.Heard, corpus::Rate);
+  }
   std::printf("%s: %d of %zu notes taken as played, %d answers never played\n", GetParam().Name.c_str(), taken,
               judged.Notes.size(), judged.NeverPlayed);
 }
