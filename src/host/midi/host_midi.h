@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -68,10 +69,16 @@ class HostMidi {
   // Connects device ports that came and lets go of those that went, and notes a lost audio
   // output; cheap between its turns. Called on the program's thread.
   void Poll();
-  // When Poll has work next; none without ports.
+  // When Poll has work next, or a microphone that may have gone is looked at; none without
+  // either.
   std::optional<std::chrono::steady_clock::time_point> NextPoll() const {
-    if (!Connection) return std::nullopt;
-    return Connection->NextPoll();
+    std::optional<std::chrono::steady_clock::time_point> next;
+    if (Connection) next = Connection->NextPoll();
+    if (Listening.HearsDevice()) {
+      auto look = std::chrono::steady_clock::now() + MidiConnection::PollInterval;
+      next = next ? std::min(*next, look) : look;
+    }
+    return next;
   }
   // Lines for the user that came up during the run, each once: ports connected, a lost audio
   // output, notes on a channel the practice does not answer, what the listening ran into.

@@ -49,6 +49,8 @@ class HostListening {
   std::string Describe() const { return Said; }
   // Nothing listens though --audio-in asked for it.
   bool Failed() const { return Asked && !Listener; }
+  // A capture device listens, which may go at any time.
+  bool HearsDevice() const { return Capture != nullptr; }
 
   // From now on the notes heard go to `hear`; a recording starts playing.
   void Start(Hear hear, Wake wake);
