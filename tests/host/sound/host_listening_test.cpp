@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,6 +158,39 @@ TEST(HeardByMicrophone, GivenASignalThatClipsThenOneLineTellsIt) {
 
   EXPECT_EQ(listening.TakeNotices(), std::vector<std::string>{"the microphone clips: turn its level down"});
   EXPECT_TRUE(listening.TakeNotices().empty());
+}
+
+// The program may end while a recording still plays and a note it holds still sounds.
+TEST(HeardInARecording, GivenTheListeningStoppedDuringAHeldNoteThenThatNoteEndsAndNothingComesAfter) {
+  fs::path take = TestFile("held.wav");
+  corpus::WriteWav(take, Render({{60, 0.1, 20.0}}));
+  host::HostListening listening(Listening(take.string()));
+  ASSERT_FALSE(listening.Failed()) << listening.Describe();
+  EXPECT_EQ(listening.Describe(), "listening to " + take.filename().string());
+  std::mutex lock;
+  Message heard;
+  listening.Start(
+      [&](std::span<const uint8_t> message) {
+        std::lock_guard guard(lock);
+        heard.insert(heard.end(), message.begin(), message.end());
+      },
+      [] {});
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto sofar = [&] {
+    std::lock_guard guard(lock);
+    return heard;
+  };
+  while (sofar().empty() && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(sofar(), (Message{0x90, 60, 64}));
+
+  listening.Stop();
+  const Message stopped = sofar();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+  EXPECT_EQ(stopped, (Message{0x90, 60, 64, 0x80, 60, 0}));
+  EXPECT_EQ(sofar(), stopped);
+  fs::remove(take);
 }
 
 struct RefusedCase {
