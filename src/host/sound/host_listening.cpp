@@ -27,7 +27,8 @@ bool NamesRecording(const std::string& audioIn) {
                     [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
-HostListening::HostListening(const HostOptions& options, const OpenCapture& open) : Asked(options.AudioIn != "off"), Transpose(options.Transpose) {
+HostListening::HostListening(const HostOptions& options, const OpenCapture& open)
+    : Asked(options.AudioIn != "off"), Transpose(options.Transpose) {
   if (!Asked) return;
   int rate = 0;
   std::string error;
@@ -141,12 +142,14 @@ void HostListening::Play() {
   const std::size_t end = samples.size() + static_cast<std::size_t>(SilenceAfterSeconds * static_cast<double>(rate));
   const std::vector<float> silence(block, 0.0F);
   const auto start = std::chrono::steady_clock::now();
+  const auto timeOf = [rate](std::size_t sample) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(sample) / static_cast<double>(rate)));
+  };
   std::unique_lock guard(Lock);
   for (std::size_t at = 0; at < end; at += block) {
     // A block is heard once its last sample has sounded, as a microphone hands it over.
-    const auto due = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                 std::chrono::duration<double>(static_cast<double>(at + block) / static_cast<double>(rate)));
-    if (PlayerWait.wait_until(guard, due, [this] { return !Playing; })) return;
+    if (PlayerWait.wait_until(guard, start + timeOf(at + block), [this] { return !Playing; })) return;
     if (at < samples.size()) Take(std::span(samples).subspan(at, std::min(block, samples.size() - at)));
     else Take(silence);
   }

@@ -53,8 +53,9 @@ void WindowPiano::ShowTitle() {
 }
 
 bool WindowPiano::StripDue() const {
-  return StripDirty || Verdict.Due(std::chrono::steady_clock::now(), Machine.Graphics.Clears()) || Midi.Sounding().Changes() != StripDrawnAt ||
-         Midi.SoundState() != DrawnSound || Midi.ListeningState() != DrawnListening;
+  return StripDirty || Verdict.Due(std::chrono::steady_clock::now(), Machine.Graphics.Clears()) ||
+         Midi.Sounding().Changes() != StripDrawnAt || Midi.SoundState() != DrawnSound ||
+         Midi.ListeningState() != DrawnListening;
 }
 
 void WindowPiano::DrawStrip(SDL_Surface& window, const KeyboardStrip& strip) {

@@ -107,7 +107,8 @@ TEST_P(HeardByMicrophone, GivenTwoPianoNotesThenTheInterfaceGetsAKeyboardsMessag
 
 INSTANTIATE_TEST_SUITE_P(
     Transpositions, HeardByMicrophone,
-    testing::Values(TransposeCase{"AsWritten", 0, {0x90, 60, 64, 0x80, 60, 0, 0x90, 64, 64, 0x80, 64, 0}, "listening: E4"},
+    testing::Values(TransposeCase{"AsWritten", 0, {0x90, 60, 64, 0x80, 60, 0, 0x90, 64, 64, 0x80, 64, 0},
+                                  "listening: E4"},
                     TransposeCase{"ClarinetATone", 2, {0x90, 62, 64, 0x80, 62, 0, 0x90, 66, 64, 0x80, 66, 0},
                                   "listening: F#4"},
                     TransposeCase{"GuitarAnOctave", -12, {0x90, 48, 64, 0x80, 48, 0, 0x90, 52, 64, 0x80, 52, 0},
@@ -325,7 +326,8 @@ TEST(HostMidiListening, GivenNoMidiAndNoSynthThenListeningStillHasAnInterfaceAnd
   host::HostMidi midi(options);
   EXPECT_TRUE(midi.Present());
   EXPECT_TRUE(midi.ListeningFailed());
-  EXPECT_NE(midi.Message().find("MIDI is off (--midi=none); no such recording: /nonexistent/take.wav; "), std::string::npos)
+  EXPECT_NE(midi.Message().find("MIDI is off (--midi=none); no such recording: /nonexistent/take.wav; "),
+            std::string::npos)
       << midi.Message();
   EXPECT_EQ(midi.ListeningState(), "no microphone");
 }
