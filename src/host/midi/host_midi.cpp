@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "host/sound/audio_capture.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -17,7 +18,7 @@ SynthMode ModeOf(const HostOptions& options) {
 }  // namespace
 
 HostMidi::HostMidi(const HostOptions& options)
-    : Mode(ModeOf(options)), Words(WordsInForce(options.ProgramWords)), Listening(options) {
+    : Mode(ModeOf(options)), Words(WordsInForce(options.ProgramWords)) {
   if (!options.MidiLog.empty()) {
     // Emptied once, then appended to: a reader may empty it meanwhile to see what comes next.
     std::ofstream(options.MidiLog, std::ios::binary | std::ios::trunc);
@@ -29,12 +30,14 @@ HostMidi::HostMidi(const HostOptions& options)
   if (Mode != SynthMode::Off) Sound = SynthOutput::Open(options.SoundFont, options.AudioOut, why, &brief);
   if (Mode != SynthMode::Off && !Sound) SynthSilence = brief;
   UpdateAudible();
+  // After the synth: a microphone is opened on the audio driver the synth already plays through.
+  Listening = std::make_unique<HostListening>(options);
 
   // What listens needs an interface to answer into, a silent one at least.
-  if (Mode == SynthMode::Off && !Connection && options.MidiApi == "none" && !Listening.Wanted()) return;
+  if (Mode == SynthMode::Off && !Connection && options.MidiApi == "none" && !Listening->Wanted()) return;
   Interface = true;
   Text = ports;
-  if (Listening.Wanted()) Text += "; " + Listening.Describe();
+  if (Listening->Wanted()) Text += "; " + Listening->Describe();
   bool device = Connection && Connection->OutputReachesDevice();
   std::string verdict;
   if (Sound && Audible) verdict = device ? Connection->OutputDevice() + " and " + Sound->Describe() : Sound->Describe();
@@ -74,12 +77,12 @@ HostMidi::Attachment HostMidi::Attach(pc::Machine& machine, std::function<void()
   WakeProgram = wake;
   if (Connection)
     Connection->Attach(*machine.Mpu, std::move(wake), [this](std::span<const uint8_t> message) { Heard(message); });
-  Listening.Start([this](std::span<const uint8_t> message) { Listened(message); }, WakeProgram);
+  Listening->Start([this](std::span<const uint8_t> message) { Listened(message); }, WakeProgram);
   return Attachment(this);
 }
 
 void HostMidi::Detach() {
-  Listening.Stop();
+  Listening->Stop();
   if (Connection) Connection->Detach();
 }
 
@@ -153,12 +156,14 @@ std::vector<std::string> HostMidi::TakeNotices() {
     std::lock_guard guard(WatchLock);
     for (std::string& notice : std::exchange(ChannelNotices, {})) Notices.push_back(std::move(notice));
   }
-  for (std::string& notice : Listening.TakeNotices()) Notices.push_back(std::move(notice));
+  for (std::string& notice : Listening->TakeNotices()) Notices.push_back(std::move(notice));
   return std::exchange(Notices, {});
 }
 
-std::string ListMidi(const HostOptions& options) {
-  std::string text = ListMidiPorts(options);
+namespace {
+
+std::string ListSynth(const HostOptions& options) {
+  std::string text;
   if (ModeOf(options) == SynthMode::Off) return text + "output: synth (the built-in synth is off: --synth=off)\n";
   std::string error, described;
   if (options.AudioOut.empty()) {
@@ -173,5 +178,17 @@ std::string ListMidi(const HostOptions& options) {
   if (described.empty()) return text + "output: synth (the built-in synth cannot play: " + error + ")\n";
   return text + "output: synth, " + described + (ModeOf(options) == SynthMode::On ? " (plays)" : "") + "\n";
 }
+
+std::string ListCapture() {
+  std::vector<std::string> names = CaptureDeviceNames();
+  if (names.empty()) return "Audio inputs: none (plug in a microphone, or answer from a recording: --audio-in=FILE.wav)\n";
+  std::string text = "Audio inputs (--audio-in=NAME):\n";
+  for (const std::string& name : names) text += "  " + name + "\n";
+  return text;
+}
+
+}  // namespace
+
+std::string ListMidi(const HostOptions& options) { return ListMidiPorts(options) + ListSynth(options) + ListCapture(); }
 
 }  // namespace host

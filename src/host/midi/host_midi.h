@@ -74,7 +74,7 @@ class HostMidi {
   std::optional<std::chrono::steady_clock::time_point> NextPoll() const {
     std::optional<std::chrono::steady_clock::time_point> next;
     if (Connection) next = Connection->NextPoll();
-    if (Listening.HearsDevice()) {
+    if (Listening->HearsDevice()) {
       auto look = std::chrono::steady_clock::now() + MidiConnection::PollInterval;
       next = next ? std::min(*next, look) : look;
     }
@@ -91,10 +91,10 @@ class HostMidi {
   const SoundingNotes& Sounding() const { return Notes; }
   // What the row says of the listening ("listening: C4", "no microphone"); empty when nothing
   // is to listen.
-  std::string ListeningState() { return Listening.RowText(); }
+  std::string ListeningState() { return Listening->RowText(); }
   // --audio-in asked for a listening that could not be had: what a host without a row for
   // ListeningState says before the program starts.
-  bool ListeningFailed() const { return Listening.Failed(); }
+  bool ListeningFailed() const { return Listening->Failed(); }
 
   // Whether a MIDI input reaches a device now.
   bool InputReachesDevice() const { return Connection && !Connection->InputDevice().empty(); }
@@ -140,10 +140,11 @@ class HostMidi {
   pc::Mpu401* Mpu = nullptr;  // without ports, where Play puts its bytes
   std::mutex FeedLock;  // without ports, so that a note heard never splits one played
   std::function<void()> WakeProgram;
-  HostListening Listening;  // declared last: its thread stops before what it feeds goes
+  std::unique_ptr<HostListening> Listening;  // declared last: its thread stops before what it feeds goes
 };
 
-// The text of --list-midi: the ports, then the built-in synth as an output.
+// The text of --list-midi: the ports, the built-in synth as an output, then the audio inputs
+// that --audio-in may name.
 std::string ListMidi(const HostOptions& options);
 
 }  // namespace host
