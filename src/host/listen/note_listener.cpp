@@ -73,6 +73,12 @@ constexpr int PlayingFrames = 172;  // a second
 constexpr float LouderBeforeDb = 8.0f;
 constexpr float FadedDb = 24.0f;
 constexpr int LowestVoice = 40;     // E2, a bass's lowest speaking
+constexpr int HighestVoice = 72;    // C5, a child's highest speaking
+// A voice's syllable slides from note to note after its attack and fades within a tenth of a
+// second; a piano's note is the one note after its attack and fades slowly.
+constexpr int WanderedFrames = 6;
+constexpr float SyllableFadeDb = 7.0f;
+constexpr int FadeFrames = 4;
 // A voice slides into its pitch: frames before it heard it off by part of a semitone, where an
 // instrument's last note is whole semitones away.
 constexpr float GlideLeast = 0.2f, GlideMost = 0.8f;
@@ -176,6 +182,7 @@ void NoteListener::Frame() {
     // aubio tells of an attack some frames after it began.
     FramesSinceAttack = AttackToldFrames;
     ReadingsSinceAttack = 0;
+    HeardSinceAttack.fill(0);
   } else if (Armed && ++FramesSinceAttack > ArmedFrames) {
     Armed = false;
   }
@@ -226,6 +233,7 @@ void NoteListener::Frame() {
   Readings.back() = {heard, note, pitch, confidence, level};
   ReadingsSinceAttack = std::min<int>(ReadingsSinceAttack + 1, Readings.size());
   if (!heard) return;
+  if (Armed && FramesSinceAttack >= ShortWindowFramesAfterAttack + MixedFrames) ++HeardSinceAttack[note];
   const bool steadyAndSure = Steady(SureFramesNeeded, SureConfidence, SureSemitones, SureJitterDb) && !Glided();
   if (!Armed) {
     // Legato: the next note sounds as the last is let go, with no attack of its own to tell.
@@ -250,7 +258,18 @@ void NoteListener::Frame() {
   // As the last note fades, the window can hear it an octave or a twelfth off, far below its first
   // loudness.
   const bool fading = playing && Overtone(note - LastNote) && PeakSinceAttack < LastPeak - FadedDb;
-  if (struck && ((sure && !voiceLow) || steady) && !LouderBefore() && !fading) Begin(note);
+  if (struck && ((sure && !voiceLow) || steady) && !LouderBefore() && !fading && !Spoken(note, playing)) Begin(note);
+}
+
+bool NoteListener::Spoken(int note, bool playing) const {
+  if (note < LowestVoice || note > HighestVoice) return false;
+  int elsewhere = 0;
+  for (int other = LowestNote; other <= HighestNote; ++other)
+    if (other != note && !Overtone(other - note)) elsewhere += HeardSinceAttack[other];
+  if (elsewhere >= WanderedFrames) return true;
+  // While the instrument plays, the last note's fading can take the level down as well.
+  const float now = *std::max_element(Levels.end() - FadeFrames, Levels.end());
+  return !playing && now < PeakSinceAttack - SyllableFadeDb;
 }
 
 bool NoteListener::Overtone(int semitones) {

@@ -53,6 +53,9 @@ class NoteListener {
   // Whether the frames before the last few were much louder than they, as a voice's consonants
   // before its vowel are.
   bool LouderBefore() const;
+  // Whether a note in a voice's range is a syllable: other pitches heard since its attack, or
+  // fading fast from it with no instrument playing.
+  bool Spoken(int note, bool playing) const;
   // Whether a pitch this far from a note is one of its overtones.
   static bool Overtone(int semitones);
   void Begin(int note);
@@ -79,6 +82,8 @@ class NoteListener {
   };
   std::array<Reading, 16> Readings{};
   int ReadingsSinceAttack = 0;
+  // How many frames since the attack heard each note, once the window holds mostly the new one.
+  std::array<uint8_t, 128> HeardSinceAttack{};
   // The note sounding, and how long it has not been heard; the last note begun, and its peak.
   int Sounding = -1;
   int FramesUnheard = 0;

@@ -117,7 +117,7 @@ TEST_P(ListenCorpusNothing, GivenNoNoteToHearThenNoneIsHeard) {
 std::vector<Recording> Quiet() {
   std::vector<Recording> chosen;
   for (const Recording& r : Of(false))
-    if (r.What == Kind::Silence || r.What == Kind::Drums) chosen.push_back(r);
+    if (r.What == Kind::Silence || r.What == Kind::Drums || r.What == Kind::Speech) chosen.push_back(r);
   return chosen;
 }
 
