@@ -177,12 +177,14 @@ void NoteListener::Frame() {
     const float before = *std::max_element(Levels.begin(), Levels.begin() + LevelsBeforeAttack);
     const bool sameStroke = Armed && FramesSinceAttack <= FramesBetweenNotes;
     LevelBeforeAttack = sameStroke ? std::min(LevelBeforeAttack, before) : before;
-    if (!sameStroke) PeakSinceAttack = level;
+    if (!sameStroke) {
+      PeakSinceAttack = level;
+      HeardSinceAttack.fill(0);
+    }
     Armed = true;
     // aubio tells of an attack some frames after it began.
     FramesSinceAttack = AttackToldFrames;
     ReadingsSinceAttack = 0;
-    HeardSinceAttack.fill(0);
   } else if (Armed && ++FramesSinceAttack > ArmedFrames) {
     Armed = false;
   }

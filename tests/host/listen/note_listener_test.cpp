@@ -155,6 +155,26 @@ std::vector<float> Glide() {
   return samples;
 }
 
+// A voice's vowel from silence, rich in harmonics, that slides from F#3 up to A3 in 80 ms and then
+// holds its pitch, as a syllable's often does.
+std::vector<float> SlidingSyllable() {
+  constexpr double Start = 0.25, Length = 0.4, Slide = 0.08;
+  constexpr double From = 54, To = 57, A4 = 69, A4Hz = 440;
+  constexpr int Harmonics = 8;
+  constexpr double Level = 0.2;
+  std::vector<float> samples(static_cast<size_t>(1.5 * Rate), 0.0f);
+  double phase = 0;
+  for (int i = 0; i < Length * Rate; ++i) {
+    const double t = static_cast<double>(i) / Rate;
+    const double note = From + (To - From) * std::min(t, Slide) / Slide;
+    phase += 2 * std::numbers::pi * A4Hz * std::exp2((note - A4) / Octave) / Rate;
+    double sample = 0;
+    for (int k = 1; k <= Harmonics; ++k) sample += std::sin(k * phase) / k;
+    samples[static_cast<size_t>(Start * Rate) + i] = static_cast<float>(Level * sample);
+  }
+  return samples;
+}
+
 class NothingHeard : public testing::TestWithParam<NothingCase> {};
 
 TEST_P(NothingHeard, GivenNoNoteThenNothingIsHeard) {
@@ -164,7 +184,7 @@ TEST_P(NothingHeard, GivenNoNoteThenNothingIsHeard) {
 
 INSTANTIATE_TEST_SUITE_P(NoNote, NothingHeard,
                          testing::Values(NothingCase{"Silence", Silence}, NothingCase{"WhiteNoise", WhiteNoise},
-                                         NothingCase{"Glide", Glide}),
+                                         NothingCase{"Glide", Glide}, NothingCase{"SlidingSyllable", SlidingSyllable}),
                          [](const testing::TestParamInfo<NothingCase>& info) { return info.param.Name; });
 
 // A steady tone at the given pitch, from silence.
