@@ -5,7 +5,7 @@
 clavimar_run_packages=(cmake make g++ pkg-config unifont libpng-dev libsdl2-dev librtmidi-dev libfluidsynth-dev
   libsndfile1-dev libcairo2-dev libaubio-dev timgm6mb-soundfont)
 clavimar_test_packages=(libgtest-dev xvfb xdotool x11-utils imagemagick jackd2 tmux sox lintian desktop-file-utils
-  appstream man-db)
+  appstream man-db musescore-general-soundfont-small espeak-ng)
 # The browser build: emscripten (offline, with its own Node), and what serves the page.
 clavimar_web_packages=(cmake make g++ unifont emscripten python3 timgm6mb-soundfont)
 # The browser tests: Chromium, driven from Node with puppeteer-core.

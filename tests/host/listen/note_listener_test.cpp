@@ -1,6 +1,7 @@
 #include "host/listen/note_listener.h"
 
-#include <fluidsynth.h>
+#include "host/listen/corpus/recording.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,64 +19,19 @@ namespace {
 using host::HeardNote;
 using host::NoteListener;
 
-constexpr int Rate = 44100;
+constexpr int Rate = corpus::Rate;
 // An odd block size, so that the listener's frames never line up with the blocks fed.
 constexpr int FeedBlock = 333;
 constexpr int OctaveUpBelow = 45;  // A2: the practice takes an octave up below it
 constexpr int Octave = 12;
-constexpr int PianoVelocity = 100;
-
-struct Played {
-  int Note;
-  double On;  // seconds
-  double Off;
-  int Velocity = PianoVelocity;
-};
 
 const char* SoundFont() {
-  for (const char* path : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2"})
-    if (std::filesystem::exists(path)) return path;
-  return nullptr;
+  return std::filesystem::exists(corpus::TimGmSoundFont) ? corpus::TimGmSoundFont : nullptr;
 }
 
-// Piano notes as FluidSynth plays them, mono, with its reverb.
-std::vector<float> RenderPiano(const std::vector<Played>& notes, double seconds) {
-  for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) fluid_set_log_function(level, nullptr, nullptr);
-  fluid_settings_t* settings = new_fluid_settings();
-  fluid_settings_setnum(settings, "synth.sample-rate", Rate);
-  fluid_synth_t* synth = new_fluid_synth(settings);
-  EXPECT_NE(fluid_synth_sfload(synth, SoundFont(), 1), FLUID_FAILED);
-  struct Change {
-    int64_t Sample;
-    int Note;
-    bool On;
-    int Velocity;
-  };
-  std::vector<Change> changes;
-  for (const Played& p : notes) {
-    changes.push_back({static_cast<int64_t>(p.Off * Rate), p.Note, false, 0});
-    changes.push_back({static_cast<int64_t>(p.On * Rate), p.Note, true, p.Velocity});
-  }
-  std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.Sample < b.Sample; });
-  const auto total = static_cast<int64_t>(seconds * Rate);
-  std::vector<float> left(total), right(total), mono(total);
-  int64_t at = 0;
-  auto renderTo = [&](int64_t end) {
-    if (end > at) fluid_synth_write_float(synth, static_cast<int>(end - at), left.data(), at, 1, right.data(), at, 1);
-    at = std::max(at, end);
-  };
-  for (const Change& c : changes) {
-    renderTo(std::min(c.Sample, total));
-    if (c.On)
-      fluid_synth_noteon(synth, 0, c.Note, c.Velocity);
-    else
-      fluid_synth_noteoff(synth, 0, c.Note);
-  }
-  renderTo(total);
-  for (int64_t i = 0; i < total; ++i) mono[i] = (left[i] + right[i]) / 2;
-  delete_fluid_synth(synth);
-  delete_fluid_settings(settings);
-  return mono;
+// Piano notes as FluidSynth plays them, mono.
+std::vector<float> RenderPiano(const std::vector<corpus::Played>& notes, double seconds) {
+  return corpus::RenderNotes({}, notes, seconds);
 }
 
 std::vector<HeardNote> Listen(const std::vector<float>& samples, double a4 = NoteListener::DefaultA4) {
