@@ -33,7 +33,6 @@ namespace fs = std::filesystem;
 
 constexpr int64_t Millisecond = 1000;
 constexpr int64_t ClickLength = 50 * Millisecond;
-constexpr uint8_t NoteOnStatus = 0x90;
 // Idle polls that may pass with mouse motion nobody reads before the script drops it, so a
 // script cannot hang a program that is not looking at the mouse.
 constexpr int StalledMotionLimit = 100000;
@@ -49,6 +48,7 @@ bool IsInput(LineKind kind) { return kind <= LineKind::Wait; }
 struct HeardAt {
   int64_t Micros = 0;
   std::array<uint8_t, 3> Message{};
+  bool Struck = false;  // a note-on
 };
 
 struct ScriptLine {
@@ -353,7 +353,7 @@ bool HearRecording(ScriptLine& line, const HostOptions& options, std::string& er
   const int64_t rate = recording->SampleRate;
   NoteListener listener(recording->SampleRate, [&](const HeardNote& heard) {
     if (std::optional<std::array<uint8_t, 3>> message = HeardMessage(heard, options.Transpose))
-      line.Heard.push_back({heard.Sample * MicrosPerSecond / rate, *message});
+      line.Heard.push_back({heard.Sample * MicrosPerSecond / rate, *message, heard.What == HeardNote::Kind::On});
   });
   listener.SetA4(options.A4);
   listener.Feed(recording->Samples);
@@ -429,7 +429,7 @@ class ScriptSession : public pc::MachineHost, public pc::MouseInput {
     // A key let go after the end is nothing the program could miss; a note struck is.
     if (ListenLine)
       for (size_t i = HeardNext; i < ListenLine->Heard.size(); ++i)
-        if ((ListenLine->Heard[i].Message[0] & 0xF0) == NoteOnStatus)
+        if (ListenLine->Heard[i].Struck)
           throw ScriptError{ExitExpectFailed, Where(*ListenLine) + "notes heard after the program ended"};
     while (Next < Lines.size()) {
       const ScriptLine& line = Lines[Next++];
