@@ -130,9 +130,11 @@ TEST_F(ListenLine, GivenTwoNotesWhenListenedThenEachReachesTheInterfaceAfterItIs
   EXPECT_GE(firstOn, notes[0].On * HundredthsPerSecond);
   EXPECT_LT(firstOn, notes[1].On * HundredthsPerSecond);
   EXPECT_GE(secondOn, notes[1].On * HundredthsPerSecond);
-  // The next line runs once the whole recording has played.
+  // The next line runs once the whole recording has played, and at once then: the program's own
+  // reads of the time (1 ms each) are all that may come between, a few hundredths at most.
+  constexpr int FewHundredths = 5;
   EXPECT_GE(Seen.EscAt, corpus::RecordingSeconds(notes) * HundredthsPerSecond);
-  EXPECT_LT(Seen.EscAt, corpus::RecordingSeconds(notes) * HundredthsPerSecond + 5);
+  EXPECT_LT(Seen.EscAt, corpus::RecordingSeconds(notes) * HundredthsPerSecond + FewHundredths);
 }
 
 struct TuningCase {
