@@ -5,10 +5,12 @@
 #include <cctype>
 #include <charconv>
 #include <system_error>
+#include <type_traits>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "input/real_chars.h"
 #include "practice/key_signature.h"
 
 namespace host {
@@ -247,7 +249,19 @@ template <typename T>
 bool ParseNumber(const std::string& text, T& number) {
   T parsed{};
   const char* end = text.data() + text.size();
-  auto [stop, fault] = std::from_chars(text.data() + (text.size() > 1 && text[0] == '+' && std::isdigit(static_cast<unsigned char>(text[1])) ? 1 : 0), end, parsed);
+  const char* first = text.data() + (text.size() > 1 && text[0] == '+' && std::isdigit(static_cast<unsigned char>(text[1])) ? 1 : 0);
+  // The browser's standard library reads no reals with from_chars.
+  const char* stop = nullptr;
+  std::errc fault{};
+  if constexpr (std::is_floating_point_v<T>) {
+    RealChars read = ReadReal(first, end, parsed);
+    stop = read.End;
+    fault = read.Error;
+  } else {
+    std::from_chars_result read = std::from_chars(first, end, parsed);
+    stop = read.ptr;
+    fault = read.ec;
+  }
   if (text.empty() || fault != std::errc() || stop != end) return false;
   number = parsed;
   return true;

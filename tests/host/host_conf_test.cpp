@@ -125,6 +125,8 @@ Outcome RunClavimar(const std::vector<std::string>& args, const std::optional<fs
   pid_t child = fork();
   if (child == 0) {
     if (xdgConfigHome) setenv("XDG_CONFIG_HOME", xdgConfigHome->c_str(), 1);
+    // No audio driver, so that a listing's audio inputs are none on any machine.
+    setenv("SDL_AUDIODRIVER", "none", 1);
     int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);
     dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
@@ -197,8 +199,9 @@ TEST_P(HostConfProgram, GivenClavimarConfInTheDataFolderWhenStartedThenItCountsB
   }
 }
 
-const std::string SynthOff = "output: synth (the built-in synth is off: --synth=off)\n";
-const std::string NoWinmm = "MIDI system: none (this build of RtMidi has no winmm support)\n" + SynthOff;
+const std::string SynthOffNoInputs = "output: synth (the built-in synth is off: --synth=off)\n"
+                             "Audio inputs: none (plug in a microphone, or answer from a recording: --audio-in=FILE.wav)\n";
+const std::string NoWinmm = "MIDI system: none (this build of RtMidi has no winmm support)\n" + SynthOffNoInputs;
 const std::string BadConf = "--midi=none\n\n--midi-ot=x\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"FileOptionTakesEffect", "# this PC\n--midi=winmm\n--synth=off\n", {"--list-midi"}, 0, NoWinmm, ""},
         ProgramCase{"InTheUsersDataFolder", "--midi=winmm\n--synth=off\n", {"--list-midi"}, 0, NoWinmm, "", true},
         ProgramCase{"CommandLineWins", "--midi=winmm\n--synth=off\n", {"--list-midi", "--midi=none"}, 0,
-                    "MIDI system: none\n" + SynthOff, ""},
+                    "MIDI system: none\n" + SynthOffNoInputs, ""},
         ProgramCase{"BadLineStops", BadConf, {"--list-midi"}, 2, "",
                     "clavimar: {conf} line 3: unknown option: --midi-ot=x (see --help)\n"},
         ProgramCase{"BadKeyStops", "FOCUS\nKEY=H\n", {"--host=terminal"}, 2, "",

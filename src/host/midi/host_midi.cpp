@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "host/sound/audio_capture.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -130,8 +131,10 @@ std::vector<std::string> HostMidi::TakeNotices() {
   return std::exchange(Notices, {});
 }
 
-std::string ListMidi(const HostOptions& options) {
-  std::string text = ListMidiPorts(options);
+namespace {
+
+std::string ListSynth(const HostOptions& options) {
+  std::string text;
   if (ModeOf(options) == SynthMode::Off) return text + "output: synth (the built-in synth is off: --synth=off)\n";
   std::string error, described;
   if (options.AudioOut.empty()) {
@@ -146,5 +149,17 @@ std::string ListMidi(const HostOptions& options) {
   if (described.empty()) return text + "output: synth (the built-in synth cannot play: " + error + ")\n";
   return text + "output: synth, " + described + (ModeOf(options) == SynthMode::On ? " (plays)" : "") + "\n";
 }
+
+std::string ListCapture() {
+  std::vector<std::string> names = CaptureDeviceNames();
+  if (names.empty()) return "Audio inputs: none (plug in a microphone, or answer from a recording: --audio-in=FILE.wav)\n";
+  std::string text = "Audio inputs (--audio-in=NAME):\n";
+  for (const std::string& name : names) text += "  " + name + "\n";
+  return text;
+}
+
+}  // namespace
+
+std::string ListMidi(const HostOptions& options) { return ListMidiPorts(options) + ListSynth(options) + ListCapture(); }
 
 }  // namespace host

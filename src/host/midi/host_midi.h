@@ -122,7 +122,8 @@ class HostMidi {
   pc::Mpu401* Mpu = nullptr;  // without ports, where Play puts its bytes
 };
 
-// The text of --list-midi: the ports, then the built-in synth as an output.
+// The text of --list-midi: the ports, the built-in synth as an output, then the audio inputs
+// that --audio-in may name.
 std::string ListMidi(const HostOptions& options);
 
 }  // namespace host

@@ -25,7 +25,22 @@ class AudioCapture {
 // line for the user in `error`, where none can be opened.
 std::unique_ptr<AudioCapture> OpenAudioCapture(const std::string& which, AudioCapture::Sink sink, std::string& error);
 
-// The capture devices, for --list-midi.
+// The capture devices, for --list-midi: those of the first of SDL's drivers that has any, then
+// the JACK server's sound sources where one runs. Each is a NAME that OpenAudioCapture takes.
 std::vector<std::string> CaptureDeviceNames();
+
+// The samples a device gives, `channels` to a frame, as the listener's one channel: their mean.
+void MixToMono(std::span<const float> interleaved, int channels, std::vector<float>& mono);
+
+// Frames SDL's device captures at a time: 5.3 ms at 48 kHz, so a note's attack waits little
+// before the listener sees it.
+constexpr int CaptureFrames = 256;
+
+// The JACK client and its input port that the listener hears through, where a JACK server runs.
+constexpr const char* JackCaptureClient = "Clavimar Mic";
+constexpr const char* JackCapturePort = "Clavimar";
+// The NAME that takes JACK's port (connected to the first capture port of the server's sound
+// card) where SDL's drivers would come first.
+constexpr const char* JackCaptureName = "jack";
 
 }  // namespace host

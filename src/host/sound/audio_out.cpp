@@ -57,12 +57,18 @@ class DeviceOut : public AudioOut {
     SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
     QuietStderr quiet;
     deviceError = false;
+    bool running = SDL_WasInit(SDL_INIT_AUDIO) != 0;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       error = std::string("no audio (") + SDL_GetError() + ")";
       return false;
     }
     Started = true;
     const char* current = SDL_GetCurrentAudioDriver();
+    // Another driver would close the device the microphone is heard through.
+    if (running && current && !driver.empty() && driver != current) {
+      error = std::string("no audio (the microphone is heard through ") + current + ")";
+      return false;
+    }
     if (!driver.empty() && (!current || driver != current) && SDL_AudioInit(driver.c_str()) != 0) {
       error = std::string("no audio (") + SDL_GetError() + ")";
       return false;

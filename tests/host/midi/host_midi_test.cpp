@@ -198,4 +198,29 @@ TEST(HostMidiChannels, GivenNotesOnChannel2ThenOneNoticeTellsTheStudentOnceAndCh
   EXPECT_TRUE(midi.TakeNotices().empty());
 }
 
+struct ListingCase {
+  const char* Name;
+  const char* Driver;
+  const char* Inputs;
+};
+
+class ListingInputs : public testing::TestWithParam<ListingCase> {};
+
+TEST_P(ListingInputs, GivenTheListingThenTheAudioInputsComeLastOneALineOrALineSaysThereAreNone) {
+  const ListingCase& c = GetParam();
+  AudioDriverSet driver(c.Driver);
+  host::HostOptions options;
+  options.MidiApi = "none";
+  options.Synth = host::SynthMode::Off;
+  EXPECT_EQ(host::ListMidi(options),
+            std::string("MIDI system: none\noutput: synth (the built-in synth is off: --synth=off)\n") + c.Inputs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListingInputs,
+    testing::Values(ListingCase{"SdlsDummyDevice", "dummy", "Audio inputs (--audio-in=NAME):\n  System audio capture device\n"},
+                    ListingCase{"NoAudioAtAll", "no-such-driver",
+                                "Audio inputs: none (plug in a microphone, or answer from a recording: --audio-in=FILE.wav)\n"}),
+    [](const testing::TestParamInfo<ListingCase>& info) { return info.param.Name; });
+
 }  // namespace

@@ -20,12 +20,12 @@ JACK_DEFAULT_SERVER="clavimar-test"
 CLAVIMAR_JACK_TEST=1
 CLAVIMAR_JACK_READY="$work/keyboard-ready"
 export JACK_DEFAULT_SERVER CLAVIMAR_JACK_TEST CLAVIMAR_JACK_READY
-jackd_pid="" keyboard_pid="" clavimar_pid=""
+jackd_pid="" keyboard_pid="" clavimar_pid="" stopping_pid="" capture_pid=""
 
 finish() {
   [ -S "$work/tmux.socket" ] && tmux -S "$work/tmux.socket" kill-server 2>/dev/null
-  for pid in $clavimar_pid $keyboard_pid $jackd_pid; do kill "$pid" 2>/dev/null; done
-  for pid in $clavimar_pid $keyboard_pid $jackd_pid; do wait "$pid" 2>/dev/null; done
+  for pid in $clavimar_pid $keyboard_pid $capture_pid $stopping_pid $jackd_pid; do kill "$pid" 2>/dev/null; done
+  for pid in $clavimar_pid $keyboard_pid $capture_pid $stopping_pid $jackd_pid; do wait "$pid" 2>/dev/null; done
   rm -rf "$work"
 }
 trap finish EXIT
@@ -38,9 +38,10 @@ show_logs() {
   done
 }
 
-# A side passed when its one test ran and passed: a filter that matches nothing also exits 0.
+# A side passed when its tests (one unless told) ran and passed: a filter that matches nothing
+# also exits 0.
 passed() {
-  grep -q '^\[  PASSED  \] 1 test' "$1"
+  grep -q "^\[  PASSED  \] ${2:-1} test" "$1"
 }
 
 # A long period leaves each client time for its cycle on a loaded machine; what the test checks
@@ -53,13 +54,17 @@ if ! jack_wait --wait --timeout 10 >/dev/null 2>&1; then
   exit 1
 fi
 
-# With no device on the server, the port list says what would bring one.
+# With no device on the server, the port list says what would bring one; the server's sound card
+# has its capture ports, whatever other audio this machine has.
 if [ -n "$program" ]; then
-  listed=$("$program" --list-midi --midi=jack --synth=off 2>&1)
+  listed=$(SDL_AUDIODRIVER=jack "$program" --list-midi --midi=jack --synth=off 2>&1)
   expected="MIDI system: JACK
 input: none (plug in a MIDI keyboard, by USB or through a MIDI interface)
 output: none (a keyboard with sounds of its own, or a synthesizer such as FluidSynth)
-output: synth (the built-in synth is off: --synth=off)"
+output: synth (the built-in synth is off: --synth=off)
+Audio inputs (--audio-in=NAME):
+  system:capture_1
+  system:capture_2"
   if [ "$listed" != "$expected" ]; then
     echo "--list-midi on a JACK server without devices printed:"
     echo "$listed"
@@ -99,6 +104,43 @@ if ! passed "$work/synth.log"; then
   exit 1
 fi
 echo "the synth through JACK: passed"
+
+# The microphone's port, fed by a tone of the test's own, and by the sound card's capture.
+SDL_AUDIODRIVER=jack "$tests" --gtest_filter='CaptureThroughJack.*' >"$work/capture.log" 2>&1
+if ! passed "$work/capture.log" 2 || grep -q '^\[  SKIPPED \]' "$work/capture.log"; then
+  show_logs
+  exit 1
+fi
+grep "^JACK's capture" "$work/capture.log"
+
+# A second server, without a sound card's capture ports, stopped while the microphone's port is
+# on it; its name too is always the same.
+stopping_server="clavimar-test-stop"
+JACK_DEFAULT_SERVER=$stopping_server jackd --no-realtime -d dummy -C 0 -r 48000 -p 512 >"$work/jackd-stop.log" 2>&1 &
+stopping_pid=$!
+if ! JACK_DEFAULT_SERVER=$stopping_server jack_wait --wait --timeout 10 >/dev/null 2>&1; then
+  echo "the second JACK server did not start"
+  show_logs
+  exit 1
+fi
+JACK_DEFAULT_SERVER=$stopping_server SDL_AUDIODRIVER=jack CLAVIMAR_JACK_CAPTURE_READY="$work/capture-ready" \
+  "$tests" --gtest_filter='CaptureJackServerStops.*' >"$work/capture-stop.log" 2>&1 &
+capture_pid=$!
+tries=0
+while [ ! -e "$work/capture-ready" ] && [ $tries -lt 200 ] && kill -0 "$capture_pid" 2>/dev/null; do
+  sleep 0.05
+  tries=$((tries + 1))
+done
+kill "$stopping_pid" 2>/dev/null
+wait "$stopping_pid" 2>/dev/null
+stopping_pid=""
+wait "$capture_pid"
+capture_pid=""
+if ! passed "$work/capture-stop.log" || grep -q '^\[  SKIPPED \]' "$work/capture-stop.log"; then
+  show_logs
+  exit 1
+fi
+echo "the microphone through JACK: passed"
 if [ -z "$program" ] || ! command -v tmux >/dev/null 2>&1; then
   exit 0
 fi
