@@ -351,13 +351,19 @@ bool HearRecording(ScriptLine& line, const HostOptions& options, std::string& er
   if (!recording) return false;
   constexpr int64_t MicrosPerSecond = 1'000'000;
   const int64_t rate = recording->SampleRate;
-  NoteListener listener(recording->SampleRate, [&](const HeardNote& heard) {
+  std::optional<int> sounding;
+  auto hear = [&](const HeardNote& heard) {
+    sounding = heard.What == HeardNote::Kind::On ? std::optional(heard.Note) : std::nullopt;
     if (std::optional<std::array<uint8_t, 3>> message = HeardMessage(heard, options.Transpose))
       line.Heard.push_back({heard.Sample * MicrosPerSecond / rate, *message, heard.What == HeardNote::Kind::On});
-  });
+  };
+  NoteListener listener(recording->SampleRate, hear);
   listener.SetA4(options.A4);
   listener.Feed(recording->Samples);
-  line.Micros = static_cast<int64_t>(recording->Samples.size()) * MicrosPerSecond / rate;
+  const auto length = static_cast<int64_t>(recording->Samples.size());
+  // A recording that stops while a note sounds lets it go, so that no note is left held.
+  if (sounding) hear({HeardNote::Kind::Off, *sounding, length});
+  line.Micros = length * MicrosPerSecond / rate;
   return true;
 }
 

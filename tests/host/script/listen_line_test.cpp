@@ -137,6 +137,19 @@ TEST_F(ListenLine, GivenTwoNotesWhenListenedThenEachReachesTheInterfaceAfterItIs
   EXPECT_LT(Seen.EscAt, corpus::RecordingSeconds(notes) * HundredthsPerSecond + FewHundredths);
 }
 
+TEST_F(ListenLine, GivenARecordingThatStopsWhileANoteSoundsWhenListenedThenTheNoteIsLetGoAtItsEnd) {
+  constexpr double Stop = 0.8;
+  const std::filesystem::path path = Folder.Path / "cut.wav";
+  corpus::WriteWav(path, corpus::RenderNotes({}, {{60, 0.3, 2.0}}, Stop));
+
+  auto run = RunScript(Script({"listen " + path.string(), "key Esc"}), &HearUntilEsc);
+
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(Bytes(Seen.Arrivals), (std::vector<int>{NoteOn, 60, HeardVelocity, NoteOff, 60, 0}));
+  ASSERT_EQ(Seen.Arrivals.size(), 6U);
+  EXPECT_GE(Seen.Arrivals[3].Hundredths, Stop * HundredthsPerSecond);
+}
+
 struct TuningCase {
   const char* Name;
   int Played;
