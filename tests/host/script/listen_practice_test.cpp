@@ -28,7 +28,7 @@ constexpr int ClarinetProgram = 71, NylonGuitarProgram = 24;
 // The verdict drums: General MIDI's tambourine and splash cymbal.
 constexpr int Tambourine = 54, Splash = 55;
 
-// A new question's all-notes-off, then the right or the wrong answer's drum on channel 10.
+// All notes off on channel 1 (running status), then the right or the wrong answer's drum on channel 10.
 const char* const RightVerdict = "7B 00 C9 63 B9 07 64 99 36 64 99 36 00 C9 01 B9 07 64";
 const char* const WrongVerdict = "7B 00 C9 63 B9 07 64 99 37 64 99 37 00 C9 01 B9 07 64";
 
