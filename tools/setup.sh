@@ -56,6 +56,7 @@ clavimar_build_web() {
   local dir="${WEB_BUILD_DIR:-build-web}"
   export NODE_PATH=/usr/share/nodejs
   clavimar_install_web_synth || return 1
+  clavimar_fetch_web_aubio || return 1
   emcmake cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$dir" -j "$(nproc 2>/dev/null || echo 2)"
 }
@@ -87,4 +88,32 @@ clavimar_install_web_synth() {
   mkdir -p "$dir"
   clavimar_say "installing js-synthesizer for the page's synth"
   npm install --silent --no-audit --no-fund --prefix "$dir" "js-synthesizer@$clavimar_js_synthesizer_version" >&2 </dev/null
+}
+
+# aubio's source for the page's listener: Debian's source package, fetched through an apt
+# configuration of its own (a deb-src line, its own lists and cache, all in the build folder) so
+# that the system's is untouched; the web build compiles it with emcc and downloads nothing.
+clavimar_fetch_web_aubio() {
+  local dir="${WEB_BUILD_DIR:-build-web}/aubio-source"
+  [ -f "$dir/source/src/aubio.h" ] && return 0
+  command -v dpkg-source >/dev/null 2>&1 || { clavimar_say "dpkg-source is missing (apt-get install dpkg-dev)"; return 1; }
+  local apt="$dir/apt"
+  mkdir -p "$apt/sources" "$apt/lists/partial" "$apt/cache/archives/partial"
+  local codename
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+  cat >"$apt/sources/aubio.sources" <<SOURCES
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: $codename
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  local options=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$(realpath "$apt/sources")"
+    -o "Dir::State::Lists=$(realpath "$apt/lists")" -o "Dir::Cache=$(realpath "$apt/cache")"
+    -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache= -o Debug::NoLocking=1)
+  clavimar_say "fetching aubio's source for the page's listener"
+  apt-get "${options[@]}" -qq update </dev/null >&2 || return 1
+  (cd "$dir" && apt-get "${options[@]}" -qq source --download-only aubio </dev/null >&2) || return 1
+  rm -rf "$dir/source"
+  dpkg-source --no-check -x "$(ls "$dir"/aubio_*.dsc | tail -n 1)" "$dir/source" >&2
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The browser page's benchmarks, the page's and its synth's: builds the page, serves it on a free
+# The browser page's benchmarks, the page's, its synth's and its listening's: builds the page, serves it on a free
 # port, prints the figures.
 #   bench/web/run.sh
 set -euo pipefail
@@ -21,3 +21,4 @@ for _ in $(seq 50); do
 done
 NODE_PATH=${WEB_BUILD_DIR:-build-web}/test-tools/node_modules node bench/web/page_bench.cjs "http://127.0.0.1:$port/" "$site"
 NODE_PATH=${WEB_BUILD_DIR:-build-web}/test-tools/node_modules node bench/web/synth_bench.cjs "http://127.0.0.1:$port/"
+NODE_PATH=${WEB_BUILD_DIR:-build-web}/test-tools/node_modules node bench/web/listen_bench.cjs "http://127.0.0.1:$port/"

@@ -51,6 +51,8 @@
   }
 
   function playWords() {
+    // The microphone's note is on the strip's row; the bar says only that it listens.
+    if (page.listening) return page.input ? 'listening, and playing on ' + page.input.name : 'listening';
     if (page.input) return 'playing on ' + page.input.name;
     const pianoKeys = page.pianoKeysState || '';
     if (touchScreen.matches) return 'play on the strip';

@@ -144,7 +144,11 @@
   }
 
   page.listen('sent', play);
-  page.listen('heard', play);
+  // While the microphone listens the student hears their own instrument: the synth plays only
+  // what the program sends.
+  page.listen('heard', (bytes) => {
+    if (!page.listening || (bytes[0] & 0xF0) !== 0x90 || !(bytes[2] & 0x7F)) play(bytes);
+  });
   page.listen('ports', changed);
 
   // --- Rendering only while something sounds ---

@@ -19,6 +19,7 @@
 #include "host/data_folder.h"
 #include "host/keyboard/held_piano_keys.h"
 #include "host/keyboard/piano_keys.h"
+#include "host/midi/midi_stream.h"
 #include "host/machine_config.h"
 #include "host/options.h"
 #include "host/shared/mouse_buttons.h"
@@ -27,6 +28,7 @@
 #include "host/web/web_keep.h"
 #include "host/web/web_keep_page.h"
 #include "host/web/web_keys.h"
+#include "host/web/web_listen.h"
 #include "host/web/web_midi.h"
 #include "host/web/web_page.h"
 #include "host/web/web_presenter.h"
@@ -55,7 +57,9 @@ constexpr int ShiftBit = 0, CtrlBit = 1, AltBit = 2, RepeatBit = 3;
 class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::MouseInput {
  public:
   explicit WebSession(const HostOptions& options)
-      : Options(options), Midi(page::SendMidi, page::Heard, page::SayMidiNotice) {}
+      : Options(options), Midi(page::SendMidi, page::Heard, page::SayMidiNotice) {
+    Shift.Set(options.Transpose);
+  }
   ~WebSession() { AnswerVerdictListener = nullptr; }
   WebSession(const WebSession&) = delete;
   WebSession& operator=(const WebSession&) = delete;
@@ -223,10 +227,36 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     if (Presenter) Presenter->Resize(width, height);
     Given = true;
   }
+  // Cut into whole messages, for the transpose to shift their notes.
   void MidiIn(uint8_t byte) {
-    Midi.Receive(byte);
+    std::span<const uint8_t> message = InCut.Put(byte);
+    if (message.empty()) return;
+    std::vector<uint8_t> shifted(message.begin(), message.end());
+    if (Shift.Apply(shifted)) Midi.Play(shifted);
     Given = true;
   }
+  bool SetTranspose(int semitones) { return Shift.Set(semitones); }
+  // The page's microphone, as a keyboard on channel 1 played into the same interface.
+  bool ListenAt(int sampleRate) {
+    bool listening = Listen.Start(sampleRate, Options.A4);
+    Given = true;
+    return listening;
+  }
+  std::vector<float>& ListenSamples() { return Samples; }
+  // True where the program is to look: a note came or ended, or the row's words changed.
+  bool ListenFeed(int count) {
+    size_t played = ListenPlayed;
+    Listen.Feed(std::span<const float>(Samples.data(), std::min<size_t>(std::max(count, 0), Samples.size())));
+    if (played == ListenPlayed && Listen.Words() == SaidListening) return false;
+    Given = true;
+    return true;
+  }
+  void ListenStop(bool absent) {
+    Listen.Stop(absent);
+    Given = true;
+  }
+  const std::string& ListenWords() const { return SaidListening; }
+  std::optional<std::string> ListenNotice() { return Listen.TakeNotice(); }
   // The page's button for what F12 does on a desktop.
   bool TogglePianoKeys() {
     if (!PianoUsable) return false;
@@ -358,6 +388,10 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
     LastService = now;
     if (Midi.Feed()) Given = true;
     if (!HeldKeys.Empty() && !PianoActive()) EndPianoNotes();
+    if (std::string listening = Listen.Words(); listening != SaidListening) {
+      SaidListening = std::move(listening);
+      if (Strip) Strip->SetListening(SaidListening);
+    }
     if (Strip) {
       Strip->Settle(now);
       // Another screen or another practice: the page lays its canvas out again.
@@ -421,6 +455,15 @@ class WebSession : public pc::MachineHost, public pc::TimeSource, public pc::Mou
   const HostOptions& Options;
   pc::Machine* Machine = nullptr;
   WebMidi Midi;
+  MidiStream InCut;  // the input port's bytes
+  NoteShift Shift;
+  WebListen Listen{Shift, [this](std::span<const uint8_t> message) {
+    Midi.Play(message);
+    ++ListenPlayed;
+  }};
+  size_t ListenPlayed = 0;
+  std::vector<float> Samples;  // the microphone's block the page hands over
+  std::string SaidListening;
   pc::RealClock Wall;
   pc::MouseState Mouse;
   MouseButtons PressedButtons;
@@ -612,6 +655,40 @@ EMSCRIPTEN_KEEPALIVE void clavimar_sound_changed() {
 // The page is on a touch screen (its pointer is coarse): the strip's row says what to touch.
 EMSCRIPTEN_KEEPALIVE void clavimar_set_touch(int touch) {
   if (host::Session) host::Session->SetTouch(touch != 0);
+}
+
+// The student's transpose, for the notes of the input port and the microphone; false outside
+// -24..24 semitones.
+EMSCRIPTEN_KEEPALIVE int clavimar_set_transpose(int semitones) { return host::Session && host::Session->SetTranspose(semitones); }
+
+// The page's microphone gives mono samples at this rate from now; false where none can be heard.
+EMSCRIPTEN_KEEPALIVE int clavimar_listen_start(int sampleRate) { return host::Session && host::Session->ListenAt(sampleRate); }
+
+// Room for a block of `count` samples, for the page to fill and hand over with clavimar_listen_feed.
+EMSCRIPTEN_KEEPALIVE float* clavimar_listen_samples(int count) {
+  if (!host::Session || count <= 0) return nullptr;
+  std::vector<float>& samples = host::Session->ListenSamples();
+  if (samples.size() < static_cast<size_t>(count)) samples.resize(count);
+  return samples.data();
+}
+// True where the program is to wake for what was heard.
+EMSCRIPTEN_KEEPALIVE int clavimar_listen_feed(int count) { return host::Session && host::Session->ListenFeed(count); }
+
+// The microphone is gone: refused or absent (`absent`), lost or turned off.
+EMSCRIPTEN_KEEPALIVE void clavimar_listen_stop(int absent) {
+  if (host::Session) host::Session->ListenStop(absent != 0);
+}
+
+// What the strip's row says of the microphone ("listening: C4"), for the page's tests.
+EMSCRIPTEN_KEEPALIVE const char* clavimar_listen_words() { return host::Session ? host::Session->ListenWords().c_str() : ""; }
+
+// The next line for the bar about the microphone's signal (it clips, it stands off zero); empty
+// when there is none.
+EMSCRIPTEN_KEEPALIVE const char* clavimar_listen_notice() {
+  static std::string line;
+  std::optional<std::string> notice = host::Session ? host::Session->ListenNotice() : std::nullopt;
+  line = notice ? *notice : "";
+  return line.c_str();
 }
 
 // Whether a note sounds now, from any source: the input port, the piano keys, the strip.

@@ -114,6 +114,7 @@ StripRowFacts WebStrip::Row() const {
   StripRowFacts row{PianoUsable, Piano.On, "", false, Sound, PracticeWordsShown(Words, Machine.Graphics.OnShow())};
   row.PianoToggle.clear();
   row.Touch = Touch;
+  row.Listening = Listening;
   return row;
 }
 

@@ -65,6 +65,11 @@ class WebStrip {
     PianoUsable = usable;
   }
   void SetSound(const std::string& sound) { Sound = sound; }
+  // What the microphone hears ("listening: C4"), or nothing while it is off.
+  void SetListening(const std::string& words) {
+    Dirty = Dirty || words != Listening;
+    Listening = words;
+  }
   // A touch screen: the row says what to touch.
   void SetTouch(bool touch) {
     Dirty = Dirty || touch != Touch;
@@ -114,6 +119,7 @@ class WebStrip {
   bool PianoUsable = true;  // the host says where there is no interface
   bool Touch = false;
   std::string Sound;
+  std::string Listening;
   std::vector<std::string> Words;
   StripPointers Pointers;
   StripVerdict Verdict;

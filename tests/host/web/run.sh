@@ -27,7 +27,7 @@ clavimar_say "building the page in $web_dir/site"
 clavimar_build_web >/dev/null 2>&1 || { echo "FAIL: the page did not build"; exit 1; }
 clavimar_say "building the script host and the picture scaler in $native_dir"
 { cmake -S . -B "$native_dir" >/dev/null &&
-  cmake --build "$native_dir" -j "$(nproc 2>/dev/null || echo 2)" --target clavimar clavimar_scale_picture >/dev/null; } ||
+  cmake --build "$native_dir" -j "$(nproc 2>/dev/null || echo 2)" --target clavimar clavimar_scale_picture listen_corpus >/dev/null; } ||
   { echo "FAIL: the native program did not build"; exit 1; }
 
 chromium=${CHROMIUM:-/usr/bin/chromium}
@@ -71,6 +71,7 @@ done
 
 export WEB_TEST_URL=http://127.0.0.1:$port WEB_TEST_WORK=$work CHROMIUM=$chromium
 export CLAVIMAR=$root/$native_dir/clavimar CLAVIMAR_SCALE_PICTURE=$root/$native_dir/clavimar_scale_picture
+export LISTEN_CORPUS=$root/$native_dir/tests/listen_corpus
 export NODE_PATH=$root/$web_dir/test-tools/node_modules
 status=0
 for test in "$here"/${ONLY:-*}.cjs; do

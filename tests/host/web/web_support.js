@@ -1,6 +1,7 @@
 // What the browser tests share: Chromium with the page, a fake Web MIDI, the canvas's pixels, the
 // script host's runs and pictures, and the checks' ok and FAIL lines. run.sh serves the page and
-// sets WEB_TEST_URL, WEB_TEST_WORK (a temporary folder), CLAVIMAR and CLAVIMAR_SCALE_PICTURE.
+// sets WEB_TEST_URL, WEB_TEST_WORK (a temporary folder), CLAVIMAR, CLAVIMAR_SCALE_PICTURE and
+// LISTEN_CORPUS (which renders recordings of notes for the page's microphone).
 'use strict';
 
 const fs = require('fs');
@@ -42,12 +43,15 @@ function check(condition, what) {
 // --- Chromium and the page ----------------------------------------------------------------------
 
 let browser = null;
+// A test's own flags for Chromium (a fake microphone, say), for the browser launched next.
+let launchFlags = [];
 async function launch() {
   if (!browser)
     browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-      args: ['--no-sandbox'] });
+      args: ['--no-sandbox', ...launchFlags] });
   return browser;
 }
+function useLaunchFlags(flags) { launchFlags = flags; }
 async function closeBrowser() {
   if (browser) await browser.close().catch(() => {});
   browser = null;
@@ -117,7 +121,8 @@ function installRefusingStorage(how) {
 // waits until the program runs. Options: words (the address's), width, height, scale (device
 // pixels to a CSS pixel), touch (a touch screen, as a phone's or a tablet's), midi
 // (installFakeMidi's config), storage ('throws' or 'errors'), base
-// (another server's address than run.sh's), strip (the strip of piano keys below the picture; off
+// (another server's address than run.sh's), before (a function and its argument that the page
+// runs before its own scripts), strip (the strip of piano keys below the picture; off
 // unless asked, so the canvas is the picture's), ends (wait until the program has ended instead).
 async function openPage(options = {}) {
   const context = await (await launch()).createBrowserContext();
@@ -128,6 +133,7 @@ async function openPage(options = {}) {
     deviceScaleFactor: options.scale || 1, isMobile: !!options.touch, hasTouch: !!options.touch });
   if (options.midi) await page.evaluateOnNewDocument(installFakeMidi, options.midi);
   if (options.storage) await page.evaluateOnNewDocument(installRefusingStorage, options.storage);
+  if (options.before) await page.evaluateOnNewDocument(...options.before);
   const words = (options.strip ? [] : ['--keyboard-strip=off']).concat(options.words || []);
   await page.goto((options.base || baseUrl) + '/?' + words.join('&'), { waitUntil: 'load' });
   if (options.ends) await waitEnded(session);
@@ -525,7 +531,7 @@ async function askedNote(clock, lines, options = {}) {
 }
 
 module.exports = {
-  placed, findStart, askedNote, launch, waitRunning, waitEnded, waitStartedAgain,
+  placed, findStart, askedNote, launch, useLaunchFlags, waitRunning, waitEnded, waitStartedAgain,
   work, sleep, ok, check, runChecks, openPage, reload, closePage, noPageErrors, lineOf, clickControl, press, pressForScreen, sent, answerRight, driveFile, storedFile, historyLine, waitSent,
   messagesOf, rightSound, wrongSound, same, verdictsIn, scriptHost, dump, readPng, writePng, canvasPicture,
   scaledLikeThePage, repeated, differingPixels, canvasShows,
