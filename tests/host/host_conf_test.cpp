@@ -53,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Practice words keep their place among the options and their case, as the command line's do.
         GoodCase{"PracticeWordsAmongOptions", "--midi=none\nKEY=Bb\n  accidentals\t\nFocus\r\n--no-mouse\n",
                  {"--midi=none", "KEY=Bb", "accidentals", "Focus", "--no-mouse"}},
-        GoodCase{"KeyInAnyCase", "key=f#\nKey=any\n", {"key=f#", "Key=any"}}),
+        GoodCase{"KeyInAnyCase", "key=f#\nKey=any\n", {"key=f#", "Key=any"}},
+        GoodCase{"ListeningOptions", "--audio-in=USB Audio\n--a4=442.5\n--transpose=-12\n",
+                 {"--audio-in=USB Audio", "--a4=442.5", "--transpose=-12"}}),
     [](const testing::TestParamInfo<GoodCase>& info) { return std::string(info.param.Name); });
 
 struct BadCase {

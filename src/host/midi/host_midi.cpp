@@ -17,7 +17,8 @@ SynthMode ModeOf(const HostOptions& options) {
 
 }  // namespace
 
-HostMidi::HostMidi(const HostOptions& options) : Mode(ModeOf(options)), Words(WordsInForce(options.ProgramWords)) {
+HostMidi::HostMidi(const HostOptions& options)
+    : Mode(ModeOf(options)), Words(WordsInForce(options.ProgramWords)) {
   if (!options.MidiLog.empty()) {
     // Emptied once, then appended to: a reader may empty it meanwhile to see what comes next.
     std::ofstream(options.MidiLog, std::ios::binary | std::ios::trunc);
@@ -29,10 +30,14 @@ HostMidi::HostMidi(const HostOptions& options) : Mode(ModeOf(options)), Words(Wo
   if (Mode != SynthMode::Off) Sound = SynthOutput::Open(options.SoundFont, options.AudioOut, why, &brief);
   if (Mode != SynthMode::Off && !Sound) SynthSilence = brief;
   UpdateAudible();
+  // After the synth: a microphone is opened on the audio driver the synth already plays through.
+  Listening = std::make_unique<HostListening>(options);
 
-  if (Mode == SynthMode::Off && !Connection && options.MidiApi == "none") return;
+  // What listens needs an interface to answer into, a silent one at least.
+  if (Mode == SynthMode::Off && !Connection && options.MidiApi == "none" && !Listening->Wanted()) return;
   Interface = true;
   Text = ports;
+  if (Listening->Wanted()) Text += "; " + Listening->Describe();
   bool device = Connection && Connection->OutputReachesDevice();
   std::string verdict;
   if (Sound && Audible) verdict = device ? Connection->OutputDevice() + " and " + Sound->Describe() : Sound->Describe();
@@ -68,9 +73,17 @@ void HostMidi::Configure(pc::MachineConfig& config) {
 
 HostMidi::Attachment HostMidi::Attach(pc::Machine& machine, std::function<void()> wake) {
   Mpu = machine.Mpu.get();
-  if (!Connection || !machine.Mpu) return Attachment(nullptr);
-  Connection->Attach(*machine.Mpu, std::move(wake), [this](std::span<const uint8_t> message) { Heard(message); });
-  return Attachment(Connection.get());
+  if (!machine.Mpu) return Attachment(nullptr);
+  WakeProgram = wake;
+  if (Connection)
+    Connection->Attach(*machine.Mpu, std::move(wake), [this](std::span<const uint8_t> message) { Heard(message); });
+  Listening->Start([this](std::span<const uint8_t> message) { Listened(message); }, WakeProgram);
+  return Attachment(this);
+}
+
+void HostMidi::Detach() {
+  Listening->Stop();
+  if (Connection) Connection->Detach();
 }
 
 void HostMidi::Instrument::Send(uint8_t byte) {
@@ -100,8 +113,23 @@ void HostMidi::Heard(std::span<const uint8_t> message) {
 void HostMidi::Play(std::span<const uint8_t> message) {
   if (Connection) return Connection->Inject(message);
   if (!Mpu) return;
-  for (uint8_t byte : message) Mpu->Receive(byte);
+  {
+    std::lock_guard guard(FeedLock);
+    for (uint8_t byte : message) Mpu->Receive(byte);
+  }
   Heard(message);
+}
+
+// The student hears their own instrument: the synth plays only what the program sends.
+void HostMidi::Listened(std::span<const uint8_t> message) {
+  if (Connection) {
+    Connection->Inject(message, false);
+  } else {
+    std::lock_guard guard(FeedLock);
+    for (uint8_t byte : message) Mpu->Receive(byte);
+  }
+  Notes.Take(message);
+  if (WakeProgram) WakeProgram();
 }
 
 bool HostMidi::SynthWanted() const {
@@ -128,6 +156,7 @@ std::vector<std::string> HostMidi::TakeNotices() {
     std::lock_guard guard(WatchLock);
     for (std::string& notice : std::exchange(ChannelNotices, {})) Notices.push_back(std::move(notice));
   }
+  for (std::string& notice : Listening->TakeNotices()) Notices.push_back(std::move(notice));
   return std::exchange(Notices, {});
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "host/midi/midi_stream.h"
 #include "host/options.h"
 #include "host/keyboard/piano_keys.h"
+#include "host/sound/host_listening.h"
 #include "host/sound/synth_output.h"
 #include "pc/mpu401.h"
 
@@ -48,32 +50,38 @@ class HostMidi {
 
   void Configure(pc::MachineConfig& config);
 
-  // Received messages reach the machine's interface, and wake its thread, while the returned
-  // attachment lives; it must go before the machine does.
+  // Received messages and the notes heard reach the machine's interface, and wake its thread,
+  // while the returned attachment lives; it must go before the machine does.
   class Attachment {
    public:
-    explicit Attachment(MidiConnection* connection) : Connection(connection) {}
+    explicit Attachment(HostMidi* owner) : Owner(owner) {}
     ~Attachment() {
-      if (Connection) Connection->Detach();
+      if (Owner) Owner->Detach();
     }
     Attachment(const Attachment&) = delete;
     Attachment& operator=(const Attachment&) = delete;
 
    private:
-    MidiConnection* Connection;
+    HostMidi* Owner;
   };
   [[nodiscard]] Attachment Attach(pc::Machine& machine, std::function<void()> wake);
 
   // Connects device ports that came and lets go of those that went, and notes a lost audio
   // output; cheap between its turns. Called on the program's thread.
   void Poll();
-  // When Poll has work next; none without ports.
+  // When Poll has work next, or a microphone that may have gone is looked at; none without
+  // either.
   std::optional<std::chrono::steady_clock::time_point> NextPoll() const {
-    if (!Connection) return std::nullopt;
-    return Connection->NextPoll();
+    std::optional<std::chrono::steady_clock::time_point> next;
+    if (Connection) next = Connection->NextPoll();
+    if (Listening->HearsDevice()) {
+      auto look = std::chrono::steady_clock::now() + MidiConnection::PollInterval;
+      next = next ? std::min(*next, look) : look;
+    }
+    return next;
   }
   // Lines for the user that came up during the run, each once: ports connected, a lost audio
-  // output, notes on a channel the practice does not answer.
+  // output, notes on a channel the practice does not answer, what the listening ran into.
   std::vector<std::string> TakeNotices();
 
   // A message from the host's own keyboard (the strip, the piano keys), played into the
@@ -81,6 +89,13 @@ class HostMidi {
   void Play(std::span<const uint8_t> message);
   // The notes sounding now, from any source.
   const SoundingNotes& Sounding() const { return Notes; }
+  // What the row says of the listening ("listening: C4", "no microphone"); empty when nothing
+  // is to listen.
+  std::string ListeningState() { return Listening->RowText(); }
+  // --audio-in asked for a listening that could not be had: what a host without a row for
+  // ListeningState says before the program starts.
+  bool ListeningFailed() const { return Listening->Failed(); }
+
   // Whether a MIDI input reaches a device now.
   bool InputReachesDevice() const { return Connection && !Connection->InputDevice().empty(); }
 
@@ -99,6 +114,9 @@ class HostMidi {
 
   void Deliver(std::span<const uint8_t> message);
   void Heard(std::span<const uint8_t> message);
+  // A note the listening heard, into the interface alone; the listening's thread.
+  void Listened(std::span<const uint8_t> message);
+  void Detach();
   // Whether the synth plays now, as --synth says and the output port's device allows.
   bool SynthWanted() const;
   void UpdateAudible();
@@ -120,6 +138,9 @@ class HostMidi {
   SoundingNotes Notes;
   std::ofstream Log;  // --midi-log: each byte the program sends, as it sends it
   pc::Mpu401* Mpu = nullptr;  // without ports, where Play puts its bytes
+  std::mutex FeedLock;  // without ports, so that a note heard never splits one played
+  std::function<void()> WakeProgram;
+  std::unique_ptr<HostListening> Listening;  // declared last: its thread stops before what it feeds goes
 };
 
 // The text of --list-midi: the ports, the built-in synth as an output, then the audio inputs

@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "host/listen/heard_midi.h"
 #include "host/shared/quiet_stderr.h"
 
 
@@ -180,6 +181,7 @@ void ReleaseAsNoteOff(std::vector<unsigned char>& message) {
 MidiConnection::MidiConnection(MidiSystem api, const HostOptions& options) : Api(api) {
   In.Wanted = options.MidiIn;
   Out.Wanted = options.MidiOut;
+  Received.Transpose = options.Transpose;
   // The built-in synth chosen by name leaves the output to it: no device port is connected.
   Out.NoDevice = options.MidiOut == SynthOutputName;
 }
@@ -397,11 +399,11 @@ void MidiConnection::Attach(pc::Mpu401& mpu, std::function<void()> wake, Listene
   Received.Heard = std::move(heard);
 }
 
-void MidiConnection::Inject(std::span<const uint8_t> message) {
+void MidiConnection::Inject(std::span<const uint8_t> message, bool played) {
   std::lock_guard guard(Received.Lock);
   if (!Received.Mpu) return;
   for (uint8_t byte : message) Received.Mpu->Receive(byte);
-  if (Received.Heard) Received.Heard(message);
+  if (played && Received.Heard) Received.Heard(message);
 }
 
 void MidiConnection::Detach() {
@@ -417,6 +419,7 @@ void MidiConnection::OnMessage(double, std::vector<unsigned char>* message, void
   std::lock_guard guard(received.Lock);
   if (!received.Mpu) return;
   ReleaseAsNoteOff(*message);
+  if (!TransposeMessage(*message, received.Transpose)) return;
   for (unsigned char byte : *message) received.Mpu->Receive(byte);
   if (received.Heard) received.Heard(std::span<const uint8_t>(message->data(), message->size()));
   if (received.Wake) received.Wake();

@@ -79,8 +79,9 @@ class MidiConnection {
   void Attach(pc::Mpu401& mpu, std::function<void()> wake, Listener heard = nullptr);
   void Detach();
   // A message from the host's own keyboard, taken as a received one is (without the wake), and
-  // never in the middle of one. Called on the program's thread.
-  void Inject(std::span<const uint8_t> message);
+  // never in the middle of one; one that the listening heard (`played` false) is not given to
+  // `heard`, which would sound it. Safe from any thread.
+  void Inject(std::span<const uint8_t> message, bool played = true);
 
   // Looks at the port lists at most once a second and connects or lets go of device ports.
   // Called on the program's thread, for instance at each idle poll.
@@ -108,6 +109,7 @@ class MidiConnection {
     pc::Mpu401* Mpu = nullptr;
     std::function<void()> Wake;
     Listener Heard;
+    int Transpose = 0;  // --transpose, for the notes of the device ports
   };
 
   // What RtMidi reported; its callbacks may come from its own threads.

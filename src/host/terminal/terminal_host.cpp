@@ -310,7 +310,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   // terminal's size changed.
   bool RedrawWanted() const {
     return Machine->Seen.Total() != DrawnAt || PendingResize.load() || (Piano && Piano->Changes() != PianoDrawnAt) ||
-           FlashWanted(Clock.Now()) != FlashDrawn;
+           FlashWanted(Clock.Now()) != FlashDrawn || Midi->ListeningState() != ListeningDrawn;
   }
 
   // The verdict while its moment lasts; empty after it.
@@ -453,6 +453,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
     }
     const pc::Machine& machine = *Machine;
     FlashDrawn = FlashWanted(now);
+    ListeningDrawn = Midi->ListeningState();
     // A staff in too few cells is unreadable as a menu cut short is: both give way to the note.
     Showing wanted = Showing::Text;
     if (Columns < MinimumColumns || Rows < MinimumRows) wanted = Showing::SmallNote;
@@ -489,9 +490,10 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
       StripRowFacts facts;
       facts.Sound = Midi->SoundState();
       facts.Words = std::move(words);
+      facts.Listening = ListeningDrawn;
       return StripRowLine(facts, Columns);
     }
-    return Piano->StatusLine(Midi->SoundState(), words, Columns);
+    return Piano->StatusLine(Midi->SoundState(), words, Columns, ListeningDrawn);
   }
 
   std::vector<std::string> Words;  // the practice words in force
@@ -504,6 +506,7 @@ class TerminalHost : public pc::MachineHost, public pc::MouseInput, public pc::T
   std::string Verdict;        // the last answer's verdict in words, and until when it shows
   int64_t VerdictUntil = 0;
   std::string FlashDrawn;     // the verdict as the screen last showed it
+  std::string ListeningDrawn;  // what the row last said of the listening
   TerminalInput Input;
   TerminalMouse Reports;
   std::vector<TerminalEvent> Events;
@@ -637,7 +640,7 @@ int RunTerminalHost(const HostOptions& options, void (*body)(), const TerminalHo
   // The start-up line comes below the last screen, where it stays readable; but where no status
   // row below the picture will show that nothing sounds, it comes before the start instead.
   const bool statusRow = TerminalHasStatusRow();
-  const bool toldBefore = midi.SynthCannotPlay() && !statusRow;
+  const bool toldBefore = (midi.SynthCannotPlay() || midi.ListeningFailed()) && !statusRow;
   const bool tellPianoKeys = config.MpuPresent && pianoKeysOn && !statusRow && !PianoKeysTold(drive);
   std::vector<std::string> before;
   if (toldBefore) before.push_back(midi.Message());

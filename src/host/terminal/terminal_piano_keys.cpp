@@ -75,8 +75,10 @@ std::optional<int64_t> TerminalPianoKeys::Deadline() const {
 }
 
 std::string TerminalPianoKeys::StatusLine(const std::string& sound, const std::vector<std::string>& words,
-                                          int columns) const {
-  return StripRowLine({true, Keys.On, "Z is " + NoteName(Keys.LowerC()), false, sound, words}, columns);
+                                          int columns, const std::string& listening) const {
+  StripRowFacts facts{true, Keys.On, "Z is " + NoteName(Keys.LowerC()), false, sound, words};
+  facts.Listening = listening;
+  return StripRowLine(facts, columns);
 }
 
 }  // namespace host

@@ -43,8 +43,10 @@ class TerminalPianoKeys {
   std::optional<int64_t> Deadline() const;
 
   // The line below the picture in `columns` characters: the keys that steer the piano keys and
-  // where Z is, what plays the answers and the practice words in force.
-  std::string StatusLine(const std::string& sound, const std::vector<std::string>& words, int columns) const;
+  // where Z is, what plays the answers and the practice words in force, after what the
+  // microphone hears where one listens.
+  std::string StatusLine(const std::string& sound, const std::vector<std::string>& words, int columns,
+                         const std::string& listening = "") const;
   // Counts the changes of the status line.
   uint64_t Changes() const { return Changed; }
 

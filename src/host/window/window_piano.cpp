@@ -41,6 +41,7 @@ StripMarks WindowPiano::Marks() const {
   StripMarks marks;
   Verdict.Mark(marks, Machine.Graphics.OnShow(), Machine.Graphics.Clears(), std::chrono::steady_clock::now());
   marks.Row = {PianoUsable, Piano.On, "", true, Midi.SoundState(), PracticeWordsShown(Words, Machine.Graphics.OnShow())};
+  marks.Row.Listening = Midi.ListeningState();
   return marks;
 }
 
@@ -52,8 +53,9 @@ void WindowPiano::ShowTitle() {
 }
 
 bool WindowPiano::StripDue() const {
-  return StripDirty || Verdict.Due(std::chrono::steady_clock::now(), Machine.Graphics.Clears()) || Midi.Sounding().Changes() != StripDrawnAt ||
-         Midi.SoundState() != DrawnSound;
+  return StripDirty || Verdict.Due(std::chrono::steady_clock::now(), Machine.Graphics.Clears()) ||
+         Midi.Sounding().Changes() != StripDrawnAt || Midi.SoundState() != DrawnSound ||
+         Midi.ListeningState() != DrawnListening;
 }
 
 void WindowPiano::DrawStrip(SDL_Surface& window, const KeyboardStrip& strip) {
@@ -62,6 +64,7 @@ void WindowPiano::DrawStrip(SDL_Surface& window, const KeyboardStrip& strip) {
   StripMarks marks = Marks();
   Verdict.Drawn(marks, Machine.Graphics.OnShow(), Machine.Graphics.Clears());
   DrawnSound = marks.Row.Sound;
+  DrawnListening = marks.Row.Listening;
   if (!strip.Shown()) return;
   // Straight into a window of 32-bit pixels; through a surface of them into one of another depth.
   SDL_Surface* target = &window;

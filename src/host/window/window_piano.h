@@ -103,6 +103,7 @@ class WindowPiano {
   std::vector<std::string> Words;
   StripVerdict Verdict;
   std::string DrawnSound;
+  std::string DrawnListening;
 };
 
 }  // namespace host

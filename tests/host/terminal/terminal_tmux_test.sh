@@ -6,9 +6,10 @@
 # ends the program with exit code 0, the alternate screen left and "Bye" alone readable in the pane.
 # Then the practice's texts, the built-in synth's sound, questions answered with piano keys, and
 # practices ended without their report (Ctrl-C, SIGTERM, the terminal closed) kept in the history;
-# the same without any sound.
+# a practice answered by a recording through --audio-in; the same without any sound.
 #
 # Usage: terminal_tmux_test.sh [CLAVIMAR]   (default: $CLAVIMAR, else build/clavimar)
+# LISTEN_CORPUS names the recordings' renderer (default: tests/listen_corpus beside CLAVIMAR).
 # Exit codes: 0 passed, 1 failed, 77 skipped (no tmux).
 set -u
 
@@ -295,6 +296,71 @@ else
       fail "Questions.csv does not hold the 2 answers of the practice ended by $how: $(cat "$early/Questions.csv")"
     echo "ok: $how after two answers keeps them, ended early: $line"
   done
+fi
+
+# --- A recording answers the practice: --audio-in=FILE.wav ---------------------------------------
+# The recording plays at its own pace from the program's start: after a lead-in long enough to
+# start the practice, the ten notes of C position in turn, twice. Whatever note a question asks,
+# the first round answers it and the second round the question after it, at least. The row below the picture
+# says what was heard last, and the synth plays only the verdicts.
+corpus=${LISTEN_CORPUS:-$(dirname "$clavimar")/tests/listen_corpus}
+if [ -x "$corpus" ]; then
+  notes="" at=3
+  for round in 1 2; do
+    for note in 48 50 52 53 55 60 62 64 65 67; do
+      notes="$notes $note:$at:$(awk "BEGIN { print $at + 0.35 }")"
+      at=$(awk "BEGIN { print $at + 0.6 }")
+    done
+  done
+  # shellcheck disable=SC2086
+  "$corpus" render "$work/answers.wav" $notes || fail "listen_corpus could not render the recording"
+  tmux kill-session -t "$session"
+  rm -f "$work/status"
+  tmux new-session -d -s "$session" -x 80 -y 40 \
+    "'$clavimar' --host=terminal --midi=none --piano-keys=off '--audio-in=$work/answers.wav' '--audio-out=$work/heard.wav' '--drive-c=$drive' 2>'$work/heard.err'; echo \$? >'$work/status'; exec sleep 600" ||
+    fail "tmux did not start for the recording"
+  answered=""
+  wait_for menu_shown || fail "the range menu did not come with a recording to listen to"
+  tmux send-keys -t "$session" c
+  wait_for "shows 'Time: 0:00'" || fail "no question with a recording to listen to"
+  heard_row="listening: G4 · F12: piano keys on · Esc ends · answers on the built-in synth"
+  # The recording lasts 17.5 s; 25 s are allowed for a loaded machine.
+  tries=0
+  until shows 'out of ([2-9]|[1-9][0-9]) \(' && [ "$(screen | sed -n 40p)" = "$heard_row" ]; do
+    tries=$((tries + 1))
+    [ $tries -ge 500 ] && fail "the recording did not answer two questions or more, its last note G4 shown in the row"
+    sleep 0.05
+  done
+  score=$(screen | grep -oE '[0-9]+ out of [0-9]+')
+  tmux send-keys -t "$session" Escape
+  wait_for "shows 'Press space to continue'" || fail "Esc did not end the practice answered by the recording"
+  tmux send-keys -t "$session" Space
+  wait_for '[ -s "$work/status" ]' || fail "the program answered by the recording did not end"
+  [ "$(cat "$work/status")" = 0 ] || fail "the program answered by the recording ended with $(cat "$work/status")"
+  grep -qF "listening to answers.wav" "$work/heard.err" ||
+    fail "the start-up line does not say what listens: $(cat "$work/heard.err")"
+  echo "ok: a recording answered questions: $score, the row saying \"listening: G4\""
+
+  # A recording that cannot be read: where no row will say so, one line before the start, and the
+  # drill goes on with the other inputs.
+  tmux kill-session -t "$session"
+  rm -f "$work/status"
+  tmux new-session -d -s "$session" -x 80 -y 25 \
+    "'$clavimar' --host=terminal --midi=none --synth=off '--audio-in=$work/missing.wav' '--drive-c=$drive' 2>'$work/missing.err'; echo \$? >'$work/status'; exec sleep 600" ||
+    fail "tmux did not start for a missing recording"
+  wait_for 'tmux capture-pane -p -J -t "$session" | grep -qF "Press a key to start"' ||
+    fail "no pause to read why nothing listens"
+  tmux capture-pane -p -J -t "$session" | grep -qF "no such recording: $work/missing.wav" ||
+    fail "the line before the start does not say the recording is missing"
+  tmux send-keys -t "$session" Space
+  answered=""
+  wait_for menu_shown || fail "the range menu did not come after a missing recording"
+  [ -z "$answered" ] || fail "listening to a missing recording left the PC without its interface"
+  tmux send-keys -t "$session" Escape
+  wait_for '[ -s "$work/status" ]' || fail "the program with a missing recording did not end"
+  echo "ok: a missing recording is said before the start, and the program goes on"
+else
+  echo "skipped: a recording answering the practice (no listen_corpus at $corpus)"
 fi
 
 # --- No audio device and no MIDI system: a silent interface, the reason said before the start ----

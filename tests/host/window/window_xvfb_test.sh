@@ -7,12 +7,14 @@
 # on; shrunk below 640x480 it comes back to that size, the strip hidden until a whole 640x480
 # picture fits above it. Closing the window (as a window manager asks, with python3's help),
 # Ctrl-C, SIGTERM and SIGHUP must end the program with their exit codes, and after two right
-# answers keep the practice in the history, marked as ended early.
+# answers keep the practice in the history, marked as ended early. A recording through
+# --audio-in answers a practice, the row under the keys saying what it heard.
 #
 #   tests/host/window/window_xvfb_test.sh [CLAVIMAR]    (default: build/clavimar of this tree)
 #
 # Exit 0 on success, 1 on a failure, 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 # KEEP=1 keeps the screenshots and dumps in the work folder and says where it is.
+# LISTEN_CORPUS names the recordings' renderer (default: tests/listen_corpus beside CLAVIMAR).
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -623,6 +625,51 @@ for line in \
 done
 echo "ok: a folder that refuses the settings and the history gets a line for each"
 drive=""
+
+# --- A recording answers the practice: --audio-in=FILE.wav ---------------------------------------
+# The recording plays at its own pace from the program's start: after a lead-in long enough to
+# start the practice, the ten notes of C position in turn, twice, so that two questions at least
+# are answered right whatever they ask. The row under the keys then says the note heard last, and
+# the synth plays only the verdicts.
+corpus=${LISTEN_CORPUS:-$(dirname "$clavimar")/tests/listen_corpus}
+if [ -x "$corpus" ]; then
+  notes=() at=3
+  for round in 1 2; do
+    for note in 48 50 52 53 55 60 62 64 65 67; do
+      notes+=("$note:$at:$(awk "BEGIN { print $at + 0.35 }")")
+      at=$(awk "BEGIN { print $at + 0.6 }")
+    done
+  done
+  "$corpus" render "$work/answers.wav" "${notes[@]}" || fail "listen_corpus could not render the recording"
+  : >"$work/answers.log"
+  start_window --synth=on "--audio-out=$work/heard.wav" "--midi-log=$work/answers.log" --keyboard-strip=on \
+    "--audio-in=$work/answers.wav"
+  strip_geometry
+  settle
+  key c
+  help_heard="listening: G4 · F12: piano keys off · PgUp/PgDn octave · F11 strip · Esc ends · answers on the built-in synth"
+  # The recording lasts 17.5 s; 30 s are allowed for a loaded machine.
+  for _ in $(seq 100); do
+    if [ "$(right_answers)" -ge 2 ]; then
+      import -window "$wid" "$work/listening.png"
+      convert "$work/listening.png" -depth 8 "ppm:$work/listening.ppm"
+      read_row=$(reader listening row "$((strip_top + keys_h))" "$row_h" "$row_scale" "$help_heard") && break
+    fi
+    sleep 0.3
+  done
+  [ "$(right_answers)" -ge 2 ] || fail "the recording answered $(right_answers) questions right, not two or more"
+  reader listening row "$((strip_top + keys_h))" "$row_h" "$row_scale" "$help_heard" >/dev/null ||
+    fail "after the recording the row under the keys: $read_row"
+  cp "$work/listening.png" "$shots/strip-listening.png"
+  key Escape
+  xdotool key space
+  ends_with "Esc and Space after a practice answered by a recording" 0
+  grep -qF "listening to answers.wav" "$work/window.err" ||
+    fail "the start-up line does not say what listens: $(cat "$work/window.err")"
+  echo "ok: a recording answered $(right_answers) questions right; the row reads: $read_row"
+else
+  echo "skipped: a recording answering the practice (no listen_corpus at $corpus)"
+fi
 
 # --- No audio device and no MIDI system: a silent interface, and the letter rows answer --------
 # SDL_AUDIODRIVER names a driver that is not there, so the synth finds no audio device wherever
