@@ -19,4 +19,8 @@ foreach(index RANGE ${last})
   string(JSON suite GET "${json}" testsuites ${index} name)
   add_test("${suite}" "${CLAVIMAR_TESTS}" "--gtest_filter=${suite}.*")
   set_tests_properties("${suite}" PROPERTIES ENVIRONMENT "${CLAVIMAR_TEST_ENVIRONMENT}")
+  # The suites that hear the listener's recordings wait for them to be made.
+  if(suite MATCHES "ListenCorpus")
+    set_tests_properties("${suite}" PROPERTIES FIXTURES_REQUIRED listen_corpus)
+  endif()
 endforeach()

@@ -20,6 +20,8 @@ constexpr int ShortWindowLowestNote = 48;  // C3
 // pitch of what rang before.
 constexpr int LongWindowFramesAfterAttack = LongWindow * 3 / 4 / Hop;
 constexpr int ShortWindowFramesAfterAttack = ShortWindow * 3 / 4 / Hop;
+// aubio tells of an attack this many frames after it begins (its delay).
+constexpr int AttackToldFrames = 4;
 // One stroke can seem two attacks close together: the second is passed over.
 constexpr int FramesBetweenNotes = 12;
 constexpr int OnsetWindow = 1024;
@@ -28,6 +30,9 @@ constexpr float OnsetMinimumGapMs = 40.0f;
 // Quieter than this is no note (dB full scale).
 constexpr float SilenceDb = -80.0f;
 constexpr float GoodConfidence = 0.85f;
+// A low note's strings are out of tune with their own overtones, and yin less sure of it.
+constexpr float LowConfidence = 0.6f;
+constexpr float LowConfidenceBelow = 33.5f;  // A1: no voice speaks so low
 // A note is decided after this many frames of one pitch that wanders less than SteadySemitones;
 // speech and glides wander more.
 constexpr int SteadyFramesNeeded = 8;
@@ -39,16 +44,44 @@ constexpr float AttackRiseDb = 3.0f;
 // to follow), and comes near its first loudness: some sounds swell again far below it.
 constexpr float StrikeAgainRiseDb = 6.0f;
 constexpr float StrikeAgainBelowPeakDb = 18.0f;
-constexpr int AttackRiseFrames = 6;
+constexpr int AttackRiseFrames = 6 + AttackToldFrames;
 constexpr float QuietestDb = -120.0f;
-// aubio tells of an attack some frames after it, so the level before it is that of the oldest
-// frames kept.
+// The level before it is that of the oldest frames kept.
 constexpr int LevelsBeforeAttack = 4;
 // An attack that no steady pitch follows this soon was a noise.
-constexpr int ArmedFrames = 70;
+constexpr int ArmedFrames = 70 + AttackToldFrames;
 // A sounding note not heard for this long has died away.
 constexpr int UnheardFramesToEnd = 12;
 constexpr int Octave = 12;
+constexpr int LowestNote = 21;   // A0
+constexpr int HighestNote = 108;  // C8
+constexpr float HalfSemitone = 0.5f;
+// A pitch this sure and this still from the first frames the window holds the new note in is a
+// note struck: speech wavers, and its loudness jumps from one voice pulse to the next.
+constexpr int SureFramesNeeded = 4;
+constexpr float SureConfidence = 0.95f;
+constexpr float SureSemitones = 0.08f;
+constexpr float SureJitterDb = 3.0f;
+// Less sure, as a low note is, a few frames more of a pitch stiller still.
+constexpr int StillFramesNeeded = 6;
+constexpr float StillSemitones = 0.06f;
+constexpr float SteadyJitterDb = 6.0f;
+constexpr float StrokeRiseDb = 12.0f;
+constexpr int PlayingFrames = 172;  // a second
+// A voice's consonants can be louder than the vowel after them; an instrument's note is the
+// loudest of what it has just heard.
+constexpr float LouderBeforeDb = 8.0f;
+constexpr float FadedDb = 24.0f;
+constexpr int LowestVoice = 40;     // E2, a bass's lowest speaking
+// A voice slides into its pitch: frames before it heard it off by part of a semitone, where an
+// instrument's last note is whole semitones away.
+constexpr float GlideLeast = 0.2f, GlideMost = 0.8f;
+constexpr int GlideFramesNeeded = 2;
+// The frames just after an attack hear the last note and the new one at once, between the two.
+constexpr int MixedFrames = 2;
+
+// The share of how far a note heard lies off the tuning by which the tuning follows it.
+constexpr double FollowShare = 0.5;
 
 // aubio's objects, each freed by its own del_ function.
 template <typename T, void (*Delete)(T*)>
@@ -131,7 +164,7 @@ void NoteListener::Frame() {
   const float level = std::max(QuietestDb, static_cast<float>(aubio_db_spl(block)));
   const bool loud = level > SilenceDb;
 
-  ++FramesSinceNote;
+  FramesSinceNote = std::min(FramesSinceNote + 1, LongAgoFrames);
   if (attack && FramesSinceNote > FramesBetweenNotes) {
     // A second attack before the note is decided is the same stroke's: the level before the
     // first still counts.
@@ -140,9 +173,9 @@ void NoteListener::Frame() {
     LevelBeforeAttack = sameStroke ? std::min(LevelBeforeAttack, before) : before;
     if (!sameStroke) PeakSinceAttack = level;
     Armed = true;
-    FramesSinceAttack = 0;
-    SteadyFrames = 0;
-    SteadyNote = -1;
+    // aubio tells of an attack some frames after it began.
+    FramesSinceAttack = AttackToldFrames;
+    ReadingsSinceAttack = 0;
   } else if (Armed && ++FramesSinceAttack > ArmedFrames) {
     Armed = false;
   }
@@ -155,19 +188,33 @@ void NoteListener::Frame() {
 
   // The pitch heard in this frame, in semitones at A4 = 440 Hz, or none.
   float pitch = 0;
+  float confidence = 0;
   bool heard = false;
   const bool longReady = !Armed || FramesSinceAttack >= LongWindowFramesAfterAttack;
   const bool shortReady = !Armed || FramesSinceAttack >= ShortWindowFramesAfterAttack;
-  if (loud && longReady && longConfidence >= GoodConfidence && longPitch > 0 &&
-      longPitch < ShortWindowLowestNote) {
-    pitch = longPitch;
+  const bool shortHeard =
+      loud && shortReady && shortConfidence >= GoodConfidence && shortPitch >= ShortWindowLowestNote;
+  // Two notes ringing together read in the long window as a low note they are both overtones of:
+  // a low note's own overtones are what the short window hears of it.
+  const int shortAbove = static_cast<int>(std::lround(shortPitch - longPitch));
+  const bool longOwn = !shortHeard || shortAbove == 0 || Overtone(shortAbove);
+  if (loud && longReady && longOwn && longPitch > LowestNote - HalfSemitone && longPitch < ShortWindowLowestNote &&
+      longConfidence >= (longPitch < LowConfidenceBelow ? LowConfidence : GoodConfidence)) {
+    // Unsure below A1, the window may hear the octave below a note: the octave above what it
+    // hears is then the note or its octave, both of which the practice takes below A2.
+    pitch = longConfidence >= GoodConfidence ? longPitch : longPitch + Octave;
+    confidence = longConfidence;
     heard = true;
-  } else if (loud && shortReady && shortConfidence >= GoodConfidence && shortPitch >= ShortWindowLowestNote) {
+  } else if (shortHeard) {
     pitch = shortPitch;
+    confidence = shortConfidence;
     heard = true;
   }
   if (heard) pitch -= static_cast<float>(Octave * std::log2(TuningA4 / DefaultA4));
   const int note = static_cast<int>(std::lround(pitch));
+  // Below the piano's lowest note or above its highest is no note an instrument plays (a drum's
+  // rumble reads as one).
+  heard = heard && note >= LowestNote && note <= HighestNote;
 
   if (Sounding >= 0) {
     const bool same = heard && (note - Sounding) % Octave == 0;
@@ -175,28 +222,77 @@ void NoteListener::Frame() {
     if (!loud || FramesUnheard >= UnheardFramesToEnd) End();
   }
 
-  if (!Armed) return;
-  if (!heard) {
-    SteadyFrames = 0;
-    SteadyNote = -1;
+  std::rotate(Readings.begin(), Readings.begin() + 1, Readings.end());
+  Readings.back() = {heard, note, pitch, confidence, level};
+  ReadingsSinceAttack = std::min<int>(ReadingsSinceAttack + 1, Readings.size());
+  if (!heard) return;
+  const bool steadyAndSure = Steady(SureFramesNeeded, SureConfidence, SureSemitones, SureJitterDb) && !Glided();
+  if (!Armed) {
+    // Legato: the next note sounds as the last is let go, with no attack of its own to tell.
+    if (Sounding >= 0 && note != Sounding && !Overtone(note - Sounding) && steadyAndSure) Begin(note);
     return;
-  }
-  if (note != SteadyNote) {
-    SteadyNote = note;
-    SteadyFrames = 0;
-    SteadyLow = SteadyHigh = pitch;
-  }
-  SteadyLow = std::min(SteadyLow, pitch);
-  SteadyHigh = std::max(SteadyHigh, pitch);
-  if (SteadyHigh - SteadyLow > SteadySemitones) {
-    // Wandering: start the count again from this frame.
-    SteadyFrames = 0;
-    SteadyLow = SteadyHigh = pitch;
   }
   const bool again = note == LastNote;
   const bool struck = PeakSinceAttack >= LevelBeforeAttack + (again ? StrikeAgainRiseDb : AttackRiseDb) &&
                       (!again || PeakSinceAttack >= LastPeak - StrikeAgainBelowPeakDb);
-  if (++SteadyFrames >= SteadyFramesNeeded && struck) Begin(note);
+  // A clear attack's pitch, sure and still from the first frames the window holds it in, is taken
+  // at once; one less sure after more frames.
+  const bool sure = steadyAndSure || (Steady(StillFramesNeeded, GoodConfidence, StillSemitones, SureJitterDb) && !Glided());
+  const float enough = confidence < GoodConfidence ? LowConfidence : GoodConfidence;
+  // Unsure, a note comes out of the quiet with a stroke, or while the instrument is playing: a
+  // voice's syllables rise less.
+  const bool playing = Sounding >= 0 || FramesSinceNote < PlayingFrames;
+  const bool stroke = PeakSinceAttack >= LevelBeforeAttack + StrokeRiseDb;
+  const bool steady =
+      (playing || (stroke && !Glided())) && Steady(SteadyFramesNeeded, enough, SteadySemitones, SteadyJitterDb);
+  // A voice speaks low: there even a sure pitch needs a stroke or the instrument playing.
+  const bool voiceLow = note >= LowestVoice && note < ShortWindowLowestNote && !playing && !stroke;
+  // As the last note fades, the window can hear it an octave or a twelfth off, far below its first
+  // loudness.
+  const bool fading = playing && Overtone(note - LastNote) && PeakSinceAttack < LastPeak - FadedDb;
+  if (struck && ((sure && !voiceLow) || steady) && !LouderBefore() && !fading) Begin(note);
+}
+
+bool NoteListener::Overtone(int semitones) {
+  // The octaves, twelfths and major seventeenths above and below, where a ringing note's own
+  // overtones can be heard in its place.
+  for (int overtone : {Octave, 19, 2 * Octave, 28, 31, 3 * Octave})
+    if (std::abs(semitones) == overtone) return true;
+  return false;
+}
+
+bool NoteListener::LouderBefore() const {
+  float before = QuietestDb, since = QuietestDb;
+  const size_t lastFew = Readings.size() - SteadyFramesNeeded;
+  for (size_t i = 0; i < Readings.size(); ++i) {
+    float& loudest = i < lastFew ? before : since;
+    loudest = std::max(loudest, Readings[i].Level);
+  }
+  return before > since + LouderBeforeDb;
+}
+
+bool NoteListener::Glided() const {
+  const Reading& last = Readings.back();
+  int between = 0;
+  for (size_t i = 0; i + SureFramesNeeded + MixedFrames < Readings.size(); ++i) {
+    const float off = std::fabs(Readings[i].Pitch - last.Pitch);
+    between += Readings[i].Heard && off >= GlideLeast && off <= GlideMost;
+  }
+  return between >= GlideFramesNeeded;
+}
+
+bool NoteListener::Steady(int frames, float confidence, float semitones, float jitterDb) const {
+  if (frames > ReadingsSinceAttack) return false;
+  const Reading& last = Readings.back();
+  float low = last.Pitch, high = last.Pitch;
+  for (size_t i = Readings.size() - frames; i < Readings.size(); ++i) {
+    const Reading& r = Readings[i];
+    if (!r.Heard || r.Note != last.Note || r.Confidence < confidence) return false;
+    low = std::min(low, r.Pitch);
+    high = std::max(high, r.Pitch);
+    if (i > Readings.size() - frames && std::fabs(r.Level - Readings[i - 1].Level) > jitterDb) return false;
+  }
+  return high - low <= semitones;
 }
 
 void NoteListener::Begin(int note) {
@@ -206,6 +302,13 @@ void NoteListener::Begin(int note) {
   FramesUnheard = 0;
   FramesSinceNote = 0;
   Armed = false;
+  // Follow the instrument's tuning, its notes lying off ours alike, where the short window is
+  // sure of the pitch: the long one is less exact.
+  const Reading& heard = Readings.back();
+  if (note >= ShortWindowLowestNote && heard.Confidence >= SureConfidence) {
+    const double off = heard.Pitch - static_cast<float>(note);
+    TuningA4 = std::clamp(TuningA4 * std::exp2(FollowShare * off / Octave), LowestA4, HighestA4);
+  }
   Heard({HeardNote::Kind::On, note, Fed});
 }
 

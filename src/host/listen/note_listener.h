@@ -36,13 +36,25 @@ class NoteListener {
   // Mono samples at full scale +-1, in blocks of any size.
   void Feed(std::span<const float> samples);
 
-  // The instrument's A4; outside LowestA4..HighestA4 it is refused and the tuning kept.
+  // The instrument's A4; outside LowestA4..HighestA4 it is refused and the tuning kept. The
+  // listener follows the tuning it hears from there, within the same bounds: A4 is where it is.
   bool SetA4(double hz);
   double A4() const { return TuningA4; }
 
  private:
+  static constexpr int LongAgoFrames = 1 << 24;
   struct Detectors;
   void Frame();
+  // Whether the last frames since the attack heard one note this sure, wandering this little in
+  // pitch and moving this little in loudness from frame to frame.
+  bool Steady(int frames, float confidence, float semitones, float jitterDb) const;
+  // Whether the pitch was slid into, as a voice does.
+  bool Glided() const;
+  // Whether the frames before the last few were much louder than they, as a voice's consonants
+  // before its vowel are.
+  bool LouderBefore() const;
+  // Whether a pitch this far from a note is one of its overtones.
+  static bool Overtone(int semitones);
   void Begin(int note);
   void End();
 
@@ -57,16 +69,23 @@ class NoteListener {
   std::array<float, 10> Levels{};  // of the last frames, dB
   float LevelBeforeAttack = 0;
   float PeakSinceAttack = 0;
-  int SteadyNote = -1;
-  int SteadyFrames = 0;
-  float SteadyLow = 0;
-  float SteadyHigh = 0;
+  // What the last frames heard, the newest last; those since the attack count.
+  struct Reading {
+    bool Heard = false;
+    int Note = -1;
+    float Pitch = 0;  // semitones
+    float Confidence = 0;
+    float Level = 0;  // dB
+  };
+  std::array<Reading, 16> Readings{};
+  int ReadingsSinceAttack = 0;
   // The note sounding, and how long it has not been heard; the last note begun, and its peak.
   int Sounding = -1;
   int FramesUnheard = 0;
   int LastNote = -1;
   float LastPeak = 0;
-  int FramesSinceNote = 0;
+  // Counted up to about a day of frames and no further: it only matters while short.
+  int FramesSinceNote = LongAgoFrames;
 };
 
 }  // namespace host

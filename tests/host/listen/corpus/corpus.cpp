@@ -131,6 +131,14 @@ std::vector<Recording> Corpus() {
                           .Notes = Spaced(other.Notes, NoteSpacing, NoteHeld),
                           .Through = room.Through});
     }
+    // A piano not at A = 440 Hz, all its notes alike.
+    constexpr int OffCents = 40;
+    const std::vector<int> tune = {60, 64, 67, 72, 69, 65, 62, 57, 55, 59, 76, 48};
+    for (int cents : {OffCents, -OffCents})
+      corpus.push_back({.Name = std::string("out_of_tune_") + font.Name + (cents > 0 ? "_sharp" : "_flat"),
+                        .What = Kind::OutOfTune,
+                        .Plays = {.SoundFont = font.Path, .Cents = cents},
+                        .Notes = Spaced(tune, NoteSpacing / 2, NoteHeld / 2)});
     const Instrument drums{.SoundFont = font.Path, .Program = VerdictDrumKit, .Channel = PercussionChannel};
     std::vector<Played> run;
     for (int i = 0; i < 16; ++i) {
@@ -165,6 +173,8 @@ std::vector<Recording> Corpus() {
                     .Seconds = QuietSeconds});
   return corpus;
 }
+
+void PrintTo(const Recording& recording, std::ostream* out) { *out << recording.Name; }
 
 std::vector<float> Make(const Recording& recording) {
   std::vector<float> samples;

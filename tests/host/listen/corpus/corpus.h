@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,11 +9,11 @@
 
 // The recordings the listener is measured on: piano across its range from two soundfonts, in a
 // room, over noise and through a laptop's microphone; held, repeated, legato and staccato notes;
-// other instruments in their ranges; and what must give no note: speech, the verdict drums,
+// other instruments in their ranges; a piano out of tune; and what must give no note: speech, the verdict drums,
 // silence and a room's noise.
 namespace corpus {
 
-enum class Kind { Piano, Held, Repeated, Legato, Staccato, OtherInstrument, Speech, Drums, Silence };
+enum class Kind { Piano, Held, Repeated, Legato, Staccato, OtherInstrument, OutOfTune, Speech, Drums, Silence };
 
 struct Recording {
   std::string Name;  // the file's, without .wav
@@ -28,6 +29,9 @@ struct Recording {
 };
 
 std::vector<Recording> Corpus();
+
+// Its name, for a test's message.
+void PrintTo(const Recording& recording, std::ostream* out);
 
 // The recording's samples, at Rate.
 std::vector<float> Make(const Recording& recording);

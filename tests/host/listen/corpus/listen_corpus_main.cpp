@@ -1,5 +1,6 @@
 // listen_corpus: recordings for the listener's tests and benchmark.
-//   listen_corpus render [--soundfont=PATH] [--program=N] [--channel=N] [--velocity=V] [--effects=LIST]
+//   listen_corpus render [--soundfont=PATH] [--program=N] [--channel=N] [--velocity=V] [--cents=C]
+//                        [--effects=LIST]
 //                        OUT.wav NOTE:ON:OFF ...
 //   listen_corpus corpus OUTDIR
 #include <cstdio>
@@ -16,7 +17,7 @@ constexpr int BadWords = 2;
 constexpr int Failed = 1;
 
 const char* const Usage =
-    "usage: listen_corpus render [--soundfont=PATH] [--program=N] [--channel=N] [--velocity=V] "
+    "usage: listen_corpus render [--soundfont=PATH] [--program=N] [--channel=N] [--velocity=V] [--cents=C] "
     "[--effects=dry|room|noise|mic,...] OUT.wav NOTE:ON:OFF ... | listen_corpus corpus OUTDIR";
 
 int Bad(const std::string& why) {
@@ -44,6 +45,9 @@ int Render(const std::vector<std::string>& words) {
         return Bad("bad channel: " + word);
     } else if (auto velocity = value("--velocity")) {
       if (!corpus::ParseInt(*velocity, 1, 127, instrument.Velocity)) return Bad("bad velocity: " + word);
+    } else if (auto cents = value("--cents")) {
+      if (!corpus::ParseInt(*cents, -corpus::MostCents, corpus::MostCents, instrument.Cents))
+        return Bad("bad cents (-100 to 100): " + word);
     } else if (auto list = value("--effects")) {
       const auto parsed = corpus::ParseEffects(*list);
       if (!parsed) return Bad("bad effects (dry, room, noise, mic): " + word);

@@ -33,6 +33,8 @@ const char* const RoomReverb[] = {"reverb", "45", "50", "60"};
 const char* const NoiseAmplitude = "0.008";
 // A laptop's microphone: little below 150 Hz or above 6 kHz, through a 16 kHz converter.
 const char* const MicBand = "150-6000";
+// A small capsule hears next to nothing an octave under its band: the default slope is gentler.
+const char* const MicLowTransition = "100";
 const char* const MicRate = "16000";
 
 struct TempFolder {
@@ -104,6 +106,9 @@ std::vector<float> RenderNotes(const Instrument& instrument, const std::vector<P
   const int channel = instrument.Channel - 1;
   fluid_synth_program_change(synth.get(), channel, instrument.Program);
   fluid_synth_cc(synth.get(), channel, VolumeController, ChannelVolume);
+  // The pitch wheel bends two semitones either way from its middle.
+  constexpr int BendMiddle = 8192, BendCents = 200;
+  fluid_synth_pitch_bend(synth.get(), channel, BendMiddle + instrument.Cents * BendMiddle / BendCents);
   struct Change {
     int64_t Sample;
     int Note;
@@ -176,7 +181,7 @@ std::vector<float> ApplyEffects(const std::vector<float>& samples, const Effects
     std::vector<std::string> words = Sox();
     words.push_back(heard);
     words.insert(words.end(), floatOut.begin(), floatOut.end());
-    words.insert(words.end(), {out, "sinc", MicBand, "rate", MicRate, "rate", std::to_string(Rate)});
+    words.insert(words.end(), {out, "sinc", "-t", MicLowTransition, MicBand, "rate", MicRate, "rate", std::to_string(Rate)});
     Run(words);
     heard = out;
   }

@@ -16,6 +16,7 @@ constexpr int PianoProgram = 0;
 constexpr int DefaultVelocity = 100;
 constexpr int FirstChannel = 1, LastChannel = 16;
 constexpr int PercussionChannel = 10;
+constexpr int MostCents = 100;
 
 extern const char* const TimGmSoundFont;
 extern const char* const MuseScoreSoundFont;
@@ -32,6 +33,7 @@ struct Instrument {
   int Program = PianoProgram;
   int Channel = 1;  // 10 is General MIDI's percussion
   int Velocity = DefaultVelocity;
+  int Cents = 0;  // out of tune by this much, up to a semitone either way
 };
 
 // What the instrument is heard through: the room, then its noise, then the microphone.
