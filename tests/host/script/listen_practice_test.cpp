@@ -48,7 +48,6 @@ struct PracticeCase {
   int Transpose = 0;
   std::vector<const char*> Verdicts{};  // what the instrument hears after the recording
   const char* Score = "0 out of 0 (0 percent)";
-  const char* KnownFault = nullptr;  // why the listener does not yet hear it so
 };
 void PrintTo(const PracticeCase& c, std::ostream* out) { *out << c.Name; }
 
@@ -93,7 +92,6 @@ class ListenPractice : public testing::TestWithParam<PracticeCase> {
 
 TEST_P(ListenPractice, GivenARecordingAsTheAnswersWhenPractisedThenTheVerdictsAreThoseOfTheNotesItHolds) {
   const PracticeCase& c = GetParam();
-  if (c.KnownFault) GTEST_SKIP() << c.KnownFault;
   host::HostOptions options;
   options.Transpose = c.Transpose;
 
@@ -128,8 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                      .Score = "1 out of 1 (100 percent)"},
         PracticeCase{.Name = "Silence", .Made = Source::Silence},
         PracticeCase{.Name = "RoomNoise", .Made = Source::Silence, .Effects = Everything},
-        PracticeCase{.Name = "SpeechInTheRoom", .Made = Source::Speech, .Effects = RoomAndMic,
-                     .KnownFault = "the listener still takes three syllables of this speech for notes"},
+        PracticeCase{.Name = "SpeechInTheRoom", .Made = Source::Speech, .Effects = RoomAndMic},
         PracticeCase{.Name = "VerdictDrums", .Instrument = Drums,
                      .Notes = {{Tambourine, 0.3, 0.6}, {Splash, 1.0, 1.3}, {Tambourine, 1.8, 2.1},
                                {Splash, 2.6, 2.9}, {Tambourine, 3.4, 3.7}, {Splash, 4.2, 4.5}},
