@@ -4,20 +4,25 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "host/data_folder.h"
+#include "host/listen/heard_midi.h"
+#include "host/listen/note_listener.h"
 #include "host/midi/channel_watch.h"
 #include "host/shared/cp437.h"
 #include "host/shared/pc_keys.h"
 #include "host/picture/png_file.h"
 #include "host/picture/screen_picture.h"
+#include "host/sound/recording.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -33,11 +38,18 @@ constexpr int64_t ClickLength = 50 * Millisecond;
 constexpr int StalledMotionLimit = 100000;
 
 enum class LineKind {
-  Key, Type, AltNum, MouseMove, MousePress, MouseRelease, MouseClick, Midi, Wait,
+  Key, Type, AltNum, MouseMove, MousePress, MouseRelease, MouseClick, Midi, Listen, Wait,
   Clock, ExpectText, ExpectRow, ExpectCell, ExpectPixel, ExpectGText, ExpectMidiOut, DumpText, DumpPng,
 };
 
 bool IsInput(LineKind kind) { return kind <= LineKind::Wait; }
+
+// A heard note's message, and when the listener knew it after the recording's start.
+struct HeardAt {
+  int64_t Micros = 0;
+  std::array<uint8_t, 3> Message{};
+  bool Struck = false;  // a note-on
+};
 
 struct ScriptLine {
   LineKind Kind = LineKind::Key;
@@ -48,7 +60,8 @@ struct ScriptLine {
   std::string Text;                 // in the PC's characters for expectations; a file name
   int Column = 0, Row = 0, Count = 1;  // a cell, or a graphics point (x, y)
   int Value = 0;                    // motion, attribute, button mask, colour number
-  int64_t Micros = 0;               // wait, clock
+  int64_t Micros = 0;               // wait, clock, a recording's length
+  std::vector<HeardAt> Heard;       // listen
   std::optional<pc::CivilDate> Date;  // clock, when it gives one
 };
 
@@ -317,6 +330,10 @@ std::optional<ScriptLine> ParseLine(std::string_view source, int number, std::st
       if (!byte || *byte < 0) return fail(verb + " takes bytes in hex, such as 90 3C 40");
       line.Bytes.push_back(static_cast<uint8_t>(*byte));
     }
+  } else if (verb == "listen") {
+    line.Kind = LineKind::Listen;
+    if (count != 1) return fail("listen needs a recording, such as notes.wav");
+    line.Text = word(1).Text;
   } else if (verb == "dump-text" || verb == "dump-png") {
     line.Kind = verb == "dump-text" ? LineKind::DumpText : LineKind::DumpPng;
     if (count != 1) return fail(verb + " needs a file name");
@@ -325,6 +342,29 @@ std::optional<ScriptLine> ParseLine(std::string_view source, int number, std::st
     return fail("unknown line " + verb);
   }
   return line;
+}
+
+// Hears a listen line's recording through the listener as the host would, tuned and transposed as
+// the options say, so that the run needs only to hand the messages over at their times.
+bool HearRecording(ScriptLine& line, const HostOptions& options, std::string& error) {
+  std::optional<Recording> recording = ReadRecording(line.Text, error);
+  if (!recording) return false;
+  constexpr int64_t MicrosPerSecond = 1'000'000;
+  const int64_t rate = recording->SampleRate;
+  std::optional<int> sounding;
+  auto hear = [&](const HeardNote& heard) {
+    sounding = heard.What == HeardNote::Kind::On ? std::optional(heard.Note) : std::nullopt;
+    if (std::optional<std::array<uint8_t, 3>> message = HeardMessage(heard, options.Transpose))
+      line.Heard.push_back({heard.Sample * MicrosPerSecond / rate, *message, heard.What == HeardNote::Kind::On});
+  };
+  NoteListener listener(recording->SampleRate, hear);
+  listener.SetA4(options.A4);
+  listener.Feed(recording->Samples);
+  const auto length = static_cast<int64_t>(recording->Samples.size());
+  // A recording that stops while a note sounds lets it go, so that no note is left held.
+  if (sounding) hear({HeardNote::Kind::Off, *sounding, length});
+  line.Micros = length * MicrosPerSecond / rate;
+  return true;
 }
 
 std::string HexBytes(const std::vector<uint8_t>& bytes) {
@@ -364,6 +404,10 @@ class ScriptSession : public pc::MachineHost, public pc::MouseInput {
       TypeNext();
       return;
     }
+    if (ListenLine) {
+      ListenNext();
+      return;
+    }
     while (Next < Lines.size())
       if (Run(Lines[Next++])) return;
     throw ScriptError{ExitScriptRanOut, "the script ran out while the program waits for input\n" + Screen()};
@@ -388,6 +432,11 @@ class ScriptSession : public pc::MachineHost, public pc::MouseInput {
   // After the program has ended: the remaining expectations and dumps.
   void Finish() {
     if (TypeLine) throw ScriptError{ExitExpectFailed, Where(*TypeLine) + "keys left to type after the program ended"};
+    // A key let go after the end is nothing the program could miss; a note struck is.
+    if (ListenLine)
+      for (size_t i = HeardNext; i < ListenLine->Heard.size(); ++i)
+        if (ListenLine->Heard[i].Struck)
+          throw ScriptError{ExitExpectFailed, Where(*ListenLine) + "notes heard after the program ended"};
     while (Next < Lines.size()) {
       const ScriptLine& line = Lines[Next++];
       if (IsInput(line.Kind)) throw ScriptError{ExitExpectFailed, Where(line) + "input left over after the program ended"};
@@ -425,6 +474,33 @@ class ScriptSession : public pc::MachineHost, public pc::MouseInput {
     if (TypeAt == TypeLine->Keys.size()) TypeLine = nullptr;
   }
 
+  // The heard notes due by now reach the interface together, moving time on to the next one
+  // first; after the last, time moves on to the recording's end.
+  void ListenNext() {
+    const std::vector<HeardAt>& heard = ListenLine->Heard;
+    if (HeardNext == heard.size()) {
+      AdvanceTo(ListenStart + ListenLine->Micros);
+      ListenLine = nullptr;
+      return;
+    }
+    AdvanceTo(ListenStart + heard[HeardNext].Micros);
+    while (HeardNext < heard.size() && ListenStart + heard[HeardNext].Micros <= Clock.Now())
+      Hand(heard[HeardNext++].Message);
+  }
+
+  // The program's own pauses may have taken time past the moment already.
+  void AdvanceTo(int64_t moment) {
+    if (moment > Clock.Now()) Clock.Advance(moment - Clock.Now());
+  }
+
+  void Hand(std::span<const uint8_t> bytes) {
+    if (!Machine->Mpu) return;
+    for (uint8_t byte : bytes) {
+      Machine->Mpu->Receive(byte);
+      if (std::optional<std::string> notice = Channels.Put(byte)) Notices += "clavimar: " + *notice + "\n";
+    }
+  }
+
   [[noreturn]] void Failed(const ScriptLine& line, const std::string& found) {
     throw ScriptError{ExitExpectFailed, Where(line) + line.Source + "\n" + found};
   }
@@ -458,11 +534,13 @@ class ScriptSession : public pc::MachineHost, public pc::MouseInput {
         Pressed &= static_cast<uint8_t>(~line.Value);
         break;
       case LineKind::Midi:
-        if (Machine->Mpu)
-          for (uint8_t byte : line.Bytes) {
-            Machine->Mpu->Receive(byte);
-            if (std::optional<std::string> notice = Channels.Put(byte)) Notices += "clavimar: " + *notice + "\n";
-          }
+        Hand(line.Bytes);
+        break;
+      case LineKind::Listen:
+        ListenLine = &line;
+        ListenStart = Clock.Now();
+        HeardNext = 0;
+        ListenNext();
         break;
       case LineKind::Wait:
         Clock.Advance(line.Micros);
@@ -547,6 +625,9 @@ class ScriptSession : public pc::MachineHost, public pc::MouseInput {
   pc::Machine* Machine = nullptr;
   const ScriptLine* TypeLine = nullptr;
   size_t TypeAt = 0;
+  const ScriptLine* ListenLine = nullptr;
+  int64_t ListenStart = 0;
+  size_t HeardNext = 0;
   int16_t MotionStep = 0;
   int MotionLeft = 0;
   int StalledPolls = 0;
@@ -589,6 +670,8 @@ ScriptRun RunScript(std::string_view script, void (*body)(), const HostOptions& 
     std::string error;
     auto line = ParseLine(text, number, error);
     if (!error.empty()) return {ExitBadScript, "script line " + std::to_string(number) + ": " + error + "\n"};
+    if (line && line->Kind == LineKind::Listen && !HearRecording(*line, options, error))
+      return {ExitBadScript, "script line " + std::to_string(number) + ": " + error + "\n"};
     if (line) lines.push_back(std::move(*line));
   }
 

@@ -61,7 +61,9 @@ std::optional<Recording> ReadRecording(const std::filesystem::path& path, std::s
   }
   SF_INFO info{};
   std::unique_ptr<SNDFILE, FileCloser> file(sf_open(name.c_str(), SFM_READ, &info));
-  if (!file || (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV) {
+  // WAVE_FORMAT_EXTENSIBLE is what sox and many recorders write past 16 bits or two channels.
+  const int type = info.format & SF_FORMAT_TYPEMASK;
+  if (!file || (type != SF_FORMAT_WAV && type != SF_FORMAT_WAVEX)) {
     error = "not a WAV recording: " + name;
     return std::nullopt;
   }

@@ -73,6 +73,15 @@ TEST_F(RecordingFiles, GivenAWavAtAnotherRateWhenReadThenItIsConvertedTo44100) {
   EXPECT_NEAR(Peak(recording->Samples), 0.5F, 0.05F);
 }
 
+TEST_F(RecordingFiles, GivenAnExtensibleWavOf24BitsWhenReadThenItIsARecording) {
+  std::string error;
+  auto recording = host::ReadRecording(Wav("take.wav", 44100, 1, 1.0, SF_FORMAT_WAVEX | SF_FORMAT_PCM_24), error);
+
+  ASSERT_TRUE(recording) << error;
+  EXPECT_EQ(recording->Samples.size(), 44100U);
+  EXPECT_NEAR(Peak(recording->Samples), 0.5F, 0.01F);
+}
+
 struct BadCase {
   const char* Name;
   std::string Line;  // before the file's name
