@@ -236,7 +236,10 @@ void NoteListener::Frame() {
   ReadingsSinceAttack = std::min<int>(ReadingsSinceAttack + 1, Readings.size());
   if (!heard) return;
   if (Armed && FramesSinceAttack >= ShortWindowFramesAfterAttack + MixedFrames) ++HeardSinceAttack[note];
-  const bool steadyAndSure = Steady(SureFramesNeeded, SureConfidence, SureSemitones, SureJitterDb) && !Glided();
+  // Above a voice's range, or while the instrument plays, a frame fewer tells a note from a syllable.
+  const bool playing = Sounding >= 0 || FramesSinceNote < PlayingFrames;
+  const int sureFrames = note > HighestVoice || playing ? SureFramesNeeded - 1 : SureFramesNeeded;
+  const bool steadyAndSure = Steady(sureFrames, SureConfidence, SureSemitones, SureJitterDb) && !Glided();
   if (!Armed) {
     // Legato: the next note sounds as the last is let go, with no attack of its own to tell.
     if (Sounding >= 0 && note != Sounding && !Overtone(note - Sounding) && steadyAndSure) Begin(note);
@@ -251,7 +254,6 @@ void NoteListener::Frame() {
   const float enough = confidence < GoodConfidence ? LowConfidence : GoodConfidence;
   // Unsure, a note comes out of the quiet with a stroke, or while the instrument is playing: a
   // voice's syllables rise less.
-  const bool playing = Sounding >= 0 || FramesSinceNote < PlayingFrames;
   const bool stroke = PeakSinceAttack >= LevelBeforeAttack + StrokeRiseDb;
   const bool steady =
       (playing || (stroke && !Glided())) && Steady(SteadyFramesNeeded, enough, SteadySemitones, SteadyJitterDb);
