@@ -59,6 +59,16 @@ bool IsSdlDriver(const std::string& driver) {
   return std::find(drivers.begin(), drivers.end(), driver) != drivers.end();
 }
 
+// What a capture asks of a device: one channel of floats in short periods.
+SDL_AudioSpec CaptureSpec() {
+  SDL_AudioSpec wanted{};
+  wanted.freq = PreferredRate;
+  wanted.format = AUDIO_F32SYS;
+  wanted.channels = 1;
+  wanted.samples = CaptureFrames;
+  return wanted;
+}
+
 // SDL's audio on one driver, held while a capture needs it.
 class SdlAudio {
  public:
@@ -107,11 +117,7 @@ class SdlAudio {
   // names a default that may not be there.
   static bool Opens(const std::string& device) {
     QuietStderr quiet;
-    SDL_AudioSpec wanted{};
-    wanted.freq = PreferredRate;
-    wanted.format = AUDIO_F32SYS;
-    wanted.channels = 1;
-    wanted.samples = CaptureFrames;
+    SDL_AudioSpec wanted = CaptureSpec();
     SDL_AudioDeviceID id = SDL_OpenAudioDevice(device.c_str(), 1, &wanted, nullptr, 0);
     if (id) SDL_CloseAudioDevice(id);
     return id != 0;
@@ -131,11 +137,7 @@ class SdlCapture : public AudioCapture {
   bool Open(const std::string& driver, const std::string& device, std::string& error) {
     if (!Audio.Start(driver, error)) return false;
     QuietStderr quiet;
-    SDL_AudioSpec wanted{};
-    wanted.freq = PreferredRate;
-    wanted.format = AUDIO_F32SYS;
-    wanted.channels = 1;
-    wanted.samples = CaptureFrames;
+    SDL_AudioSpec wanted = CaptureSpec();
     wanted.callback = &SdlCapture::Captured;
     wanted.userdata = this;
     const char* name = device.empty() ? nullptr : device.c_str();
