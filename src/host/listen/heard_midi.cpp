@@ -33,4 +33,21 @@ bool TransposeMessage(std::span<uint8_t> message, int transpose) {
   return true;
 }
 
+std::optional<int> SentNote::Hear(const HeardNote& heard, int transpose, const Send& send) {
+  LetGo(send);
+  if (heard.What == HeardNote::Kind::Off) return std::nullopt;
+  const std::optional<std::array<uint8_t, 3>> message = HeardMessage(heard, transpose);
+  if (!message) return std::nullopt;
+  Sounding = (*message)[1];
+  send(*message);
+  return Sounding;
+}
+
+void SentNote::LetGo(const Send& send) {
+  if (Sounding < 0) return;
+  const std::array<uint8_t, 3> message = *HeardMessage({HeardNote::Kind::Off, Sounding, 0}, 0);
+  Sounding = -1;
+  send(message);
+}
+
 }  // namespace host

@@ -113,26 +113,13 @@ void HostListening::Take(std::span<const float> samples) {
 }
 
 void HostListening::Heard(const HeardNote& note) {
-  const std::optional<std::array<uint8_t, 3>> message = HeardMessage(note, Transpose);
-  if (!message || !ToInterface) return;
-  const int sent = (*message)[1];
-  if (note.What == HeardNote::Kind::On) {
-    NoteLost();
-    State->Heard(sent);
-    Sounding = sent;
-  } else if (sent == Sounding) {
-    Sounding = -1;
-  } else {
-    return;
-  }
-  ToInterface(*message);
+  if (!ToInterface) return;
+  if (std::optional<int> sent = Sent.Hear(note, Transpose, ToInterface)) State->Heard(*sent);
 }
 
 // The note sent on is let go, so that nothing sticks when the listening ends or its input goes.
 void HostListening::NoteLost() {
-  if (Sounding < 0) return;
-  if (ToInterface) ToInterface(*HeardMessage({HeardNote::Kind::Off, Sounding, 0}, 0));
-  Sounding = -1;
+  if (ToInterface) Sent.LetGo(ToInterface);
 }
 
 void HostListening::Play() {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/listen/heard_midi.h"
 #include "host/listen/listen_state.h"
 #include "host/listen/note_listener.h"
 #include "host/options.h"
@@ -81,7 +82,7 @@ class HostListening {
   std::unique_ptr<ListenState> State;
   Hear ToInterface;
   Wake ToProgram;
-  int Sounding = -1;  // the note last sent on, until its note-off
+  SentNote Sent;
   std::string RowSeen;  // the row's text when the program was last woken for it
   bool LostTold = false;
 

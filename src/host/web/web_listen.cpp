@@ -58,7 +58,7 @@ void WebListen::Feed(std::span<const float> samples) {
 }
 
 void WebListen::Stop(bool absent) {
-  EndNote();
+  Sent.LetGo(Heard);
   Listener.reset();
   State.reset();
   Absent = absent;
@@ -77,20 +77,7 @@ std::optional<std::string> WebListen::TakeNotice() {
 }
 
 void WebListen::Hear(const HeardNote& note) {
-  EndNote();
-  if (note.What == HeardNote::Kind::Off) return;
-  std::optional<std::array<uint8_t, 3>> message = HeardMessage(note, Shift.Semitones());
-  if (!message) return;
-  Sounding = (*message)[1];
-  State->Heard(Sounding);
-  Heard(*message);
-}
-
-void WebListen::EndNote() {
-  if (Sounding < 0) return;
-  const std::array<uint8_t, 3> message = *HeardMessage({HeardNote::Kind::Off, Sounding, 0}, 0);
-  Sounding = -1;
-  Heard(message);
+  if (std::optional<int> sent = Sent.Hear(note, Shift.Semitones(), Heard)) State->Heard(*sent);
 }
 
 }  // namespace host

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/listen/heard_midi.h"
 #include "host/listen/listen_state.h"
 #include "host/listen/note_listener.h"
 
@@ -60,7 +61,6 @@ class WebListen {
 
  private:
   void Hear(const HeardNote& note);
-  void EndNote();
 
   NoteShift& Shift;
   Play Heard;
@@ -68,7 +68,7 @@ class WebListen {
   std::optional<ListenState> State;
   std::vector<std::string> Notices;
   bool Absent = false;
-  int Sounding = -1;  // the note played into the interface, shifted
+  SentNote Sent;
 };
 
 }  // namespace host

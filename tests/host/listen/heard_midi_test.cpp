@@ -72,3 +72,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TransposeCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+namespace {
+
+TEST(SentNote, GivenANoteSoundingWhenTheTranspositionChangesThenItEndsAtThePitchItBeganAt) {
+  host::SentNote sent;
+  std::vector<std::vector<uint8_t>> messages;
+  const host::SentNote::Send send = [&](std::span<const uint8_t> m) { messages.emplace_back(m.begin(), m.end()); };
+
+  EXPECT_EQ(sent.Hear({HeardNote::Kind::On, 60, 0}, 2, send), 62);
+  EXPECT_EQ(sent.Hear({HeardNote::Kind::On, 64, 0}, 0, send), 64);
+  EXPECT_EQ(sent.Hear({HeardNote::Kind::On, 120, 0}, 12, send), std::nullopt);  // off the top
+  sent.LetGo(send);
+
+  EXPECT_EQ(messages, (std::vector<std::vector<uint8_t>>{{0x90, 62, host::HeardVelocity},
+                                                         {0x80, 62, 0},
+                                                         {0x90, 64, host::HeardVelocity},
+                                                         {0x80, 64, 0}}));
+}
+
+}  // namespace
